@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every package the terminal, its tests and its benchmarks need (Debian packages and npm).
+# Safe to run again: it installs only what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+apt_packages=(
+  build-essential cmake ninja-build ccache pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-multimedia-dev qt6-5compat-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
+  qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia qml6-module-qttest
+  qml6-module-qtqml qml6-module-qtquick-dialogs
+  qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libzxing-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-jetbrains-mono poppler-utils
+)
+# The machine's own Node.js may bring npm with it; Debian's only when there is none.
+command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)
+
+missing=()
+for p in "${apt_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Space Grotesk ships only as an npm package.
+if [ ! -f third_party/fonts/node_modules/@expo-google-fonts/space-grotesk/package.json ]; then
+  (cd third_party/fonts && npm ci --no-audit --no-fund --silent)
+fi

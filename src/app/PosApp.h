@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/Appearance.h"
+#include "app/Notifications.h"
+#include "scanning/CameraScanner.h"
+#include "selling/Baskets.h"
+#include "selling/Catalog.h"
+#include "selling/Checkout.h"
+#include "selling/PendingSales.h"
+#include "session/AuthStore.h"
+#include "session/DeviceSessions.h"
+#include "session/SignInForm.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace tillora {
+
+class Clock;
+class LocalStore;
+class Random;
+class Reachability;
+
+// The terminal application: composes the units, runs start-up, handles keys and the network's
+// notifications, and derives the header's status.
+class PosApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantMap config READ config CONSTANT)
+    Q_PROPERTY(tillora::AuthStore* authStore READ authStore NOTIFY authStoreChanged)
+    Q_PROPERTY(tillora::Catalog* catalog READ catalog CONSTANT)
+    Q_PROPERTY(tillora::Baskets* baskets READ baskets CONSTANT)
+    Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
+    Q_PROPERTY(tillora::PendingSales* pendingSales READ pendingSales CONSTANT)
+    Q_PROPERTY(tillora::CameraScanner* scanner READ scanner CONSTANT)
+    Q_PROPERTY(tillora::SignInForm* signIn READ signIn CONSTANT)
+    Q_PROPERTY(tillora::DeviceSessions* deviceSessions READ deviceSessions CONSTANT)
+    Q_PROPERTY(tillora::Notifications* toasts READ notifications CONSTANT)
+    Q_PROPERTY(tillora::Appearance* appearance READ appearance CONSTANT)
+    Q_PROPERTY(bool isOnlineMode READ isOnlineMode NOTIFY statusChanged)
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY statusChanged)
+    Q_PROPERTY(bool is_locked READ isLocked NOTIFY statusChanged)
+    Q_PROPERTY(QString sync_statusText READ syncStatusText NOTIFY statusChanged)
+    Q_PROPERTY(QVariantMap sync_statusBadgeClass READ syncStatusBadgeClass NOTIFY statusChanged)
+
+public:
+    struct Ports {
+        Clock& clock;
+        LocalStore& storage;
+        Reachability& reachability;
+        Random& random;
+    };
+
+    static inline const QString StoreName = QStringLiteral("Tillora Terminal");
+    static inline const QString Currency = QStringLiteral("\u20A6");
+    static constexpr double TaxRate = 0;
+
+    explicit PosApp(Ports ports, QObject* parent = nullptr);
+    ~PosApp() override;
+
+    [[nodiscard]] QVariantMap config() const;
+    [[nodiscard]] AuthStore* authStore() const { return m_authStore.get(); }
+    [[nodiscard]] Catalog* catalog() const { return m_catalog; }
+    [[nodiscard]] Baskets* baskets() const { return m_baskets; }
+    [[nodiscard]] Checkout* checkout() const { return m_checkout; }
+    [[nodiscard]] PendingSales* pendingSales() const { return m_pendingSales; }
+    [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
+    [[nodiscard]] SignInForm* signIn() const { return m_signIn; }
+    [[nodiscard]] DeviceSessions* deviceSessions() const { return m_deviceSessions; }
+    [[nodiscard]] Notifications* notifications() const { return m_notifications; }
+    [[nodiscard]] Appearance* appearance() const { return m_appearance; }
+
+    [[nodiscard]] bool isOnlineMode() const { return m_isOnlineMode; }
+    [[nodiscard]] bool isAuthenticated() const;
+    [[nodiscard]] bool isLocked() const;
+    [[nodiscard]] QString syncStatusText() const;
+    [[nodiscard]] QVariantMap syncStatusBadgeClass() const;
+
+    Q_INVOKABLE void init();
+    Q_INVOKABLE void load_stock();
+    Q_INVOKABLE void openCheckout();
+    Q_INVOKABLE void handleConnectionRestored();
+
+    // The window's key handler. Returns true when the key's default action is suppressed.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+
+signals:
+    void authStoreChanged();
+    void statusChanged();
+    // F2: the interface moves the typing focus to the barcode field, when it shows one.
+    void focusBarcodeFieldRequested();
+
+private:
+    void restoreSelling(const std::optional<std::string>& products, const std::optional<std::string>& staffs,
+                        const std::optional<std::string>& staff, const std::optional<std::string>& store,
+                        const std::optional<std::string>& branche);
+    void restorePendingSales();
+    void restoreShiftStats();
+    void onOnline();
+    void onOffline();
+    void reportStorageFailure(const QString& what);
+
+    Ports m_ports;
+    std::unique_ptr<AuthStore> m_authStore;
+    Catalog* m_catalog;
+    Baskets* m_baskets;
+    Checkout* m_checkout;
+    PendingSales* m_pendingSales;
+    CameraScanner* m_scanner;
+    SignInForm* m_signIn;
+    DeviceSessions* m_deviceSessions;
+    Notifications* m_notifications;
+    Appearance* m_appearance;
+    bool m_isOnlineMode = true;
+    bool m_keysSubscribed = false;
+};
+
+} // namespace tillora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string_view>
+
+namespace tillora {
+
+// Records keep the member order they arrive with.
+using Json = nlohmann::ordered_json;
+
+// Parses JSON text; nothing for text that is not JSON. Never throws.
+[[nodiscard]] std::optional<Json> parseJson(std::string_view text);
+
+// A number as JavaScript writes it: whole values without a fraction (7, not 7.0).
+[[nodiscard]] Json numberJson(double value);
+
+// Compact JSON text, with invalid UTF-8 replaced rather than thrown on.
+[[nodiscard]] std::string dumpJson(const Json& value);
+
+} // namespace tillora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CredentialVault.h"
+#include "LocalStore.h"
+
+#include <array>
+#include <string_view>
+
+namespace tillora {
+
+// The LocalStore the terminal uses: the credential keys pass through the vault on every write
+// and read; every other key goes to the underlying store unchanged.
+class ProtectedLocalStore final : public LocalStore {
+public:
+    static constexpr std::array<std::string_view, 3> CredentialKeys = {"pos_auth_token", "terminal_token",
+                                                                       "pos_auth_verifier"};
+
+    ProtectedLocalStore(LocalStore& inner, CredentialVault& vault) : m_inner(inner), m_vault(vault) {}
+
+    [[nodiscard]] std::optional<std::string> read(const std::string& key) const override;
+    [[nodiscard]] bool write(const std::string& key, const std::string& value) override;
+    [[nodiscard]] bool remove(const std::string& key) override { return m_inner.remove(key); }
+
+    [[nodiscard]] static bool isCredential(const std::string& key);
+
+private:
+    LocalStore& m_inner;
+    CredentialVault& m_vault;
+};
+
+} // namespace tillora

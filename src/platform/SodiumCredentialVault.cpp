@@ -1,0 +1,99 @@
+#include "SodiumCredentialVault.h"
+
+#include <sodium.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace tillora {
+namespace {
+
+using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+
+bool readKey(const std::filesystem::path& file, Key& key) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != key.size())
+        return false;
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    return true;
+}
+
+bool writeKey(const std::filesystem::path& file, const Key& key) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written;
+}
+
+} // namespace
+
+std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::filesystem::path& keyFile,
+                                                                   std::string& error) {
+    if (sodium_init() < 0) {
+        error = "libsodium could not be initialised";
+        return nullptr;
+    }
+    Key key{};
+    std::error_code ec;
+    if (std::filesystem::exists(keyFile, ec) && !readKey(keyFile, key)) {
+        std::filesystem::path aside = keyFile;
+        aside += ".damaged";
+        std::filesystem::rename(keyFile, aside, ec);
+    }
+    if (!std::filesystem::exists(keyFile, ec)) {
+        randombytes_buf(key.data(), key.size());
+        if (!writeKey(keyFile, key)) {
+            error = "cannot write the credential key file " + keyFile.string();
+            return nullptr;
+        }
+    } else if (!readKey(keyFile, key)) {
+        error = "cannot read the credential key file " + keyFile.string();
+        return nullptr;
+    }
+    return std::unique_ptr<SodiumCredentialVault>(new SodiumCredentialVault(key));
+}
+
+std::optional<std::string> SodiumCredentialVault::protect(const std::string& plain) {
+    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
+    unsigned char* nonce = sealed.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    if (crypto_secretbox_easy(sealed.data() + crypto_secretbox_NONCEBYTES,
+                              reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                              m_key.data()) != 0)
+        return std::nullopt;
+    std::string encoded(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(), sodium_base64_VARIANT_ORIGINAL);
+    encoded.resize(std::char_traits<char>::length(encoded.c_str()));
+    return Prefix + encoded;
+}
+
+std::optional<std::string> SodiumCredentialVault::unprotect(const std::string& stored) {
+    const std::string prefix = Prefix;
+    if (stored.compare(0, prefix.size(), prefix) != 0)
+        return stored;
+    const std::string encoded = stored.substr(prefix.size());
+    std::vector<unsigned char> sealed(encoded.size());
+    std::size_t length = 0;
+    if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &length, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
+    const unsigned char* nonce = sealed.data();
+    const unsigned char* cipher = sealed.data() + crypto_secretbox_NONCEBYTES;
+    const std::size_t cipherLength = length - crypto_secretbox_NONCEBYTES;
+    std::string plain(cipherLength - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher, cipherLength, nonce,
+                                   m_key.data()) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+} // namespace tillora

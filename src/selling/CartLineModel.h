@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Cart.h"
+
+#include <QAbstractListModel>
+
+namespace tillora {
+
+// The active basket's lines as QML rows.
+class CartLineModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, SalePriceRole, QuantityRole, DiscountRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    void replaceAll(std::vector<CartLine> lines);
+    [[nodiscard]] const std::vector<CartLine>& lines() const { return m_lines; }
+
+private:
+    std::vector<CartLine> m_lines;
+};
+
+} // namespace tillora

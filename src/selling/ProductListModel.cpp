@@ -1,0 +1,63 @@
+#include "ProductListModel.h"
+
+namespace tillora {
+namespace {
+
+QVariant optionalText(const std::optional<std::string>& text) {
+    return text ? QVariant(QString::fromStdString(*text)) : QVariant();
+}
+
+} // namespace
+
+int ProductListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_products.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Product& product = m_products[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case IdRole:
+        return product.id ? QVariant(*product.id) : QVariant();
+    case UuidRole:
+        return QString::fromStdString(product.uuid);
+    case Qt::DisplayRole:
+    case NameRole:
+        return QString::fromStdString(product.name);
+    case SubTitleRole:
+        return optionalText(product.subTitle);
+    case CategoryRole:
+        return optionalText(product.category);
+    case SalePriceRole:
+        return product.salePrice ? QVariant(*product.salePrice) : QVariant();
+    case AvailableStockRole:
+        return product.availableStock;
+    case ImageRole:
+        return optionalText(product.image);
+    case EmojiRole:
+        return optionalText(product.emoji);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ProductListModel::roleNames() const {
+    return {{IdRole, "id"},
+            {UuidRole, "uuid"},
+            {NameRole, "name"},
+            {SubTitleRole, "sub_title"},
+            {CategoryRole, "category"},
+            {SalePriceRole, "sale_price"},
+            {AvailableStockRole, "available_stock"},
+            {ImageRole, "image"},
+            {EmojiRole, "emoji"}};
+}
+
+void ProductListModel::replaceAll(std::vector<Product> products) {
+    beginResetModel();
+    m_products = std::move(products);
+    endResetModel();
+}
+
+} // namespace tillora

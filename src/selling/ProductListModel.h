@@ -1,0 +1,40 @@
+#pragma once
+
+#include "backoffice/Product.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace tillora {
+
+// Products as QML rows. The model shows whatever list its owner hands it.
+class ProductListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        UuidRole,
+        NameRole,
+        SubTitleRole,
+        CategoryRole,
+        SalePriceRole,
+        AvailableStockRole,
+        ImageRole,
+        EmojiRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    void replaceAll(std::vector<Product> products);
+    [[nodiscard]] const std::vector<Product>& products() const { return m_products; }
+
+private:
+    std::vector<Product> m_products;
+};
+
+} // namespace tillora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "backoffice/Json.h"
+
+#include <string>
+
+namespace tillora {
+
+// Running totals since the terminal was first used; never reset.
+struct ShiftStats {
+    double salesCount = 0;
+    double totalRevenue = 0;
+    double itemsSold = 0;
+    double avgSale = 0;
+    double cashTotal = 0;
+    double cardTotal = 0;
+    double digitalTotal = 0;
+    std::string startTime;
+
+    // A stored record replaces the fresh one whole; members that are missing or not numbers read as 0.
+    [[nodiscard]] static ShiftStats fromJson(const Json& record);
+    [[nodiscard]] Json toJson() const;
+    bool operator==(const ShiftStats&) const = default;
+};
+
+} // namespace tillora

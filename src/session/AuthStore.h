@@ -1,0 +1,134 @@
+#pragma once
+
+#include "backoffice/Json.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tillora {
+
+class LocalStore;
+class Reachability;
+class Random;
+
+// Who may use the terminal and whether the back office can be reached: pairing, operator
+// session, lock, the chosen branch, shop and staff member, and the two state machines.
+// Credentials stay in C++: QML sees only whether they exist.
+class AuthStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString session_status READ sessionStatus NOTIFY sessionChanged)
+    Q_PROPERTY(QString sync_status READ syncStatus NOTIFY syncStatusChanged)
+    Q_PROPERTY(bool is_online READ isOnline NOTIFY isOnlineChanged)
+    Q_PROPERTY(bool is_locked READ isLocked NOTIFY sessionChanged)
+    Q_PROPERTY(bool hasToken READ hasToken NOTIFY sessionChanged)
+    Q_PROPERTY(bool isPaired READ isPaired NOTIFY pairingChanged)
+    Q_PROPERTY(QVariant user READ userVariant NOTIFY sessionChanged)
+    Q_PROPERTY(QStringList abilities READ abilitiesList NOTIFY sessionChanged)
+    Q_PROPERTY(QVariant terminal_name READ terminalNameVariant NOTIFY pairingChanged)
+    Q_PROPERTY(QString deviceId READ deviceId CONSTANT)
+    Q_PROPERTY(QVariant staffs READ staffsVariant NOTIFY choicesChanged)
+    Q_PROPERTY(QVariant branches READ branchesVariant NOTIFY choicesChanged)
+    Q_PROPERTY(QVariant stores READ storesVariant NOTIFY choicesChanged)
+    Q_PROPERTY(QVariant staff READ staffVariant NOTIFY choicesChanged)
+    Q_PROPERTY(QVariant branche READ brancheVariant NOTIFY choicesChanged)
+    Q_PROPERTY(QVariant store READ storeVariant NOTIFY choicesChanged)
+
+public:
+    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions", "pos:offline-sync"};
+
+    struct Options {
+        std::function<void()> onOfflineSync;
+    };
+
+    AuthStore(LocalStore& storage, Reachability& reachability, Random& random, Options options,
+              QObject* parent = nullptr);
+
+    [[nodiscard]] QString sessionStatus() const { return m_sessionStatus; }
+    [[nodiscard]] QString syncStatus() const { return m_syncStatus; }
+    [[nodiscard]] bool isOnline() const { return m_isOnline; }
+    [[nodiscard]] bool isLocked() const { return m_isLocked; }
+    [[nodiscard]] bool hasToken() const { return m_token.has_value(); }
+    [[nodiscard]] bool isPaired() const { return !m_terminalToken.empty(); }
+    [[nodiscard]] const std::optional<std::string>& token() const { return m_token; }
+    [[nodiscard]] const std::string& terminalToken() const { return m_terminalToken; }
+    [[nodiscard]] const std::optional<std::string>& terminalName() const { return m_terminalName; }
+    [[nodiscard]] const Json& user() const { return m_user; }
+    [[nodiscard]] const Json& abilities() const { return m_abilities; }
+    [[nodiscard]] const Json& staffs() const { return m_staffs; }
+    [[nodiscard]] const Json& staff() const { return m_staff; }
+    [[nodiscard]] const Json& branche() const { return m_branche; }
+    [[nodiscard]] const Json& store() const { return m_store; }
+    [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }
+
+    // Set by the terminal application's start-up from its own keys.
+    void setTerminalName(std::optional<std::string> name);
+    void setStaffs(Json staffs);
+    void setStaff(Json staff);
+    void setUser(Json user);
+    void setBranche(Json branche);
+    void setStore(Json store);
+    void setOnline(bool online);
+
+    void updatesync_status();
+    void handleNetworkChange(bool online);
+    void handleUnauthorized();
+    [[nodiscard]] bool hasAbility(const std::string& name) const;
+    void lockTerminal();
+    void clearLocalSession();
+
+signals:
+    void sessionChanged();
+    void syncStatusChanged();
+    void isOnlineChanged();
+    void pairingChanged();
+    void choicesChanged();
+    // A write to the local store failed; `what` says which value.
+    void storageFailed(const QString& what);
+
+private:
+    void init();
+    void setSessionStatus(const QString& status);
+    void setSyncStatus(const QString& status);
+    void persist(const std::string& key, const std::string& value);
+    void forget(const std::string& key);
+
+    [[nodiscard]] QVariant userVariant() const;
+    [[nodiscard]] QStringList abilitiesList() const;
+    [[nodiscard]] QVariant terminalNameVariant() const;
+    [[nodiscard]] QVariant staffsVariant() const;
+    [[nodiscard]] QVariant branchesVariant() const;
+    [[nodiscard]] QVariant storesVariant() const;
+    [[nodiscard]] QVariant staffVariant() const;
+    [[nodiscard]] QVariant brancheVariant() const;
+    [[nodiscard]] QVariant storeVariant() const;
+
+    LocalStore& m_storage;
+    Reachability& m_reachability;
+    Random& m_random;
+    std::function<void()> m_syncCallback;
+
+    bool m_isOnline = true;
+    QString m_sessionStatus = QStringLiteral("logged_out");
+    QString m_syncStatus = QStringLiteral("reauth_required");
+    std::optional<std::string> m_token;
+    Json m_user;                       // null when none
+    Json m_abilities = Json::array();
+    bool m_isLocked = false;
+    std::string m_terminalToken;
+    std::optional<std::string> m_terminalName;
+    std::string m_deviceId;
+    Json m_staffs = Json::array();
+    Json m_branches = Json::array();
+    Json m_stores = Json::array();
+    Json m_staff;                      // null when none
+    Json m_branche;
+    Json m_store;
+};
+
+} // namespace tillora

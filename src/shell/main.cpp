@@ -1,0 +1,94 @@
+#include "KeyEventFilter.h"
+#include "app/PosApp.h"
+#include "platform/DataLocation.h"
+#include "platform/ProtectedLocalStore.h"
+#include "platform/QtReachability.h"
+#include "platform/SodiumCredentialVault.h"
+#include "platform/SqliteLocalStore.h"
+#include "platform/SystemClock.h"
+#include "platform/SystemRandom.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+void loadCompiledFonts() {
+    const QDir fonts(QStringLiteral(":/tillora/fonts"));
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+}
+
+QIcon windowIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 256})
+        icon.addFile(QStringLiteral(":/tillora/icons/tillora-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+int run(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tillora"));
+    QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tillora.pointofsale"));
+    QGuiApplication::setWindowIcon(windowIcon());
+    loadCompiledFonts();
+
+    const std::filesystem::path dataDir = tillora::dataDirectory();
+    const std::string stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    auto opened = tillora::SqliteLocalStore::open(dataDir / "tillora.sqlite3", stamp);
+    if (!opened.store)
+        throw std::runtime_error("cannot open the local store in " + dataDir.string() + ": " + opened.error);
+    if (!opened.setAside.empty())
+        std::fprintf(stderr, "The local store could not be read and was set aside as %s\n",
+                     opened.setAside.string().c_str());
+    std::string vaultError;
+    auto vault = tillora::SodiumCredentialVault::open(dataDir / "credentials.key", vaultError);
+    if (!vault)
+        throw std::runtime_error(vaultError);
+    tillora::ProtectedLocalStore storage(*opened.store, *vault);
+    tillora::SystemClock clock;
+    tillora::SystemRandom random;
+    tillora::QtReachability reachability;
+
+    tillora::PosApp app({clock, storage, reachability, random});
+    qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
+    app.init();
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tillora/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        throw std::runtime_error("the interface could not be created");
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window)
+        throw std::runtime_error("the interface has no window");
+    tillora::KeyEventFilter keys(app);
+    window->installEventFilter(&keys);
+    app.load_stock();
+    return QGuiApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Running the application failed: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Running the application failed: unknown error\n");
+    }
+    return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <map>
+#include <utility>
+
+namespace tillora::testing {
+
+// Time that moves only when a test advances it; due timers run in order of their due time
+// (and of their start for equal times), each seeing the clock at its own due time.
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(qint64 startMs = 1'750'000'000'000) : m_now(startMs) {}
+
+    [[nodiscard]] qint64 nowMs() const override { return m_now; }
+    TimerId startTimer(qint64 delayMs, std::function<void()> callback) override;
+    void cancelTimer(TimerId id) override;
+
+    void advance(qint64 ms);
+    [[nodiscard]] std::size_t pendingTimers() const { return m_timers.size(); }
+
+private:
+    qint64 m_now;
+    TimerId m_nextId = 1;
+    // Keyed by (due time, id) so equal due times keep their start order.
+    std::map<std::pair<qint64, TimerId>, std::function<void()>> m_timers;
+};
+
+} // namespace tillora::testing

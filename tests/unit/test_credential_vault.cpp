@@ -1,0 +1,66 @@
+#include "platform/SodiumCredentialVault.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <vector>
+
+using namespace tillora;
+using tillora::testing::TempDir;
+
+TEST(SodiumCredentialVault, RoundTripsUnderOneKeyOnly) {
+    TempDir dir;
+    std::string error;
+    auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
+    ASSERT_TRUE(vault) << error;
+
+    for (const std::string& plain : std::vector<std::string>{"", "t", "Bearer-ish 1|abcdef", std::string(10000, 'x')}) {
+        const auto sealed = vault->protect(plain);
+        ASSERT_TRUE(sealed);
+        if (plain.size() > 4) {
+            EXPECT_EQ(sealed->find(plain), std::string::npos);
+        }
+        EXPECT_EQ(vault->unprotect(*sealed), plain);
+    }
+    // Two protections of one value differ (fresh nonce).
+    EXPECT_NE(vault->protect("same"), vault->protect("same"));
+
+    auto reopened = SodiumCredentialVault::open(dir.file("credentials.key"), error);
+    EXPECT_EQ(reopened->unprotect(*vault->protect("kept")), "kept");
+
+    auto other = SodiumCredentialVault::open(dir.file("other.key"), error);
+    EXPECT_EQ(other->unprotect(*vault->protect("secret")), std::nullopt);
+}
+
+TEST(SodiumCredentialVault, KeyFileIsPrivateToTheUser) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(SodiumCredentialVault::open(dir.file("credentials.key"), error));
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("credentials.key").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+TEST(SodiumCredentialVault, DamagedValuesReadAsMissing) {
+    TempDir dir;
+    std::string error;
+    auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
+    std::string sealed = *vault->protect("token");
+    sealed[sealed.size() - 3] = sealed[sealed.size() - 3] == 'A' ? 'B' : 'A';
+    for (const std::string& bad : {sealed, std::string("tv1:"), std::string("tv1:!!!not base64")})
+        EXPECT_EQ(vault->unprotect(bad), std::nullopt) << bad;
+    EXPECT_EQ(vault->unprotect("plain-token"), "plain-token");
+}
+
+TEST(SodiumCredentialVault, DamagedKeyFileIsSetAsideAndReplaced) {
+    TempDir dir;
+    std::ofstream(dir.file("credentials.key")) << "short";
+    std::string error;
+    auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
+    ASSERT_TRUE(vault) << error;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("credentials.key.damaged")));
+    EXPECT_EQ(vault->unprotect(*vault->protect("x")), "x");
+}

@@ -1,0 +1,283 @@
+#include "app/Appearance.h"
+#include "app/Notifications.h"
+#include "app/PosApp.h"
+#include "scanning/CameraScanner.h"
+#include "selling/Baskets.h"
+#include "selling/Catalog.h"
+#include "selling/Checkout.h"
+#include "selling/PendingSales.h"
+#include "session/AuthStore.h"
+#include "support/FailingLocalStore.h"
+#include "support/FakeReachability.h"
+#include "support/MemoryLocalStore.h"
+#include "support/SequenceRandom.h"
+#include "support/VirtualClock.h"
+
+#include <QAbstractItemModelTester>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+struct Terminal {
+    VirtualClock clock;
+    MemoryLocalStore storage;
+    FakeReachability reachability;
+    SequenceRandom random;
+    std::unique_ptr<PosApp> app;
+
+    PosApp& start() {
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random});
+        app->init();
+        return *app;
+    }
+    void signIn() {
+        storage.values["pos_auth_token"] = "t";
+        storage.values["pos_auth_user"] = R"({"email":"cashier@shop.test"})";
+    }
+};
+
+} // namespace
+
+TEST(PosAppStartup, FirstStartOnAnEmptyStore) {
+    Terminal t;
+    PosApp& app = t.start();
+    EXPECT_TRUE(app.appearance()->isDark());
+    EXPECT_TRUE(app.appearance()->pageDark());
+    EXPECT_EQ(app.catalog()->products().size(), 0u);
+    EXPECT_EQ(app.catalog()->activeCategory(), "All");
+    ASSERT_EQ(app.baskets()->carts().size(), 1u);
+    EXPECT_TRUE(app.baskets()->lines().empty());
+    EXPECT_EQ(app.baskets()->orderDiscount(), 0);
+    EXPECT_EQ(app.checkout()->shiftStats().salesCount, 0);
+    EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d$)")
+                    .match(QString::fromStdString(app.checkout()->shiftStats().startTime))
+                    .hasMatch());
+    EXPECT_FALSE(app.isAuthenticated());
+    EXPECT_EQ(app.syncStatusText(), "Online");
+    EXPECT_EQ(app.checkout()->selectedPayment(), "cash");
+    EXPECT_EQ(app.scanner()->scannerMode(), "both");
+    EXPECT_EQ(app.pendingSales()->count(), 0);
+    EXPECT_TRUE(t.storage.values.contains("pos_device_id"));
+}
+
+TEST(PosAppStartup, BasketIdIsTimeAndSixBase36Characters) {
+    Terminal t;
+    t.random.nextFraction = 0.999999;
+    PosApp& app = t.start();
+    EXPECT_EQ(app.baskets()->carts()[0].id, "cart-" + std::to_string(t.clock.nowMs()) + "-zzzzzz");
+}
+
+TEST(PosAppStartup, StoredThemeRules) {
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        {std::nullopt, true}, {"", true}, {"dark", true}, {"light", false}, {"Dark", false}, {"blue", false}};
+    for (const auto& [stored, dark] : cases) {
+        Terminal t;
+        if (stored)
+            t.storage.values["pos_theme"] = *stored;
+        PosApp& app = t.start();
+        EXPECT_EQ(app.appearance()->isDark(), dark) << stored.value_or("<missing>");
+        EXPECT_EQ(app.appearance()->pageDark(), dark) << stored.value_or("<missing>");
+    }
+}
+
+TEST(PosAppStartup, ToggleThemePersistsAndApplies) {
+    Terminal t;
+    PosApp& app = t.start();
+    app.appearance()->toggleTheme();
+    EXPECT_FALSE(app.appearance()->pageDark());
+    EXPECT_EQ(t.storage.values["pos_theme"], "light");
+    app.appearance()->toggleTheme();
+    EXPECT_EQ(t.storage.values["pos_theme"], "dark");
+}
+
+TEST(PosAppStartup, StoredProductsFallBackToAnEmptyCatalogue) {
+    const std::pair<std::optional<std::string>, std::size_t> cases[] = {
+        {std::nullopt, 0}, {"", 0}, {"not json", 0}, {"{\"name\":\"x\"}", 0},
+        {R"([{"id":1,"uuid":"#A","name":"A","sale_price":2,"available_stock":3},{"id":2,"name":"B"}])", 2}};
+    for (const auto& [stored, count] : cases) {
+        Terminal t;
+        if (stored)
+            t.storage.values["products"] = *stored;
+        EXPECT_EQ(t.start().catalog()->products().size(), count) << stored.value_or("<missing>");
+        QAbstractItemModelTester tester(t.app->catalog()->productsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+}
+
+TEST(PosAppStartup, StoredStaffBecomesTheUser) {
+    Terminal t;
+    t.signIn();
+    t.storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
+    t.storage.values["staffs"] = R"([{"id":4,"name":"Ada"}])";
+    t.storage.values["terminal_name"] = "Till 2";
+    PosApp& app = t.start();
+    EXPECT_EQ(app.authStore()->user()["email"], "ada@shop.test");
+    EXPECT_EQ(app.authStore()->staff()["id"], 4);
+    EXPECT_EQ(app.authStore()->staffs().size(), 1u);
+    EXPECT_EQ(app.authStore()->terminalName(), "Till 2");
+}
+
+TEST(PosAppStartup, UnreadableStaffChangesNothing) {
+    Terminal t;
+    t.signIn();
+    t.storage.values["staff"] = "{broken";
+    t.storage.values["staffs"] = "also broken";
+    PosApp& app = t.start();
+    EXPECT_EQ(app.authStore()->user()["email"], "cashier@shop.test");
+    EXPECT_TRUE(app.authStore()->staff().is_null());
+    EXPECT_TRUE(app.authStore()->staffs().empty());
+    EXPECT_FALSE(app.authStore()->terminalName().has_value());
+}
+
+TEST(PosAppStartup, StoredShiftTotalsReplaceTheFreshOnesWhole) {
+    Terminal t;
+    t.storage.values["pos_shift_stats"] = R"({"salesCount":3,"totalRevenue":45.5,"cashTotal":45.5,"startTime":"08:15"})";
+    PosApp& app = t.start();
+    const ShiftStats& stats = app.checkout()->shiftStats();
+    EXPECT_EQ(stats.salesCount, 3);
+    EXPECT_EQ(stats.totalRevenue, 45.5);
+    EXPECT_EQ(stats.itemsSold, 0) << "a member the stored record lacks is not kept from the fresh one";
+    EXPECT_EQ(stats.startTime, "08:15");
+}
+
+TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
+    {
+        Terminal t;
+        t.storage.values["pending_sales"] = R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
+        EXPECT_EQ(t.start().pendingSales()->count(), 2);
+    }
+    Terminal t;
+    const std::string unreadable = R"([{"transaction_id":"cart-1","total":5},)";
+    t.storage.values["pending_sales"] = unreadable;
+    PosApp& app = t.start();
+    EXPECT_EQ(app.pendingSales()->count(), 0);
+    EXPECT_EQ(t.storage.values["pending_sales"], unreadable);
+    const std::string asideKey = "pending_sales.unreadable-" + std::to_string(t.clock.nowMs());
+    EXPECT_EQ(t.storage.values[asideKey], unreadable);
+}
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool signedIn;
+    bool withLine;
+    bool suppressed;
+    bool opensCheckout;
+};
+
+void PrintTo(const KeyCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class PosAppKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PosAppKeys, HandlesShortcutsOnlyWhenTheyApply) {
+    const KeyCase& c = GetParam();
+    Terminal t;
+    if (c.signedIn)
+        t.signIn();
+    PosApp& app = t.start();
+    if (c.withLine) {
+        Cart cart = newCart(t.clock, t.random);
+        cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}}), 1, ""});
+        app.baskets()->startWith(std::move(cart));
+    }
+    int focusRequests = 0;
+    QObject::connect(&app, &PosApp::focusBarcodeFieldRequested, [&] { ++focusRequests; });
+    EXPECT_EQ(app.handleKey(c.key, c.modifiers), c.suppressed);
+    EXPECT_EQ(app.checkout()->showCheckoutModal(), c.opensCheckout);
+    EXPECT_EQ(focusRequests, c.key == Qt::Key_F2 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PosAppKeys,
+    ::testing::Values(KeyCase{"F2", Qt::Key_F2, Qt::NoModifier, false, false, true, false},
+                      KeyCase{"F9Ready", Qt::Key_F9, Qt::NoModifier, true, true, true, true},
+                      KeyCase{"F9EmptyBasket", Qt::Key_F9, Qt::NoModifier, true, false, true, false},
+                      KeyCase{"F9SignedOut", Qt::Key_F9, Qt::NoModifier, false, true, true, false},
+                      KeyCase{"CtrlEnter", Qt::Key_Return, Qt::ControlModifier, true, true, true, true},
+                      KeyCase{"CtrlKeypadEnter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, true, true,
+                              true, true},
+                      KeyCase{"PlainEnter", Qt::Key_Return, Qt::NoModifier, true, true, false, false},
+                      KeyCase{"ShiftF9", Qt::Key_F9, Qt::ShiftModifier, true, true, true, true},
+                      KeyCase{"OtherKey", Qt::Key_A, Qt::NoModifier, true, true, false, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
+    Terminal t;
+    t.signIn();
+    t.storage.values["pos_is_locked"] = "true";
+    PosApp& app = t.start();
+    Cart cart = newCart(t.clock, t.random);
+    cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}}), 1, ""});
+    app.baskets()->startWith(std::move(cart));
+    EXPECT_TRUE(app.handleKey(Qt::Key_F9, Qt::NoModifier));
+    EXPECT_FALSE(app.checkout()->showCheckoutModal());
+}
+
+TEST(PosAppNetwork, OfflineWarnsOnceAndTheWarningExpiresAfterFiveSeconds) {
+    Terminal t;
+    PosApp& app = t.start();
+    QAbstractItemModelTester tester(app.notifications(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    t.reachability.goOffline();
+    EXPECT_FALSE(app.isOnlineMode());
+    EXPECT_FALSE(app.authStore()->isOnline());
+    EXPECT_EQ(app.authStore()->syncStatus(), "offline");
+    EXPECT_EQ(app.syncStatusText(), "Offline Mode (Cached)");
+    ASSERT_EQ(app.notifications()->toasts().size(), 1u);
+    const auto& toast = app.notifications()->toasts()[0];
+    EXPECT_EQ(toast.type, "warning");
+    EXPECT_EQ(toast.title, "Offline Mode");
+    EXPECT_EQ(toast.message, "Connection lost. Sales will queue locally.");
+
+    t.clock.advance(4999);
+    EXPECT_EQ(app.notifications()->rowCount(), 1);
+    t.clock.advance(1);
+    EXPECT_EQ(app.notifications()->rowCount(), 0);
+
+    t.reachability.goOnline();
+    EXPECT_TRUE(app.isOnlineMode());
+    EXPECT_EQ(app.syncStatusText(), "Online");
+    EXPECT_EQ(app.notifications()->rowCount(), 0);
+}
+
+TEST(PosAppNetwork, StartingOfflineShowsNoToast) {
+    Terminal t;
+    t.reachability.goOffline();
+    PosApp& app = t.start();
+    EXPECT_FALSE(app.isOnlineMode());
+    EXPECT_EQ(app.notifications()->rowCount(), 0);
+}
+
+TEST(PosAppStatus, StatusTextAndBadgeFollowTheFirstMatchingRow) {
+    Terminal t;
+    t.signIn();
+    PosApp& app = t.start();
+    EXPECT_EQ(app.syncStatusText(), "Online");
+    EXPECT_EQ(app.syncStatusBadgeClass()["token"], "pos-success");
+    EXPECT_TRUE(app.isAuthenticated());
+
+    t.reachability.goOffline();
+    EXPECT_EQ(app.syncStatusBadgeClass()["token"], "pos-warning");
+
+    app.authStore()->handleUnauthorized();
+    EXPECT_EQ(app.syncStatusText(), "Re-Auth Required") << "re-authentication outranks offline";
+    EXPECT_EQ(app.syncStatusBadgeClass()["token"], "pos-danger");
+    EXPECT_EQ(app.syncStatusBadgeClass()["pulsing"], true);
+    EXPECT_TRUE(app.isLocked());
+    EXPECT_FALSE(app.isAuthenticated());
+}
+
+TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
+    Terminal t;
+    FailingLocalStore failing(t.storage);
+    failing.failFrom(1, true);
+    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random});
+    app.init();
+    app.appearance()->toggleTheme();
+    ASSERT_GE(app.notifications()->rowCount(), 1);
+    EXPECT_EQ(app.notifications()->toasts().back().type, "error");
+}

@@ -1,0 +1,81 @@
+#include "app/Appearance.h"
+#include "app/PosApp.h"
+#include "shell/KeyEventFilter.h"
+#include "support/FakeReachability.h"
+#include "support/MemoryLocalStore.h"
+#include "support/SequenceRandom.h"
+#include "support/VirtualClock.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+struct ShellFixture {
+    VirtualClock clock;
+    MemoryLocalStore storage;
+    FakeReachability reachability;
+    SequenceRandom random;
+    PosApp app{PosApp::Ports{clock, storage, reachability, random}};
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+
+    explicit ShellFixture(const char* theme = nullptr) {
+        if (theme)
+            storage.values["pos_theme"] = theme;
+        qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
+        app.init();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tillora/Main.qml")));
+        if (!engine.rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    }
+};
+
+} // namespace
+
+TEST(ShellWindow, OpensWithItsTitleSizeAndMinimum) {
+    ShellFixture shell;
+    ASSERT_TRUE(shell.window);
+    EXPECT_EQ(shell.window->objectName(), "main");
+    EXPECT_EQ(shell.window->title(), "Tillora | Point of Sale");
+    EXPECT_EQ(shell.window->size(), QSize(1280, 800));
+    EXPECT_EQ(shell.window->minimumSize(), QSize(900, 650));
+    EXPECT_EQ(shell.window->maximumSize().width(), (1 << 24) - 1) << "no maximum";
+    EXPECT_TRUE(shell.window->isVisible());
+}
+
+TEST(ShellWindow, PageTakesTheStoredTheme) {
+    ShellFixture shell("light");
+    ASSERT_TRUE(shell.window);
+    EXPECT_EQ(shell.window->color(), QColor("#f8f9fa"));
+    shell.app.appearance()->toggleTheme();
+    EXPECT_EQ(shell.window->color(), QColor("#0f0f1a"));
+}
+
+TEST(ShellWindow, KeyFilterSuppressesF9AndPassesOtherKeys) {
+    ShellFixture shell;
+    ASSERT_TRUE(shell.window);
+    KeyEventFilter keys(shell.app);
+    shell.window->installEventFilter(&keys);
+    int focusRequests = 0;
+    QObject::connect(&shell.app, &PosApp::focusBarcodeFieldRequested, [&] { ++focusRequests; });
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    EXPECT_TRUE(keys.eventFilter(shell.window, &f2));
+    EXPECT_EQ(focusRequests, 1);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_FALSE(keys.eventFilter(shell.window, &letter));
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
