@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ApiResult.h"
+#include "Json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tillora {
+
+class Clock;
+class HttpTransport;
+class LocalStore;
+
+// The request pipeline to the back office: every outcome of a request becomes one ApiResult;
+// nothing is ever thrown to a caller.
+class ApiClient {
+public:
+    static constexpr qint64 DefaultTimeoutMs = 15000;
+    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions", "pos:offline-sync"};
+
+    struct Options {
+        std::optional<QString> baseUrl;                         // the base URL setting when absent
+        std::function<std::optional<std::string>()> getToken;   // the stored session token when absent
+        std::function<void(const Json& notice)> onUnauthorized; // told of every 401
+    };
+
+    struct RequestOptions {
+        QByteArray method = QByteArrayLiteral("GET");
+        QByteArray body;
+        std::vector<std::pair<QByteArray, QByteArray>> headers;
+        qint64 timeoutMs = 0; // 0: the default
+    };
+
+    // `baseUrlSetting` is the configured root; `storage` serves the default token source.
+    ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting, Options options);
+
+    [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
+
+    QCoro::Task<ApiResult> request(QString path, RequestOptions options);
+
+    // Endpoints; each returns the pipeline's result unchanged.
+    QCoro::Task<ApiResult> login(const std::string& email, const std::string& password,
+                                 const std::string& terminalToken, std::optional<Json> abilities = std::nullopt);
+    QCoro::Task<ApiResult> registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
+                                          const std::string& runtime);
+    QCoro::Task<ApiResult> activate_and_load_data(const std::string& terminalToken);
+    QCoro::Task<ApiResult> getProducts();
+    QCoro::Task<ApiResult> getStaffs();
+    QCoro::Task<ApiResult> createSale(const Json& payload);
+    QCoro::Task<ApiResult> verify();
+    QCoro::Task<ApiResult> getMe();
+    QCoro::Task<ApiResult> logout();
+    QCoro::Task<ApiResult> logoutAll();
+    QCoro::Task<ApiResult> getDevices();
+    QCoro::Task<ApiResult> revokeDevice(const std::string& identifier);
+
+    // Pieces of the pipeline, exposed for their own tests.
+    [[nodiscard]] static QString stripTrailingSlashes(QString url);
+    [[nodiscard]] static QString normalisePath(const QString& path);
+    [[nodiscard]] static QString unauthorizedNoticePath(const QString& normalisedPath);
+    [[nodiscard]] static Json readBody(const QByteArray& body);
+    [[nodiscard]] static ApiResult classify(int status, const QByteArray& body);
+
+private:
+    QCoro::Task<ApiResult> postJson(const char* path, const Json& body);
+    QCoro::Task<ApiResult> getJson(const char* path);
+
+    HttpTransport& m_transport;
+    Clock& m_clock;
+    LocalStore& m_storage;
+    QString m_baseUrl;
+    std::function<std::optional<std::string>()> m_getToken;
+    std::function<void(const Json&)> m_onUnauthorized;
+};
+
+} // namespace tillora

@@ -1,0 +1,102 @@
+// The back-office endpoints: each builds a path, a method and a body, and returns the
+// pipeline's result unchanged. Body members go out in their documented order.
+#include "ApiClient.h"
+
+namespace tillora {
+namespace {
+
+Json defaultAbilities() {
+    Json list = Json::array();
+    for (const char* ability : ApiClient::DefaultAbilities)
+        list.push_back(ability);
+    return list;
+}
+
+// A member of a ScanCode, or null.
+Json codeMember(const Json& code, const char* key) {
+    const auto it = code.find(key);
+    return it == code.end() ? Json(nullptr) : *it;
+}
+
+} // namespace
+
+QCoro::Task<ApiResult> ApiClient::postJson(const char* path, const Json& body) {
+    RequestOptions options;
+    options.method = "POST";
+    options.body = QByteArray::fromStdString(dumpJson(body));
+    co_return co_await request(QString::fromLatin1(path), std::move(options));
+}
+
+QCoro::Task<ApiResult> ApiClient::getJson(const char* path) {
+    RequestOptions options;
+    options.method = "GET";
+    co_return co_await request(QString::fromLatin1(path), std::move(options));
+}
+
+QCoro::Task<ApiResult> ApiClient::login(const std::string& email, const std::string& password,
+                                        const std::string& terminalToken, std::optional<Json> abilities) {
+    Json body = Json::object();
+    body["email"] = email;
+    body["password"] = password;
+    body["terminal_token"] = terminalToken;
+    body["abilities"] = abilities ? std::move(*abilities) : defaultAbilities();
+    co_return co_await postJson("/auth/login", body);
+}
+
+QCoro::Task<ApiResult> ApiClient::registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
+                                                 const std::string& runtime) {
+    Json scanCode = Json::object();
+    scanCode["raw"] = codeMember(code, "raw");
+    scanCode["productUuid"] = codeMember(code, "productUuid");
+    scanCode["labelUuid"] = codeMember(code, "labelUuid");
+    Json body = Json::object();
+    body["code"] = std::move(scanCode);
+    body["is_safe"] = isSafe;
+    body["finger_print"] = fingerPrint;
+    body["client"] = "tillora";
+    body["runtime"] = runtime;
+    co_return co_await postJson("/auth/register-device", body);
+}
+
+QCoro::Task<ApiResult> ApiClient::activate_and_load_data(const std::string& terminalToken) {
+    Json body = Json::object();
+    body["terminal_token"] = terminalToken;
+    co_return co_await postJson("/auth/device-activation", body);
+}
+
+QCoro::Task<ApiResult> ApiClient::getProducts() { co_return co_await getJson("/products/all"); }
+
+QCoro::Task<ApiResult> ApiClient::getStaffs() { co_return co_await getJson("/staffs/all"); }
+
+QCoro::Task<ApiResult> ApiClient::createSale(const Json& payload) { co_return co_await postJson("/new-sale", payload); }
+
+QCoro::Task<ApiResult> ApiClient::verify() { co_return co_await getJson("/auth/verify"); }
+
+QCoro::Task<ApiResult> ApiClient::getMe() { co_return co_await getJson("/me"); }
+
+QCoro::Task<ApiResult> ApiClient::logout() {
+    RequestOptions options;
+    options.method = "POST";
+    co_return co_await request(QStringLiteral("/logout"), std::move(options));
+}
+
+QCoro::Task<ApiResult> ApiClient::logoutAll() {
+    RequestOptions options;
+    options.method = "POST";
+    co_return co_await request(QStringLiteral("/logout-all"), std::move(options));
+}
+
+QCoro::Task<ApiResult> ApiClient::getDevices() { co_return co_await getJson("/devices"); }
+
+QCoro::Task<ApiResult> ApiClient::revokeDevice(const std::string& identifier) {
+    // One path segment, whatever the identifier holds. A segment of dots alone would still name
+    // another path once the URL is resolved, so such an identifier is refused unsent.
+    if (identifier.empty() || identifier.find_first_not_of('.') == std::string::npos)
+        co_return ApiResult::failure(0, "This device session has no identifier that can be revoked.");
+    const QByteArray segment = QByteArray::fromStdString(identifier).toPercentEncoding();
+    RequestOptions options;
+    options.method = "DELETE";
+    co_return co_await request(QStringLiteral("/devices/") + QString::fromLatin1(segment), std::move(options));
+}
+
+} // namespace tillora

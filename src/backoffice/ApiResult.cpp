@@ -1,0 +1,43 @@
+#include "ApiResult.h"
+
+namespace tillora {
+namespace {
+const Json& nullJson() {
+    static const Json value = nullptr;
+    return value;
+}
+} // namespace
+
+bool ApiResult::success() const {
+    const Json& value = member("success");
+    // A body's `success` replaces ours as received; only a real true counts.
+    return value.is_boolean() && value.get<bool>();
+}
+
+const Json& ApiResult::status() const { return member("status"); }
+
+bool ApiResult::statusIs(int code) const {
+    const Json& value = status();
+    return value.is_number() && value.get<double>() == code;
+}
+
+bool ApiResult::statusIs(const char* text) const {
+    const Json& value = status();
+    return value.is_string() && value.get<std::string>() == text;
+}
+
+std::string ApiResult::message() const {
+    const Json& value = member("message");
+    return value.is_string() ? value.get<std::string>() : std::string{};
+}
+
+const Json& ApiResult::member(const char* key) const {
+    const auto it = record.find(key);
+    return it == record.end() ? nullJson() : *it;
+}
+
+ApiResult ApiResult::failure(int status, std::string message) {
+    return ApiResult{Json{{"success", false}, {"status", status}, {"message", std::move(message)}}};
+}
+
+} // namespace tillora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Json.h"
+
+#include <string>
+
+namespace tillora {
+
+// The record every back-office call yields: `success`, `status`, `message`, `errors` for 422, and
+// the members of a successful answer laid over them. `status` may be a text (a successful
+// answer's own `status` member).
+struct ApiResult {
+    Json record = Json::object();
+
+    [[nodiscard]] bool success() const;
+    [[nodiscard]] const Json& status() const;
+    [[nodiscard]] bool statusIs(int code) const;
+    [[nodiscard]] bool statusIs(const char* text) const;
+    [[nodiscard]] std::string message() const;
+    [[nodiscard]] const Json& member(const char* key) const;
+
+    [[nodiscard]] static ApiResult failure(int status, std::string message);
+};
+
+} // namespace tillora

@@ -1,0 +1,137 @@
+#include "QtHttpTransport.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslCertificate>
+
+namespace tillora {
+namespace {
+
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const int defaultA = a.scheme() == QLatin1String("https") ? 443 : 80;
+    const int defaultB = b.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultA) == b.port(defaultB);
+}
+
+void dropHeader(HttpRequest& request, const QByteArray& name) {
+    std::erase_if(request.headers, [&name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
+
+QtHttpTransport::QtHttpTransport(const QString& extraCaFile, QString* error)
+    : m_ssl(QSslConfiguration::defaultConfiguration()) {
+    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (extraCaFile.isEmpty())
+        return;
+    const auto certificates = QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
+    if (certificates.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No certificate could be read from %1").arg(extraCaFile);
+        return;
+    }
+    m_ssl.addCaCertificates(certificates);
+}
+
+bool QtHttpTransport::isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool QtHttpTransport::isAllowedUrl(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) {
+    if (!cancellation)
+        cancellation = std::make_shared<Cancellation>();
+    for (int hop = 0;; ++hop) {
+        if (!isAllowedUrl(request.url)) {
+            co_return HttpResponse::failed(QStringLiteral("Refusing to contact %1: the back office must be reached over "
+                                                  "https (plain http only on this machine).")
+                                       .arg(request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+        }
+        HttpResponse response = co_await exchangeOnce(request, *cancellation);
+        if (response.outcome != HttpResponse::Outcome::Answered || !isRedirect(response.status) ||
+            response.location.isEmpty())
+            co_return response;
+        const QUrl target = request.url.resolved(QUrl(response.location));
+        if (hop >= MaxRedirects)
+            co_return HttpResponse::failed(QStringLiteral("Too many redirects"));
+        if (request.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https"))
+            co_return HttpResponse::failed(QStringLiteral("Refused a redirect from https to %1").arg(target.scheme()));
+        if (!sameOrigin(request.url, target))
+            dropHeader(request, "Authorization");
+        const bool keepsMethod = response.status == 307 || response.status == 308;
+        if (!keepsMethod && (response.status == 303 || request.method == "POST")) {
+            if (request.method != "HEAD")
+                request.method = "GET";
+            request.body.clear();
+            dropHeader(request, "Content-Type");
+        }
+        request.url = target;
+    }
+}
+
+QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& request, Cancellation& cancellation) {
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setSslConfiguration(m_ssl);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setTransferTimeout(0);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    if (cancellation.isCancelled())
+        co_return HttpResponse::cancelled();
+
+    QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, request.body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    bool cancelled = false;
+    bool tooLarge = false;
+    QObject guard;
+    QObject::connect(&cancellation, &Cancellation::cancelled, &guard, [&cancelled, reply] {
+        cancelled = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [&tooLarge, reply](qint64 received, qint64 total) {
+        if (received > MaxBodyBytes || total > MaxBodyBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    if (tooLarge)
+        co_return HttpResponse::failed(QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodyBytes));
+    if (cancelled)
+        co_return status > 0 ? HttpResponse::answered(status)
+                             : HttpResponse::cancelled();
+    if (status == 0) {
+        const QString text = reply->errorString();
+        co_return HttpResponse::failed(text);
+    }
+    HttpResponse response = HttpResponse::answered(status, reply->readAll());
+    if (isRedirect(status))
+        response.location = QString::fromUtf8(reply->rawHeader("Location"));
+    co_return response;
+}
+
+} // namespace tillora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "HttpTransport.h"
+
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+
+namespace tillora {
+
+// HttpTransport over QNetworkAccessManager. TLS is always verified; an extra CA may be trusted.
+// Redirects are followed here, not by Qt, so that none downgrades https to http and the
+// Authorization header never travels to another origin.
+class QtHttpTransport final : public HttpTransport {
+public:
+    static constexpr qint64 MaxBodyBytes = 64LL * 1024 * 1024;
+    static constexpr int MaxRedirects = 10;
+
+    // `extraCaFile` empty: the system's CAs only. `error` says why the CA file could not be used.
+    explicit QtHttpTransport(const QString& extraCaFile, QString* error = nullptr);
+
+    QCoro::Task<HttpResponse> exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) override;
+
+    // Plain http is allowed only to this machine.
+    [[nodiscard]] static bool isAllowedUrl(const QUrl& url);
+    [[nodiscard]] static bool isLoopbackHost(const QString& host);
+
+private:
+    QCoro::Task<HttpResponse> exchangeOnce(const HttpRequest& request, Cancellation& cancellation);
+
+    QNetworkAccessManager m_network;
+    QSslConfiguration m_ssl;
+};
+
+} // namespace tillora

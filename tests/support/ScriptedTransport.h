@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/HttpTransport.h"
+
+
+#include <deque>
+#include <vector>
+
+namespace tillora::testing {
+
+// Serves scripted answers in order and logs every request. An answer marked `hang` arrives
+// never; the exchange ends only when it is cancelled.
+class ScriptedTransport final : public HttpTransport {
+public:
+    struct Reply {
+        HttpResponse response;
+        bool hang = false;
+    };
+
+    void answer(int status, QByteArray body = {}) {
+        replies.push_back({HttpResponse::answered(status, std::move(body)), false});
+    }
+    void fail(QString error) {
+        replies.push_back({HttpResponse::failed(std::move(error)), false});
+    }
+    void hang() { replies.push_back({{}, true}); }
+
+    QCoro::Task<HttpResponse> exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) override {
+        requests.push_back(request);
+        Reply reply = replies.empty() ? Reply{HttpResponse::answered(200), false}
+                                      : replies.front();
+        if (!replies.empty())
+            replies.pop_front();
+        if (reply.hang) {
+            co_await cancellation->waitCancelled();
+            co_return HttpResponse::cancelled();
+        }
+        co_return reply.response;
+    }
+
+    [[nodiscard]] QByteArray header(std::size_t index, const QByteArray& name) const {
+        for (const auto& [key, value] : requests.at(index).headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
+    [[nodiscard]] bool hasHeader(std::size_t index, const QByteArray& name) const {
+        for (const auto& header : requests.at(index).headers)
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    std::deque<Reply> replies;
+    std::vector<HttpRequest> requests;
+};
+
+// Runs a task to its end and keeps its value, so a test can advance time while it waits.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    QCoro::Task<> runner;
+    [[nodiscard]] bool done() const { return value.has_value(); }
+};
+
+template <typename T>
+QCoro::Task<> captureInto(QCoro::Task<T> task, std::optional<T>& into) {
+    into = co_await std::move(task);
+}
+
+template <typename T>
+std::unique_ptr<Outcome<T>> start(QCoro::Task<T> task) {
+    auto outcome = std::make_unique<Outcome<T>>();
+    outcome->runner = captureInto(std::move(task), outcome->value);
+    return outcome;
+}
+
+} // namespace tillora::testing
