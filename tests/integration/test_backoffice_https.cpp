@@ -1,0 +1,238 @@
+#include "CertificateAuthority.h"
+#include "DemoShop.h"
+#include "DoubleServer.h"
+#include "backoffice/ApiClient.h"
+#include "platform/QtHttpTransport.h"
+#include "platform/SystemClock.h"
+#include "support/MemoryLocalStore.h"
+
+#include <QCoreApplication>
+#include <QTemporaryFile>
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::backofficedouble;
+using tillora::testing::MemoryLocalStore;
+
+namespace {
+
+const ServerCertificates& certificates() {
+    static const ServerCertificates made = makeServerCertificates();
+    return made;
+}
+
+// The CA written to a file, as TILLORA_CA_FILE would name it.
+QString caFile() {
+    static QTemporaryFile file;
+    if (!file.isOpen()) {
+        file.open();
+        file.write(certificates().caCertificatePem);
+        file.flush();
+    }
+    return file.fileName();
+}
+
+std::unique_ptr<DoubleServer> httpsDouble() {
+    auto server = std::make_unique<DoubleServer>(certificates().serverCertificatePem, certificates().serverKeyPem);
+    EXPECT_TRUE(server->listen()) << server->error().toStdString();
+    return server;
+}
+
+struct Client {
+    QtHttpTransport transport;
+    SystemClock clock;
+    MemoryLocalStore storage;
+    std::optional<std::string> token;
+    ApiClient api;
+
+    Client(const QString& baseUrl, const QString& ca)
+        : transport(ca), api(transport, clock, storage, baseUrl, ApiClient::Options{std::nullopt, [this] { return token; }, {}}) {}
+
+    ApiResult wait(QCoro::Task<ApiResult> task) { return QCoro::waitFor(std::move(task)); }
+};
+
+} // namespace
+
+TEST(BackofficeHttps, RoundTripCarriesExactBodyAndHeaders) {
+    auto server = httpsDouble();
+    server->script("POST", "/auth/login", Answer::json(200, R"({"data":{"token":"s-1","user":{"id":4}},"extra":[1]})"));
+    Client client(server->baseUrl(), caFile());
+    client.token = "tok-9";
+    const ApiResult result = client.wait(client.api.login("ada@shop.test", "1234", "term-1"));
+    EXPECT_EQ(result.record, Json::parse(R"({"success":true,"status":200,"data":{"token":"s-1","user":{"id":4}},"extra":[1]})"));
+
+    ASSERT_EQ(server->requests().size(), 1u);
+    const RecordedRequest& request = server->requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/api/auth/login");
+    EXPECT_EQ(request.body, R"({"email":"ada@shop.test","password":"1234","terminal_token":"term-1","abilities":["pos:access","pos:transactions","pos:offline-sync"]})");
+    EXPECT_EQ(request.header("Accept"), "application/json");
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("Authorization"), "Bearer tok-9");
+}
+
+TEST(BackofficeHttps, EveryEndpointReachesTheDoubleWithItsMethodAndPath) {
+    auto server = httpsDouble();
+    Client client(server->baseUrl(), caFile());
+    client.wait(client.api.registerDevice(Json{{"raw", "C"}, {"productUuid", "#C"}, {"labelUuid", nullptr}}, true,
+                                          "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
+    client.wait(client.api.activate_and_load_data("t"));
+    client.wait(client.api.getProducts());
+    client.wait(client.api.getStaffs());
+    client.wait(client.api.createSale(Json{{"transaction_id", "cart-1"}}));
+    client.wait(client.api.verify());
+    client.wait(client.api.getMe());
+    client.wait(client.api.logout());
+    client.wait(client.api.logoutAll());
+    client.wait(client.api.getDevices());
+    client.wait(client.api.revokeDevice("a/b"));
+    const std::pair<const char*, const char*> expected[] = {
+        {"POST", "/api/auth/register-device"}, {"POST", "/api/auth/device-activation"}, {"GET", "/api/products/all"},
+        {"GET", "/api/staffs/all"},            {"POST", "/api/new-sale"},               {"GET", "/api/auth/verify"},
+        {"GET", "/api/me"},                    {"POST", "/api/logout"},                 {"POST", "/api/logout-all"},
+        {"GET", "/api/devices"},               {"DELETE", "/api/devices/a%2Fb"}};
+    ASSERT_EQ(server->requests().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(server->requests()[i].method, expected[i].first);
+        EXPECT_EQ(server->requests()[i].target, expected[i].second);
+    }
+    EXPECT_EQ(server->requests()[0].body,
+              R"({"code":{"raw":"C","productUuid":"#C","labelUuid":null},"is_safe":true,"finger_print":"0f8fad5b-d9cb-469f-a165-70867728950e","client":"tillora","runtime":"desktop"})");
+    EXPECT_EQ(server->requests()[1].body, R"({"terminal_token":"t"})");
+    EXPECT_FALSE(server->requests()[2].hasHeader("Content-Type"));
+}
+
+TEST(BackofficeHttps, CertificateIsRefusedWithoutTheCa) {
+    auto server = httpsDouble();
+    Client client(server->baseUrl(), QString());
+    const ApiResult result = client.wait(client.api.verify());
+    EXPECT_FALSE(result.success());
+    EXPECT_TRUE(result.statusIs(0));
+    EXPECT_FALSE(result.message().empty());
+    EXPECT_TRUE(server->requests().empty()) << "no request may cross an unverified connection";
+}
+
+TEST(BackofficeHttps, PlainHttpIsOnlyForThisMachine) {
+    Client client(QStringLiteral("http://example.invalid/api"), QString());
+    const ApiResult result = client.wait(client.api.verify());
+    EXPECT_TRUE(result.statusIs(0));
+    EXPECT_NE(result.message().find("https"), std::string::npos) << result.message();
+
+    DoubleServer plain({}, {});
+    ASSERT_TRUE(plain.listen());
+    Client local(plain.baseUrl(), QString());
+    plain.script("GET", "/auth/verify", Answer::json(200, R"({"status":"authenticated"})"));
+    EXPECT_TRUE(local.wait(local.api.verify()).statusIs("authenticated"));
+}
+
+TEST(BackofficeHttps, RedirectFromHttpsToHttpIsRefused) {
+    auto server = httpsDouble();
+    DoubleServer plain({}, {});
+    ASSERT_TRUE(plain.listen());
+    server->script("GET", "/devices", Answer::redirect(302, (plain.baseUrl() + "/devices").toUtf8()));
+    Client client(server->baseUrl(), caFile());
+    client.token = "secret";
+    const ApiResult result = client.wait(client.api.getDevices());
+    EXPECT_TRUE(result.statusIs(0));
+    EXPECT_NE(result.message().find("Refused a redirect"), std::string::npos) << result.message();
+    EXPECT_TRUE(plain.requests().empty());
+}
+
+TEST(BackofficeHttps, TokenFollowsSameOriginRedirectsOnly) {
+    auto server = httpsDouble();
+    auto other = httpsDouble();
+    server->script("GET", "/devices", Answer::redirect(307, "/api/devices-moved"));
+    server->script("GET", "/devices-moved", Answer::redirect(307, (other->baseUrl() + "/devices").toUtf8()));
+    other->script("GET", "/devices", Answer::json(200, R"({"data":[]})"));
+    Client client(server->baseUrl(), caFile());
+    client.token = "secret";
+    const ApiResult result = client.wait(client.api.getDevices());
+    EXPECT_TRUE(result.success()) << result.record.dump();
+    ASSERT_EQ(server->requests().size(), 2u);
+    EXPECT_EQ(server->requests()[1].header("Authorization"), "Bearer secret");
+    ASSERT_EQ(other->requests().size(), 1u);
+    EXPECT_FALSE(other->requests()[0].hasHeader("Authorization"));
+}
+
+TEST(BackofficeHttps, SlowSilentDroppedAndOversizedAnswers) {
+    auto server = httpsDouble();
+    Client client(server->baseUrl(), caFile());
+
+    Answer silent;
+    silent.mode = Answer::Mode::NoAnswer;
+    server->script("GET", "/auth/verify", silent, 1);
+    ApiClient::RequestOptions quick;
+    quick.timeoutMs = 300;
+    EXPECT_EQ(client.wait(client.api.request(QStringLiteral("/auth/verify"), quick)).message(),
+              "Request timed out while contacting the server.");
+
+    Answer slow = Answer::json(200, R"({"late":true})");
+    slow.delayMs = 100;
+    server->script("GET", "/me", slow, 1);
+    EXPECT_EQ(client.wait(client.api.getMe()).member("late"), true);
+
+    Answer dropped;
+    dropped.mode = Answer::Mode::Drop;
+    server->script("GET", "/devices", dropped); // every time: the transport may retry a dropped GET once
+    const ApiResult droppedResult = client.wait(client.api.getDevices());
+    EXPECT_TRUE(droppedResult.statusIs(0));
+    EXPECT_FALSE(droppedResult.message().empty());
+
+    Answer huge = Answer::json(200, "{}");
+    huge.headers.emplace_back("Content-Length", QByteArray::number(100LL * 1024 * 1024));
+    server->script("GET", "/products/all", huge, 1);
+    const ApiResult hugeResult = client.wait(client.api.getProducts());
+    EXPECT_TRUE(hugeResult.statusIs(0));
+    EXPECT_NE(hugeResult.message().find("larger than"), std::string::npos) << hugeResult.message();
+
+    server->script("GET", "/staffs/all", Answer::json(500, "<html>down</html>"), 1);
+    EXPECT_EQ(client.wait(client.api.getStaffs()).message(), "HTTP error 500");
+}
+
+TEST(BackofficeHttps, DemoShopServesAWholeDay) {
+    auto server = httpsDouble();
+    DemoShop shop("PAIR-TEST", "");
+    server->setFallback([&shop](const RecordedRequest& request) { return shop.handle(request); });
+    Client client(server->baseUrl(), caFile());
+
+    EXPECT_EQ(client.wait(client.api.registerDevice(Json{{"raw", "WRONG"}}, true, "f", "desktop")).member("status"), 422);
+    const ApiResult paired =
+        client.wait(client.api.registerDevice(Json{{"raw", "PAIR-TEST"}, {"productUuid", "#PAIR-TEST"}}, true, "f", "desktop"));
+    ASSERT_TRUE(paired.success());
+    const std::string terminalToken = paired.member("key").get<std::string>();
+
+    EXPECT_TRUE(client.wait(client.api.activate_and_load_data("unknown")).statusIs("pairing"));
+    const ApiResult active = client.wait(client.api.activate_and_load_data(terminalToken));
+    ASSERT_TRUE(active.statusIs("active"));
+    EXPECT_EQ(active.member("branches").size(), 2u);
+    EXPECT_EQ(active.member("stores").size(), 3u);
+    EXPECT_EQ(active.member("staffs").size(), 4u);
+
+    EXPECT_EQ(client.wait(client.api.login("ada@tillora.test", "0000", terminalToken)).member("status"), 422);
+    const ApiResult signedIn = client.wait(client.api.login("ada@tillora.test", "1234", terminalToken));
+    ASSERT_TRUE(signedIn.success());
+    client.token = signedIn.member("data")["token"].get<std::string>();
+
+    const ApiResult products = client.wait(client.api.getProducts());
+    ASSERT_TRUE(products.success());
+    EXPECT_GE(products.member("data").size(), 60u);
+
+    const Json sale = Json{{"transaction_id", "cart-1-abcdef"}, {"total", 12.5}};
+    EXPECT_TRUE(client.wait(client.api.createSale(sale)).success());
+    const ApiResult again = client.wait(client.api.createSale(sale));
+    EXPECT_TRUE(again.statusIs(409));
+    EXPECT_EQ(shop.salesCount(), 1);
+
+    const ApiResult devices = client.wait(client.api.getDevices());
+    ASSERT_EQ(devices.member("data").size(), 1u);
+    EXPECT_EQ(devices.member("data")[0]["is_current"], true);
+    EXPECT_TRUE(client.wait(client.api.verify()).statusIs("authenticated"));
+    EXPECT_TRUE(client.wait(client.api.revokeDevice(std::to_string(devices.member("data")[0]["id"].get<int>()))).success());
+    EXPECT_TRUE(client.wait(client.api.verify()).statusIs(401));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
