@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the terminal and runs it. Its local store lives under
-# build/demo-data unless TILLORA_DATA_DIR says otherwise.
+# Installs what is missing, builds the terminal and the back-office double, starts the double in
+# demo mode (a seeded shop on https://127.0.0.1:8443/api, its pairing code and staff PINs printed
+# below) and runs the terminal against it. The terminal's local store lives under build/demo-data
+# unless TILLORA_DATA_DIR says otherwise. Closing the window stops both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset dev
-cmake --build --preset dev --target tillora
-export TILLORA_DATA_DIR="${TILLORA_DATA_DIR:-$PWD/build/demo-data}"
-# No back office is reachable yet: the terminal starts offline-capable against a placeholder.
-export TILLORA_API_URL="${TILLORA_API_URL:-https://127.0.0.1:8443/api}"
-exec ./build/dev/src/tillora
+cmake --build --preset dev --target tillora tillora-backoffice-double
+
+demo_dir="$PWD/build/demo-data"
+mkdir -p "$demo_dir"
+port="${TILLORA_DEMO_PORT:-8443}"
+./build/dev/tools/backoffice-double/tillora-backoffice-double --demo --port "$port" \
+  --ca-file "$demo_dir/backoffice-ca.pem" --sales-db "$demo_dir/backoffice-sales.sqlite3" \
+  --pairing-code "${TILLORA_DEMO_PAIRING_CODE:-PAIR-DEMO}" &
+double_pid=$!
+trap 'kill "$double_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$demo_dir/backoffice-ca.pem" ] && break; sleep 0.1; done
+
+export TILLORA_DATA_DIR="${TILLORA_DATA_DIR:-$demo_dir/terminal}"
+export TILLORA_API_URL="https://127.0.0.1:$port/api"
+export TILLORA_CA_FILE="$demo_dir/backoffice-ca.pem"
+./build/dev/src/tillora

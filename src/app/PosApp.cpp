@@ -67,8 +67,10 @@ void PosApp::init() {
         m_notifications->showToast(QStringLiteral("info"), QStringLiteral("Data Synchronized"),
                                    QStringLiteral("Background offline transactions synchronized with Ledgerline server."));
     };
-    m_authStore = std::make_unique<AuthStore>(m_ports.storage, m_ports.reachability, m_ports.random,
-                                              std::move(options));
+    m_authStore = std::make_unique<AuthStore>(
+        AuthStore::Ports{m_ports.storage, m_ports.reachability, m_ports.random, m_ports.clock, m_ports.transport,
+                         m_ports.baseUrl},
+        std::move(options));
     connect(m_authStore.get(), &AuthStore::sessionChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);

@@ -19,6 +19,7 @@
 namespace tillora {
 
 class Clock;
+class HttpTransport;
 class LocalStore;
 class Random;
 class Reachability;
@@ -50,6 +51,8 @@ public:
         LocalStore& storage;
         Reachability& reachability;
         Random& random;
+        HttpTransport& transport;
+        QString baseUrl;
     };
 
     static inline const QString StoreName = QStringLiteral("Tillora Terminal");

@@ -26,14 +26,16 @@ Json readJson(const LocalStore& storage, const std::string& key) {
 
 } // namespace
 
-AuthStore::AuthStore(LocalStore& storage, Reachability& reachability, Random& random, Options options,
-                     QObject* parent)
+AuthStore::AuthStore(Ports ports, Options options, QObject* parent)
     : QObject(parent)
-    , m_storage(storage)
-    , m_reachability(reachability)
-    , m_random(random)
+    , m_storage(ports.storage)
+    , m_reachability(ports.reachability)
+    , m_random(ports.random)
+    , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl,
+               ApiClient::Options{std::nullopt, [this] { return m_token; },
+                                  [this](const Json&) { handleUnauthorized(); }})
     , m_syncCallback(std::move(options.onOfflineSync))
-    , m_isOnline(reachability.isOnline()) {
+    , m_isOnline(ports.reachability.isOnline()) {
     init();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/ApiClient.h"
 #include "backoffice/Json.h"
 
 #include <QObject>
@@ -13,6 +14,8 @@
 
 namespace tillora {
 
+class Clock;
+class HttpTransport;
 class LocalStore;
 class Reachability;
 class Random;
@@ -46,8 +49,18 @@ public:
         std::function<void()> onOfflineSync;
     };
 
-    AuthStore(LocalStore& storage, Reachability& reachability, Random& random, Options options,
-              QObject* parent = nullptr);
+    struct Ports {
+        LocalStore& storage;
+        Reachability& reachability;
+        Random& random;
+        Clock& clock;
+        HttpTransport& transport;
+        QString baseUrl; // the base URL setting
+    };
+
+    AuthStore(Ports ports, Options options, QObject* parent = nullptr);
+
+    [[nodiscard]] ApiClient& client() { return m_client; }
 
     [[nodiscard]] QString sessionStatus() const { return m_sessionStatus; }
     [[nodiscard]] QString syncStatus() const { return m_syncStatus; }
@@ -111,6 +124,7 @@ private:
     LocalStore& m_storage;
     Reachability& m_reachability;
     Random& m_random;
+    ApiClient m_client;
     std::function<void()> m_syncCallback;
 
     bool m_isOnline = true;

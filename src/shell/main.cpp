@@ -2,6 +2,7 @@
 #include "app/PosApp.h"
 #include "platform/DataLocation.h"
 #include "platform/ProtectedLocalStore.h"
+#include "platform/QtHttpTransport.h"
 #include "platform/QtReachability.h"
 #include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
@@ -61,8 +62,13 @@ int run(int argc, char** argv) {
     tillora::SystemClock clock;
     tillora::SystemRandom random;
     tillora::QtReachability reachability;
+    QString caError;
+    tillora::QtHttpTransport transport(qEnvironmentVariable("TILLORA_CA_FILE"), &caError);
+    if (!caError.isEmpty())
+        throw std::runtime_error(caError.toStdString());
+    const QString baseUrl = qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
 
-    tillora::PosApp app({clock, storage, reachability, random});
+    tillora::PosApp app({clock, storage, reachability, random, transport, baseUrl});
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
 

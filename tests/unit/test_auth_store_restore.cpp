@@ -1,7 +1,9 @@
 #include "session/AuthStore.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
+#include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
+#include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,13 @@ struct Fixture {
     MemoryLocalStore storage;
     FakeReachability reachability;
     SequenceRandom random;
+    VirtualClock clock;
+    ScriptedTransport transport;
 
     std::unique_ptr<AuthStore> start() {
-        return std::make_unique<AuthStore>(storage, reachability, random, AuthStore::Options{});
+        return std::make_unique<AuthStore>(
+            AuthStore::Ports{storage, reachability, random, clock, transport, QStringLiteral("https://bo.test/api")},
+            AuthStore::Options{});
     }
 };
 
@@ -141,4 +147,18 @@ TEST(AuthStoreRestore, UnauthorizedAndLockArePersisted) {
     EXPECT_EQ(store->syncStatus(), "reauth_required");
     EXPECT_EQ(f.storage.values["pos_is_locked"], "true");
     EXPECT_EQ(f.start()->sessionStatus(), "locked");
+}
+
+TEST(AuthStoreClient, AnyRejectedRequestLocksTheSessionBeforeTheCallerSeesIt) {
+    Fixture f;
+    f.storage.values["pos_auth_token"] = "live-token";
+    f.storage.values["pos_auth_user"] = "{}";
+    auto store = f.start();
+    f.transport.answer(401);
+    auto outcome = start(store->client().getDevices());
+    ASSERT_TRUE(outcome->done());
+    EXPECT_EQ(f.transport.header(0, "Authorization"), "Bearer live-token") << "the in-memory token is sent";
+    EXPECT_EQ(store->sessionStatus(), "reauth_required");
+    EXPECT_TRUE(store->isLocked());
+    EXPECT_EQ(f.storage.values["pos_is_locked"], "true");
 }

@@ -3,6 +3,7 @@
 #include "shell/KeyEventFilter.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
+#include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
 
@@ -22,7 +23,8 @@ struct ShellFixture {
     MemoryLocalStore storage;
     FakeReachability reachability;
     SequenceRandom random;
-    PosApp app{PosApp::Ports{clock, storage, reachability, random}};
+    ScriptedTransport transport;
+    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, QStringLiteral("https://bo.test/api")}};
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 
