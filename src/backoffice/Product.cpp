@@ -13,12 +13,6 @@ bool takeText(Json& rest, const char* key, std::string& target) {
     return true;
 }
 
-void takeText(Json& rest, const char* key, std::optional<std::string>& target) {
-    std::string value;
-    if (takeText(rest, key, value))
-        target = std::move(value);
-}
-
 bool takeNumber(Json& rest, const char* key, double& target) {
     auto it = rest.find(key);
     if (it == rest.end() || !it->is_number())
@@ -26,12 +20,6 @@ bool takeNumber(Json& rest, const char* key, double& target) {
     target = it->get<double>();
     rest.erase(key);
     return true;
-}
-
-void takeNumber(Json& rest, const char* key, std::optional<double>& target) {
-    double value = 0;
-    if (takeNumber(rest, key, value))
-        target = value;
 }
 
 std::string remainder(const Json& rest) { return rest.empty() ? std::string{} : dumpJson(rest); }
@@ -88,15 +76,12 @@ Json saleUnitToJson(const SaleUnit& unit) {
 }
 
 template <typename T, typename Read>
-std::optional<std::vector<T>> takeList(Json& rest, const char* key, Read read) {
-    auto it = rest.find(key);
-    if (it == rest.end() || !it->is_array())
-        return std::nullopt;
+std::vector<T> listOf(const Json& list, Read read) {
     std::vector<T> items;
-    for (const auto& entry : *it)
+    items.reserve(list.size());
+    for (const auto& entry : list)
         if (entry.is_object())
             items.push_back(read(entry));
-    rest.erase(key);
     return items;
 }
 
@@ -104,22 +89,62 @@ std::optional<std::vector<T>> takeList(Json& rest, const char* key, Read read) {
 
 Product Product::fromJson(const Json& record) {
     Product product;
-    Json rest = record.is_object() ? record : Json::object();
-    takeNumber(rest, "id", product.id);
-    takeText(rest, "uuid", product.uuid);
-    takeText(rest, "name", product.name);
-    takeText(rest, "sub_title", product.subTitle);
-    takeText(rest, "description", product.description);
-    takeText(rest, "category", product.category);
-    takeNumber(rest, "sale_price", product.salePrice);
-    takeText(rest, "barcode", product.barcode);
-    takeNumber(rest, "available_stock", product.availableStock);
-    takeNumber(rest, "sold", product.sold);
-    product.labels = takeList<ProductLabel>(rest, "labels", labelFromJson);
-    takeText(rest, "image", product.image);
-    takeText(rest, "emoji", product.emoji);
-    product.saleUnits = takeList<SaleUnit>(rest, "sale_units", saleUnitFromJson);
-    takeNumber(rest, "discount", product.discount);
+    if (!record.is_object())
+        return product;
+    // One pass over the members: the known ones of the expected type are typed, the rest kept.
+    Json rest = Json::object();
+    for (const auto& [key, value] : record.items()) {
+        bool taken = true;
+        const auto text = [&value, &taken](std::string& target) {
+            taken = value.is_string();
+            if (taken)
+                target = value.get<std::string>();
+        };
+        const auto optionalText = [&value, &taken](std::optional<std::string>& target) {
+            taken = value.is_string();
+            if (taken)
+                target = value.get<std::string>();
+        };
+        const auto optionalNumber = [&value, &taken](std::optional<double>& target) {
+            taken = value.is_number();
+            if (taken)
+                target = value.get<double>();
+        };
+        if (key == "id")
+            optionalNumber(product.id);
+        else if (key == "uuid")
+            text(product.uuid);
+        else if (key == "name")
+            text(product.name);
+        else if (key == "sub_title")
+            optionalText(product.subTitle);
+        else if (key == "description")
+            optionalText(product.description);
+        else if (key == "category")
+            optionalText(product.category);
+        else if (key == "sale_price")
+            optionalNumber(product.salePrice);
+        else if (key == "barcode")
+            optionalText(product.barcode);
+        else if (key == "available_stock" && value.is_number())
+            product.availableStock = value.get<double>();
+        else if (key == "sold")
+            optionalNumber(product.sold);
+        else if (key == "labels" && value.is_array())
+            product.labels = listOf<ProductLabel>(value, labelFromJson);
+        else if (key == "image")
+            optionalText(product.image);
+        else if (key == "emoji")
+            optionalText(product.emoji);
+        else if (key == "sale_units" && value.is_array())
+            product.saleUnits = listOf<SaleUnit>(value, saleUnitFromJson);
+        else if (key == "discount")
+            optionalNumber(product.discount);
+        else
+            taken = false;
+        if (!taken)
+            rest[key] = value;
+    }
     product.otherMembers = remainder(rest);
     return product;
 }
