@@ -3,6 +3,7 @@
 
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
+#include "platform/TonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t key = size ? data[0] % std::size(keys) : 0;
     storage.values[keys[key]] = text.empty() ? text : text.substr(1);
     tillora::testing::ScriptedTransport transport;
-    tillora::PosApp app({clock, storage, reachability, random, transport, QStringLiteral("https://bo.test/api")});
+    tillora::SilentTonePlayer tones;
+    tillora::PosApp app({clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")});
     app.init();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/Reachability.h"
+#include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
@@ -75,6 +76,11 @@ void PosApp::init() {
     connect(m_authStore.get(), &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
+    m_session = std::make_unique<SessionFlow>(SessionFlow::Parts{
+        *m_authStore, *m_signIn, *m_deviceSessions, *m_notifications, m_ports.tones, m_ports.clock, m_ports.storage,
+        m_ports.random, [this] { load_stock(); }, [] {
+            // The camera's registration mode arrives with the scanner.
+        }});
     emit authStoreChanged();
 
     m_isOnlineMode = m_authStore->isOnline();
@@ -143,6 +149,8 @@ void PosApp::restoreShiftStats() {
 void PosApp::load_stock() {
     // The catalogue load arrives with the back-office client.
 }
+
+void PosApp::playSound(const QString& kind) { m_ports.tones.play(kind); }
 
 void PosApp::openCheckout() { m_checkout->setShowCheckoutModal(true); }
 

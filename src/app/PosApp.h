@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/Notifications.h"
+#include "app/SessionFlow.h"
 #include "scanning/CameraScanner.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
@@ -23,6 +24,7 @@ class HttpTransport;
 class LocalStore;
 class Random;
 class Reachability;
+class TonePlayer;
 
 // The terminal application: composes the units, runs start-up, handles keys and the network's
 // notifications, and derives the header's status.
@@ -30,6 +32,7 @@ class PosApp : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantMap config READ config CONSTANT)
     Q_PROPERTY(tillora::AuthStore* authStore READ authStore NOTIFY authStoreChanged)
+    Q_PROPERTY(tillora::SessionFlow* session READ session NOTIFY authStoreChanged)
     Q_PROPERTY(tillora::Catalog* catalog READ catalog CONSTANT)
     Q_PROPERTY(tillora::Baskets* baskets READ baskets CONSTANT)
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
@@ -52,6 +55,7 @@ public:
         Reachability& reachability;
         Random& random;
         HttpTransport& transport;
+        TonePlayer& tones;
         QString baseUrl;
     };
 
@@ -64,6 +68,7 @@ public:
 
     [[nodiscard]] QVariantMap config() const;
     [[nodiscard]] AuthStore* authStore() const { return m_authStore.get(); }
+    [[nodiscard]] SessionFlow* session() const { return m_session.get(); }
     [[nodiscard]] Catalog* catalog() const { return m_catalog; }
     [[nodiscard]] Baskets* baskets() const { return m_baskets; }
     [[nodiscard]] Checkout* checkout() const { return m_checkout; }
@@ -84,6 +89,7 @@ public:
     Q_INVOKABLE void load_stock();
     Q_INVOKABLE void openCheckout();
     Q_INVOKABLE void handleConnectionRestored();
+    Q_INVOKABLE void playSound(const QString& kind);
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -106,6 +112,7 @@ private:
 
     Ports m_ports;
     std::unique_ptr<AuthStore> m_authStore;
+    std::unique_ptr<SessionFlow> m_session;
     Catalog* m_catalog;
     Baskets* m_baskets;
     Checkout* m_checkout;

@@ -1,6 +1,7 @@
 #include "AuthStore.h"
 
 #include "backoffice/JsonVariant.h"
+#include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/Random.h"
 #include "platform/Reachability.h"
@@ -31,9 +32,12 @@ AuthStore::AuthStore(Ports ports, Options options, QObject* parent)
     , m_storage(ports.storage)
     , m_reachability(ports.reachability)
     , m_random(ports.random)
+    , m_clock(ports.clock)
     , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl,
                ApiClient::Options{std::nullopt, [this] { return m_token; },
                                   [this](const Json&) { handleUnauthorized(); }})
+    , m_throttle(ports.storage)
+    , m_verifierCost(options.verifierCost)
     , m_syncCallback(std::move(options.onOfflineSync))
     , m_isOnline(ports.reachability.isOnline()) {
     init();
@@ -70,8 +74,9 @@ void AuthStore::init() {
 
     m_isOnline = m_reachability.isOnline();
     updatesync_status();
-    connect(&m_reachability, &Reachability::online, this, [this] { handleNetworkChange(true); });
-    connect(&m_reachability, &Reachability::offline, this, [this] { handleNetworkChange(false); });
+    // The returned tasks run on by themselves; nothing waits for them here.
+    connect(&m_reachability, &Reachability::online, this, [this] { (void)handleNetworkChange(true); });
+    connect(&m_reachability, &Reachability::offline, this, [this] { (void)handleNetworkChange(false); });
 }
 
 void AuthStore::setTerminalName(std::optional<std::string> name) {
@@ -120,9 +125,31 @@ void AuthStore::updatesync_status() {
         setSyncStatus(QStringLiteral("synced"));
 }
 
-void AuthStore::handleNetworkChange(bool online) {
+QCoro::Task<> AuthStore::handleNetworkChange(bool online) {
     setOnline(online);
     updatesync_status();
+    if (online && m_token)
+        co_await verifySession();
+}
+
+QCoro::Task<bool> AuthStore::verifySession() {
+    if (!m_token)
+        co_return false;
+    setSyncStatus(QStringLiteral("syncing"));
+    const ApiResult result = co_await m_client.verify();
+    if ((result.success() && result.statusIs(200)) || result.statusIs("authenticated")) {
+        setSessionStatus(m_isLocked ? QStringLiteral("locked") : QStringLiteral("authenticated"));
+        setSyncStatus(QStringLiteral("synced"));
+        if (m_syncCallback)
+            m_syncCallback();
+        co_return true;
+    }
+    if (result.statusIs(401)) {
+        handleUnauthorized();
+        co_return false;
+    }
+    setSyncStatus(QStringLiteral("offline"));
+    co_return true;
 }
 
 void AuthStore::handleUnauthorized() {
@@ -146,6 +173,155 @@ void AuthStore::lockTerminal() {
     setSessionStatus(QStringLiteral("locked"));
     persist("pos_is_locked", "true");
 }
+
+QCoro::Task<Json> AuthStore::logout() {
+    if (m_isOnline && m_token)
+        (void)co_await m_client.logout();
+    clearLocalSession();
+    co_return Json{{"success", true}};
+}
+
+QCoro::Task<Json> AuthStore::logoutAll() {
+    if (m_isOnline && m_token)
+        (void)co_await m_client.logoutAll();
+    clearLocalSession();
+    co_return Json{{"success", true}};
+}
+
+QCoro::Task<ApiResult> AuthStore::fetchDevices() {
+    if (!m_isOnline) {
+        ApiResult refused;
+        refused.record = Json{{"success", false}, {"message", "Cannot fetch active devices while offline."}};
+        co_return refused;
+    }
+    co_return co_await m_client.getDevices();
+}
+
+QCoro::Task<ApiResult> AuthStore::revokeDevice(const std::string& identifier) {
+    if (!m_isOnline) {
+        ApiResult refused;
+        refused.record = Json{{"success", false}, {"message", "Cannot revoke devices while offline."}};
+        co_return refused;
+    }
+    co_return co_await m_client.revokeDevice(identifier);
+}
+
+QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
+                                                 const std::string& runtime) {
+    if (!m_isOnline)
+        co_return ApiResult::failure(0, "Terminal is offline.");
+    ApiResult result = co_await m_client.registerDevice(code, isSafe, fingerPrint, runtime);
+    const Json& key = result.member("key");
+    if (result.success() && key.is_string() && !key.get<std::string>().empty()) {
+        m_terminalToken = key.get<std::string>();
+        persist("terminal_token", m_terminalToken);
+        emit pairingChanged();
+    }
+    co_return result;
+}
+
+QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
+    if (!m_isOnline)
+        co_return ApiResult::failure(0, "Terminal is offline.");
+    ApiResult result = co_await m_client.activate_and_load_data(m_terminalToken);
+    const Json& success = result.member("success");
+    if (success.is_boolean() && !success.get<bool>() && result.statusIs("pairing")) {
+        clearLocalSession();
+        m_terminalToken.clear();
+        emit pairingChanged();
+    } else if (result.success() && result.statusIs("active")) {
+        const auto listOf = [&result](const char* key) {
+            const Json& value = result.member(key);
+            return value.is_array() ? value : Json::array();
+        };
+        m_branches = listOf("branches");
+        m_stores = listOf("stores");
+        m_staffs = listOf("staffs");
+        persistJson("staffs", m_staffs);
+        const Json& client = result.member("client");
+        persistJson("business", client.is_null() ? Json::object() : client);
+        const Json& name = result.member("terminal_name");
+        m_terminalName = name.is_string() && !name.get<std::string>().empty() ? name.get<std::string>() : "Terminal";
+        persist("terminal_name", *m_terminalName);
+        emit choicesChanged();
+        emit pairingChanged();
+    }
+    co_return result;
+}
+
+QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::string& password) {
+    if (!m_isOnline)
+        co_return loginOffline(email, password);
+    ApiResult result = co_await m_client.login(email, password, m_terminalToken);
+    const Json& data = result.member("data");
+    if (!result.success() || !data.is_object())
+        co_return result;
+    const auto token = data.find("token");
+    m_token = token != data.end() && token->is_string() ? token->get<std::string>() : std::string{};
+    const auto user = data.find("user");
+    m_user = user != data.end() ? *user : Json(nullptr);
+    const auto abilities = data.find("abilities");
+    m_abilities = abilities != data.end() && !abilities->is_null() ? *abilities : defaultAbilities();
+    persist("pos_auth_token", *m_token);
+    persistJson("pos_auth_user", m_user);
+    persistJson("pos_auth_abilities", m_abilities);
+    if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost))
+        persistJson("pos_auth_verifier", *verifier);
+    openSession();
+    co_return result;
+}
+
+ApiResult AuthStore::loginOffline(const std::string& email, const std::string& password) {
+    const qint64 now = m_clock.nowMs();
+    if (const qint64 wait = m_throttle.waitMs(now); wait > 0) {
+        const qint64 seconds = (wait + 999) / 1000;
+        return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " + std::to_string(seconds) +
+                                         (seconds == 1 ? " second." : " seconds."));
+    }
+    const auto userEmail = m_user.is_object() ? m_user.find("email") : m_user.end();
+    const bool hasCachedUser = m_user.is_object() && userEmail != m_user.end() && userEmail->is_string();
+    bool accepted = false;
+    if (hasCachedUser) {
+        const std::string cachedEmail = userEmail->get<std::string>();
+        const auto stored = m_storage.read("pos_auth_verifier");
+        const auto verifier = stored ? parseJson(*stored) : std::nullopt;
+        accepted = (email.empty() || email == cachedEmail) && verifier &&
+                   OfflineVerifier::matches(*verifier, cachedEmail, password);
+    }
+    if (!accepted) {
+        m_throttle.recordFailure(now);
+        return ApiResult::failure(0, "Terminal is offline. Offline unlock only available for cached user.");
+    }
+    openSession();
+    ApiResult result;
+    result.record = Json{{"success", true}, {"offline", true}, {"data", Json{{"user", m_user}}}};
+    return result;
+}
+
+void AuthStore::openSession() {
+    m_isLocked = false;
+    m_throttle.reset();
+    persist("pos_is_locked", "false");
+    setSessionStatus(QStringLiteral("authenticated"));
+    updatesync_status();
+}
+
+void AuthStore::chooseBranche(Json branche) {
+    persistJson("branche", branche);
+    setBranche(std::move(branche));
+}
+
+void AuthStore::chooseStore(Json store) {
+    persistJson("store", store);
+    setStore(std::move(store));
+}
+
+void AuthStore::chooseStaff(Json staff) {
+    persistJson("staff", staff);
+    setStaff(std::move(staff));
+}
+
+void AuthStore::persistJson(const std::string& key, const Json& value) { persist(key, dumpJson(value)); }
 
 void AuthStore::clearLocalSession() {
     m_token.reset();

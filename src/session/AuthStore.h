@@ -2,6 +2,10 @@
 
 #include "backoffice/ApiClient.h"
 #include "backoffice/Json.h"
+#include "session/OfflineSignInThrottle.h"
+#include "session/OfflineVerifier.h"
+
+#include <QCoroTask>
 
 #include <QObject>
 #include <QString>
@@ -47,6 +51,7 @@ public:
 
     struct Options {
         std::function<void()> onOfflineSync;
+        OfflineVerifier::Cost verifierCost = OfflineVerifier::interactiveCost();
     };
 
     struct Ports {
@@ -88,12 +93,29 @@ public:
     void setStore(Json store);
     void setOnline(bool online);
 
+    [[nodiscard]] const Json& branches() const { return m_branches; }
+    [[nodiscard]] const Json& stores() const { return m_stores; }
+
     void updatesync_status();
-    void handleNetworkChange(bool online);
+    QCoro::Task<> handleNetworkChange(bool online);
+    QCoro::Task<bool> verifySession();
     void handleUnauthorized();
     [[nodiscard]] bool hasAbility(const std::string& name) const;
     void lockTerminal();
+    QCoro::Task<Json> logout();
+    QCoro::Task<Json> logoutAll();
     void clearLocalSession();
+    QCoro::Task<ApiResult> fetchDevices();
+    QCoro::Task<ApiResult> revokeDevice(const std::string& identifier);
+
+    // Pairing, activation and sign-in.
+    QCoro::Task<ApiResult> registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
+                                          const std::string& runtime);
+    QCoro::Task<ApiResult> activate_and_load_data();
+    QCoro::Task<ApiResult> login(const std::string& email, const std::string& password);
+    void chooseBranche(Json branche);
+    void chooseStore(Json store);
+    void chooseStaff(Json staff);
 
 signals:
     void sessionChanged();
@@ -106,6 +128,9 @@ signals:
 
 private:
     void init();
+    [[nodiscard]] ApiResult loginOffline(const std::string& email, const std::string& password);
+    void openSession();
+    void persistJson(const std::string& key, const Json& value);
     void setSessionStatus(const QString& status);
     void setSyncStatus(const QString& status);
     void persist(const std::string& key, const std::string& value);
@@ -124,7 +149,10 @@ private:
     LocalStore& m_storage;
     Reachability& m_reachability;
     Random& m_random;
+    Clock& m_clock;
     ApiClient m_client;
+    OfflineSignInThrottle m_throttle;
+    OfflineVerifier::Cost m_verifierCost;
     std::function<void()> m_syncCallback;
 
     bool m_isOnline = true;

@@ -1,5 +1,6 @@
 #include "DeviceSessions.h"
 
+#include "backoffice/JsonVariant.h"
 #include "platform/PropertyAssign.h"
 
 namespace tillora {
@@ -10,6 +11,21 @@ void DeviceSessions::setShowLogoutModal(bool shown) {
 
 void DeviceSessions::setShowDevicesModal(bool shown) {
     assignProperty(this, m_showDevicesModal, shown, &DeviceSessions::dialogsChanged);
+}
+
+QVariantList DeviceSessions::devicesList() const { return toVariant(m_devices).toList(); }
+
+void DeviceSessions::setDevicesList(Json devices) {
+    m_devices = std::move(devices);
+    emit devicesChanged();
+}
+
+void DeviceSessions::setFetching(bool fetching) {
+    assignProperty(this, m_isFetchingDevices, fetching, &DeviceSessions::devicesChanged);
+}
+
+void DeviceSessions::setActionMessage(const QString& message) {
+    assignProperty(this, m_deviceActionMessage, message, &DeviceSessions::devicesChanged);
 }
 
 } // namespace tillora

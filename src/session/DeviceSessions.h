@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backoffice/Json.h"
+
 #include <QObject>
 #include <QVariantList>
 
@@ -19,12 +21,16 @@ public:
 
     [[nodiscard]] bool showLogoutModal() const { return m_showLogoutModal; }
     [[nodiscard]] bool showDevicesModal() const { return m_showDevicesModal; }
-    [[nodiscard]] QVariantList devicesList() const { return m_devicesList; }
+    [[nodiscard]] QVariantList devicesList() const;
+    [[nodiscard]] const Json& devices() const { return m_devices; }
     [[nodiscard]] bool isFetchingDevices() const { return m_isFetchingDevices; }
     [[nodiscard]] QString deviceActionMessage() const { return m_deviceActionMessage; }
 
     void setShowLogoutModal(bool shown);
     void setShowDevicesModal(bool shown);
+    void setDevicesList(Json devices);
+    void setFetching(bool fetching);
+    void setActionMessage(const QString& message);
 
 signals:
     void dialogsChanged();
@@ -33,7 +39,7 @@ signals:
 private:
     bool m_showLogoutModal = false;
     bool m_showDevicesModal = false;
-    QVariantList m_devicesList;
+    Json m_devices = Json::array();
     bool m_isFetchingDevices = false;
     QString m_deviceActionMessage;
 };

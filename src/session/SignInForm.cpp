@@ -10,4 +10,18 @@ void SignInForm::setPassword(const QString& password) {
     assignProperty(this, m_password, password, &SignInForm::fieldsChanged);
 }
 
+void SignInForm::setPinEntry(const QString& digits) {
+    assignProperty(this, m_pinEntry, digits, &SignInForm::fieldsChanged);
+}
+
+void SignInForm::setErrors(QVariantMap fieldErrors, const QString& generalError) {
+    m_loginErrors = std::move(fieldErrors);
+    m_loginGeneralError = generalError;
+    emit errorsChanged();
+}
+
+void SignInForm::setLoggingIn(bool running) {
+    assignProperty(this, m_isLoggingIn, running, &SignInForm::isLoggingInChanged);
+}
+
 } // namespace tillora

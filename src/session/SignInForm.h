@@ -28,6 +28,9 @@ public:
 
     void setEmail(const QString& email);
     void setPassword(const QString& password);
+    void setPinEntry(const QString& digits);
+    void setErrors(QVariantMap fieldErrors, const QString& generalError);
+    void setLoggingIn(bool running);
 
 signals:
     void fieldsChanged();

@@ -8,6 +8,7 @@
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
+#include "platform/TonePlayer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,7 +69,8 @@ int run(int argc, char** argv) {
         throw std::runtime_error(caError.toStdString());
     const QString baseUrl = qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
 
-    tillora::PosApp app({clock, storage, reachability, random, transport, baseUrl});
+    tillora::SilentTonePlayer tones;
+    tillora::PosApp app({clock, storage, reachability, random, transport, tones, baseUrl});
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
 

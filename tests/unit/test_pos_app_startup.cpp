@@ -10,6 +10,7 @@
 #include "support/FailingLocalStore.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
+#include "platform/TonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
@@ -29,10 +30,11 @@ struct Terminal {
     FakeReachability reachability;
     SequenceRandom random;
     ScriptedTransport transport;
+    SilentTonePlayer tones;
     std::unique_ptr<PosApp> app;
 
     PosApp& start() {
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, QStringLiteral("https://bo.test/api")});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")});
         app->init();
         return *app;
     }
@@ -277,7 +279,7 @@ TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
     Terminal t;
     FailingLocalStore failing(t.storage);
     failing.failFrom(1, true);
-    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, QStringLiteral("https://bo.test/api")});
+    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, QStringLiteral("https://bo.test/api")});
     app.init();
     app.appearance()->toggleTheme();
     ASSERT_GE(app.notifications()->rowCount(), 1);

@@ -3,6 +3,7 @@
 #include "shell/KeyEventFilter.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
+#include "platform/TonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
@@ -24,7 +25,8 @@ struct ShellFixture {
     FakeReachability reachability;
     SequenceRandom random;
     ScriptedTransport transport;
-    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, QStringLiteral("https://bo.test/api")}};
+    SilentTonePlayer tones;
+    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")}};
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 

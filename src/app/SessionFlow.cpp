@@ -1,0 +1,263 @@
+#include "SessionFlow.h"
+
+#include "Notifications.h"
+#include "backoffice/ApiResult.h"
+#include "backoffice/JsonVariant.h"
+#include "platform/Clock.h"
+#include "platform/LocalStore.h"
+#include "platform/Random.h"
+#include "platform/TonePlayer.h"
+#include "session/AuthStore.h"
+#include "session/DeviceSessions.h"
+#include "session/SignInForm.h"
+
+namespace tillora {
+namespace {
+
+constexpr qint64 PairingScanDelayMs = 1000;
+
+// Identifiers compare as text, so 5 and "5" name the same entry.
+std::string identifierText(const Json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number())
+        return dumpJson(numberJson(value.get<double>()));
+    return value.is_null() ? std::string{} : dumpJson(value);
+}
+
+bool hasName(const Json& record) {
+    const auto name = record.is_object() ? record.find("name") : record.end();
+    return record.is_object() && name != record.end() && name->is_string() && !name->get<std::string>().empty();
+}
+
+QVariantMap errorsToVariant(const Json& errors) { return toVariant(errors).toMap(); }
+
+} // namespace
+
+SessionFlow::SessionFlow(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
+
+void SessionFlow::notify(const char* kind, const char* title, const QString& message) {
+    m_parts.notifications.showToast(QString::fromLatin1(kind), QString::fromUtf8(title), message);
+}
+
+QString SessionFlow::chosenStaffName() const {
+    const Json& staff = m_parts.authStore.staff();
+    return hasName(staff) ? QString::fromStdString(staff["name"].get<std::string>()) : QStringLiteral("Operator");
+}
+
+void SessionFlow::lockTerminal() {
+    m_parts.authStore.lockTerminal();
+    m_parts.devices.setShowLogoutModal(false);
+    notify("info", "Terminal Locked", QStringLiteral("POS terminal has been locked."));
+}
+
+void SessionFlow::logoutCurrentTerminal() { (void)logoutCurrentTerminalTask(); }
+
+QCoro::Task<> SessionFlow::logoutCurrentTerminalTask() {
+    (void)co_await m_parts.authStore.logout();
+    m_parts.devices.setShowLogoutModal(false);
+    m_parts.signIn.setPassword({});
+    notify("info", "Logged Out", QStringLiteral("Terminal session ended."));
+}
+
+void SessionFlow::logoutAllDevices() { (void)logoutAllDevicesTask(); }
+
+QCoro::Task<> SessionFlow::logoutAllDevicesTask() {
+    (void)co_await m_parts.authStore.logoutAll();
+    m_parts.devices.setShowLogoutModal(false);
+    m_parts.signIn.setPassword({});
+    notify("warning", "Logged Out Everywhere", QStringLiteral("All terminal sessions across all devices revoked."));
+}
+
+void SessionFlow::openDevicesModal() { (void)openDevicesModalTask(); }
+
+QCoro::Task<> SessionFlow::openDevicesModalTask() {
+    m_parts.devices.setShowLogoutModal(false);
+    m_parts.devices.setShowDevicesModal(true);
+    m_parts.devices.setFetching(true);
+    m_parts.devices.setActionMessage({});
+    const ApiResult result = co_await m_parts.authStore.fetchDevices();
+    m_parts.devices.setFetching(false);
+    const Json& data = result.member("data");
+    if (result.success() && !data.is_null()) {
+        m_parts.devices.setDevicesList(data);
+        co_return;
+    }
+    Json fallback = Json::object();
+    fallback["id"] = "dev-1";
+    const auto& name = m_parts.authStore.terminalName();
+    fallback["device_name"] = name ? Json(*name) : Json(nullptr);
+    fallback["is_current"] = true;
+    fallback["last_active"] = "Just now";
+    fallback["ip_address"] = "127.0.0.1";
+    m_parts.devices.setDevicesList(Json::array({fallback}));
+}
+
+void SessionFlow::revokeDeviceSession(const QVariant& identifier) {
+    (void)revokeDeviceSessionTask(identifier.toString().toStdString());
+}
+
+QCoro::Task<> SessionFlow::revokeDeviceSessionTask(std::string identifier) {
+    m_parts.devices.setActionMessage(QStringLiteral("Revoking device token..."));
+    const ApiResult result = co_await m_parts.authStore.revokeDevice(identifier);
+    m_parts.devices.setActionMessage({});
+    if (!result.success()) {
+        const std::string message = result.message();
+        notify("error", "Revocation Failed",
+               message.empty() ? QStringLiteral("Could not revoke session.") : QString::fromStdString(message));
+        co_return;
+    }
+    Json remaining = Json::array();
+    for (const auto& entry : m_parts.devices.devices()) {
+        const bool revoked = entry.is_object() &&
+                             ((entry.contains("id") && identifierText(entry["id"]) == identifier) ||
+                              (entry.contains("token_id") && identifierText(entry["token_id"]) == identifier));
+        if (!revoked)
+            remaining.push_back(entry);
+    }
+    m_parts.devices.setDevicesList(std::move(remaining));
+    notify("success", "Device Revoked", QStringLiteral("Session revoked successfully."));
+}
+
+void SessionFlow::triggerManualVerification() { (void)triggerManualVerificationTask(); }
+
+QCoro::Task<> SessionFlow::triggerManualVerificationTask() {
+    notify("info", "Verifying Token", QStringLiteral("Pinging Ledgerline authentication server..."));
+    if (co_await m_parts.authStore.verifySession())
+        notify("success", "Token Verified", QStringLiteral("Active session token is valid."));
+    else
+        notify("error", "Verification Failed", QStringLiteral("Token invalid or server returned 401."));
+}
+
+void SessionFlow::init_register_device() {
+    m_parts.signIn.setErrors({}, {});
+    m_parts.signIn.setLoggingIn(true);
+    m_parts.clock.startTimer(PairingScanDelayMs, [this] {
+        if (m_parts.startPairingScan)
+            m_parts.startPairingScan();
+        m_parts.signIn.setLoggingIn(false);
+    });
+}
+
+void SessionFlow::request_actication(const Json& code) { (void)requestActivationTask(code); }
+
+QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
+    m_parts.signIn.setErrors({}, {});
+    m_parts.signIn.setLoggingIn(true);
+    std::string fingerPrint = m_parts.storage.read("tillora_device_id").value_or("");
+    if (fingerPrint.empty())
+        fingerPrint = m_parts.random.uuidV4();
+    (void)m_parts.storage.write("tillora_device_id", fingerPrint);
+    (void)co_await m_parts.authStore.registerDevice(code, true, fingerPrint, Runtime);
+    m_parts.signIn.setLoggingIn(false);
+}
+
+void SessionFlow::activate_and_load_data() { (void)activateTask(); }
+
+QCoro::Task<> SessionFlow::activateTask() {
+    (void)co_await m_parts.authStore.activate_and_load_data();
+    if (m_parts.reloadCatalogue)
+        m_parts.reloadCatalogue();
+}
+
+void SessionFlow::set_device_branche(int index) {
+    const Json& list = m_parts.authStore.branches();
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size())
+        set_device_branche(list[static_cast<std::size_t>(index)]);
+}
+
+void SessionFlow::set_device_store(int index) {
+    const Json& list = m_parts.authStore.stores();
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size())
+        set_device_store(list[static_cast<std::size_t>(index)]);
+}
+
+void SessionFlow::set_device_user(int index) {
+    const Json& list = m_parts.authStore.staffs();
+    if (list.is_array() && index >= 0 && static_cast<std::size_t>(index) < list.size())
+        set_device_user(list[static_cast<std::size_t>(index)]);
+}
+
+void SessionFlow::set_device_branche(const Json& branche) {
+    m_parts.authStore.chooseBranche(branche);
+    m_parts.devices.setShowLogoutModal(false);
+}
+
+void SessionFlow::set_device_store(const Json& store) { m_parts.authStore.chooseStore(store); }
+
+void SessionFlow::set_device_user(const Json& staff) { m_parts.authStore.chooseStaff(staff); }
+
+void SessionFlow::pin_input(const QString& key) {
+    if (key == QLatin1String("C")) {
+        m_parts.signIn.setPinEntry({});
+        return;
+    }
+    if (key == QStringLiteral("\u2713")) {
+        verifyPin();
+        return;
+    }
+    if (key.size() != 1 || !key[0].isDigit() || key[0].unicode() > '9')
+        return;
+    const QString entry = m_parts.signIn.pinEntry();
+    if (entry.size() >= 4)
+        return;
+    m_parts.signIn.setPinEntry(entry + key);
+    if (m_parts.signIn.pinEntry().size() == 4)
+        verifyPin();
+}
+
+void SessionFlow::verifyPin() {
+    const Json& staff = m_parts.authStore.staff();
+    if (!staff.is_object())
+        return;
+    const auto email = staff.find("email");
+    m_parts.signIn.setPassword(m_parts.signIn.pinEntry());
+    m_parts.signIn.setEmail(email != staff.end() && email->is_string() ? QString::fromStdString(email->get<std::string>())
+                                                                        : QString());
+    (void)submitLoginTask();
+    m_parts.signIn.setPinEntry({});
+}
+
+void SessionFlow::submit_login() { (void)submitLoginTask(); }
+
+QCoro::Task<> SessionFlow::submitLoginTask() {
+    SignInForm& form = m_parts.signIn;
+    form.setErrors({}, {});
+    form.setLoggingIn(true);
+    const QString email = form.email();
+    const QString password = form.password();
+    QVariantMap fieldErrors;
+    if (email.isEmpty() || !email.contains(QLatin1Char('@')))
+        fieldErrors.insert(QStringLiteral("email"), QStringList{QStringLiteral("Please enter a valid email address.")});
+    if (password.isEmpty())
+        fieldErrors.insert(QStringLiteral("password"), QStringList{QStringLiteral("Password is required.")});
+    if (!fieldErrors.isEmpty()) {
+        form.setErrors(fieldErrors, {});
+        form.setLoggingIn(false);
+        co_return;
+    }
+
+    const ApiResult result = co_await m_parts.authStore.login(email.toStdString(), password.toStdString());
+    form.setLoggingIn(false);
+    // A success that opened no session (no `data`) is reported as the failure it is.
+    const bool opened = result.success() && result.member("data").is_object();
+    if (opened) {
+        form.setPassword({});
+        form.setErrors({}, {});
+        notify("success", "Authentication Successful", QStringLiteral("Welcome back, ") + chosenStaffName());
+        m_parts.tones.play(QStringLiteral("success"));
+        co_return;
+    }
+    const std::string message = result.message();
+    const Json& errors = result.member("errors");
+    if (result.statusIs(422) && !errors.is_null()) {
+        form.setErrors(errorsToVariant(errors), message.empty() ? QStringLiteral("Please fix validation errors.")
+                                                                : QString::fromStdString(message));
+    } else {
+        form.setErrors({}, message.empty() ? QStringLiteral("Authentication failed. Please verify credentials.")
+                                           : QString::fromStdString(message));
+    }
+    m_parts.tones.play(QStringLiteral("error"));
+}
+
+} // namespace tillora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "backoffice/Json.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace tillora {
+
+class AuthStore;
+class Clock;
+class DeviceSessions;
+class LocalStore;
+class Notifications;
+class Random;
+class SignInForm;
+class TonePlayer;
+
+// The terminal application's session operations: pairing, activation, the choices, the PIN
+// sign-in, lock and sign-out, the device list and the manual token check.
+class SessionFlow : public QObject {
+    Q_OBJECT
+public:
+    // The runtime word sent with a registration from this desktop build.
+    static constexpr const char* Runtime = "desktop";
+
+    struct Parts {
+        AuthStore& authStore;
+        SignInForm& signIn;
+        DeviceSessions& devices;
+        Notifications& notifications;
+        TonePlayer& tones;
+        Clock& clock;
+        LocalStore& storage;
+        Random& random;
+        std::function<void()> reloadCatalogue;
+        std::function<void()> startPairingScan;
+    };
+
+    SessionFlow(Parts parts, QObject* parent = nullptr);
+
+    Q_INVOKABLE void lockTerminal();
+    Q_INVOKABLE void logoutCurrentTerminal();
+    Q_INVOKABLE void logoutAllDevices();
+    Q_INVOKABLE void openDevicesModal();
+    Q_INVOKABLE void revokeDeviceSession(const QVariant& identifier);
+    Q_INVOKABLE void triggerManualVerification();
+
+    Q_INVOKABLE void init_register_device();
+    void request_actication(const Json& code);
+    Q_INVOKABLE void activate_and_load_data();
+    // From the interface: the position of the record in the session store's list.
+    Q_INVOKABLE void set_device_branche(int index);
+    Q_INVOKABLE void set_device_store(int index);
+    Q_INVOKABLE void set_device_user(int index);
+    void set_device_branche(const Json& branche);
+    void set_device_store(const Json& store);
+    void set_device_user(const Json& staff);
+    Q_INVOKABLE void pin_input(const QString& key);
+    Q_INVOKABLE void verifyPin();
+    Q_INVOKABLE void submit_login();
+
+    // The same operations, for callers that wait for them to end.
+    QCoro::Task<> logoutCurrentTerminalTask();
+    QCoro::Task<> logoutAllDevicesTask();
+    QCoro::Task<> openDevicesModalTask();
+    QCoro::Task<> revokeDeviceSessionTask(std::string identifier);
+    QCoro::Task<> triggerManualVerificationTask();
+    QCoro::Task<> requestActivationTask(Json code);
+    QCoro::Task<> activateTask();
+    QCoro::Task<> submitLoginTask();
+
+private:
+    [[nodiscard]] QString chosenStaffName() const;
+    void notify(const char* kind, const char* title, const QString& message);
+
+    Parts m_parts;
+};
+
+} // namespace tillora
