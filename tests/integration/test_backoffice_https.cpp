@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryFile>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace tillora;

@@ -3,6 +3,8 @@
 #include "support/ScriptedTransport.h"
 #include "support/VirtualClock.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace tillora;

@@ -5,6 +5,8 @@
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

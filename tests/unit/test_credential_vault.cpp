@@ -1,6 +1,8 @@
 #include "platform/SodiumCredentialVault.h"
 #include "support/TempDir.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -3,6 +3,8 @@
 #include "platform/SqliteLocalStore.h"
 #include "support/TempDir.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

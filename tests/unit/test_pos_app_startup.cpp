@@ -17,6 +17,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace tillora;

@@ -1,5 +1,7 @@
 #include "backoffice/Product.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace tillora;

@@ -12,6 +12,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace tillora;

@@ -1,6 +1,8 @@
 #include "support/VirtualClock.h"
 
 #include <QCoroTask>
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,0 +1,547 @@
+#include "app/Notifications.h"
+#include "app/SessionFlow.h"
+#include "session/AuthStore.h"
+#include "session/DeviceSessions.h"
+#include "session/OfflineVerifier.h"
+#include "session/SignInForm.h"
+#include "support/FakeReachability.h"
+#include "support/MemoryLocalStore.h"
+#include "support/RecordingTonePlayer.h"
+#include "support/ScriptedTransport.h"
+#include "support/SequenceRandom.h"
+#include "support/VirtualClock.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <functional>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+const OfflineVerifier::Cost FastCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+
+constexpr const char* Ada = R"({"id":1,"name":"Ada Okafor","email":"ada@shop.test","client_id":9})";
+
+// A terminal's session side on fakes: scripted back office, virtual clock, memory store.
+struct Session {
+    MemoryLocalStore storage;
+    FakeReachability reachability;
+    SequenceRandom random;
+    VirtualClock clock;
+    ScriptedTransport transport;
+    RecordingTonePlayer tones;
+    int onlineSyncs = 0;
+    int catalogueReloads = 0;
+    int pairingScans = 0;
+    std::unique_ptr<AuthStore> store;
+    std::unique_ptr<SignInForm> form;
+    std::unique_ptr<DeviceSessions> devices;
+    std::unique_ptr<Notifications> notifications;
+    std::unique_ptr<SessionFlow> flow;
+
+    void start() {
+        AuthStore::Options options;
+        options.onOfflineSync = [this] { ++onlineSyncs; };
+        options.verifierCost = FastCost;
+        store = std::make_unique<AuthStore>(
+            AuthStore::Ports{storage, reachability, random, clock, transport, QStringLiteral("https://bo.test/api")},
+            options);
+        form = std::make_unique<SignInForm>();
+        devices = std::make_unique<DeviceSessions>();
+        notifications = std::make_unique<Notifications>(clock);
+        flow = std::make_unique<SessionFlow>(SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock,
+                                                                storage, random, [this] { ++catalogueReloads; },
+                                                                [this] { ++pairingScans; }});
+    }
+    void storeSession(bool locked = false) {
+        storage.values["pos_auth_token"] = "tok";
+        storage.values["pos_auth_user"] = Ada;
+        storage.values["staff"] = Ada;
+        if (locked)
+            storage.values["pos_is_locked"] = "true";
+    }
+    [[nodiscard]] QStringList toastTitles() const {
+        QStringList titles;
+        for (const auto& toast : notifications->toasts())
+            titles.append(toast.title);
+        return titles;
+    }
+    [[nodiscard]] std::vector<std::string> sentPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& request : transport.requests)
+            paths.push_back(request.url.path().toStdString());
+        return paths;
+    }
+    void signInOnline(const char* pin = "1234") {
+        transport.answer(200, R"({"data":{"user":{"id":1,"email":"ada@shop.test"},"token":"fresh","abilities":null}})");
+        store->chooseStaff(Json::parse(Ada));
+        for (const QChar digit : QString::fromLatin1(pin))
+            flow->pin_input(QString(digit));
+    }
+};
+
+} // namespace
+
+TEST(SessionStateMachine, EventsMoveSessionAndLockAsTabled) {
+    struct Case {
+        const char* name;
+        bool storedLocked;
+        std::function<void(Session&)> event;
+        const char* status;
+        bool locked;
+        std::optional<std::string> storedLock;
+    };
+    const Case cases[] = {
+        {"lock", false, [](Session& s) { s.flow->lockTerminal(); }, "locked", true, "true"},
+        {"unauthorized", false, [](Session& s) { s.store->handleUnauthorized(); }, "reauth_required", true, "true"},
+        {"validAfterLock", true,
+         [](Session& s) {
+             s.transport.answer(200);
+             (void)s.store->verifySession();
+         },
+         "locked", true, "true"},
+        {"validAfterReauth", false,
+         [](Session& s) {
+             s.store->handleUnauthorized();
+             s.transport.answer(200, R"({"status":"authenticated","success":false})");
+             (void)s.store->verifySession();
+         },
+         "locked", true, "true"},
+        {"signInLiftsLock", true, [](Session& s) { s.signInOnline(); }, "authenticated", false, "false"},
+        {"logout", true, [](Session& s) { s.flow->logoutCurrentTerminal(); }, "logged_out", false, std::nullopt},
+        {"pairingAnswer", false,
+         [](Session& s) {
+             s.transport.answer(200, R"({"success":false,"status":"pairing"})");
+             s.flow->activate_and_load_data();
+         },
+         "logged_out", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storeSession(c.storedLocked);
+        s.start();
+        c.event(s);
+        EXPECT_EQ(s.store->sessionStatus(), c.status) << c.name;
+        EXPECT_EQ(s.store->isLocked(), c.locked) << c.name;
+        const auto stored = s.storage.values.find("pos_is_locked");
+        EXPECT_EQ(stored == s.storage.values.end() ? std::nullopt : std::optional<std::string>(stored->second),
+                  c.storedLock)
+            << c.name;
+    }
+}
+
+TEST(SessionVerification, OutcomesAndTheirEffects) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedTransport&)> answer;
+        bool result;
+        const char* syncStatus;
+        const char* sessionStatus;
+        int syncCallbacks;
+    };
+    const Case cases[] = {
+        {"plain200", [](ScriptedTransport& t) { t.answer(200); }, true, "synced", "authenticated", 1},
+        {"authenticatedText", [](ScriptedTransport& t) { t.answer(200, R"({"status":"authenticated","success":false})"); },
+         true, "synced", "authenticated", 1},
+        {"successFalse", [](ScriptedTransport& t) { t.answer(200, R"({"success":false})"); }, true, "offline",
+         "authenticated", 0},
+        {"rejected", [](ScriptedTransport& t) { t.answer(401); }, false, "reauth_required", "reauth_required", 0},
+        {"serverError", [](ScriptedTransport& t) { t.answer(500); }, true, "offline", "authenticated", 0},
+        {"unreachable", [](ScriptedTransport& t) { t.fail(QStringLiteral("Connection refused")); }, true, "offline",
+         "authenticated", 0},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storeSession();
+        s.start();
+        c.answer(s.transport);
+        auto outcome = start(s.store->verifySession());
+        ASSERT_TRUE(outcome->done()) << c.name;
+        EXPECT_EQ(*outcome->value, c.result) << c.name;
+        EXPECT_EQ(s.store->syncStatus(), c.syncStatus) << c.name;
+        EXPECT_EQ(s.store->sessionStatus(), c.sessionStatus) << c.name;
+        EXPECT_EQ(s.onlineSyncs, c.syncCallbacks) << c.name;
+    }
+}
+
+TEST(SessionVerification, SyncingWhileWaitingAndOfflineAfterTheTimeOut) {
+    Session s;
+    s.storeSession();
+    s.start();
+    s.transport.hang();
+    auto outcome = start(s.store->verifySession());
+    EXPECT_EQ(s.store->syncStatus(), "syncing");
+    s.clock.advance(15000);
+    ASSERT_TRUE(outcome->done());
+    EXPECT_TRUE(*outcome->value);
+    EXPECT_EQ(s.store->syncStatus(), "offline");
+}
+
+TEST(SessionVerification, NetworkReturnVerifiesOnlyWithAToken) {
+    Session s;
+    s.storage.values["pos_auth_token"] = "tok"; // a token without a stored user
+    s.start();
+    EXPECT_EQ(s.store->sessionStatus(), "logged_out");
+    s.transport.answer(200);
+    s.reachability.goOffline();
+    s.reachability.goOnline();
+    EXPECT_EQ(s.sentPaths(), std::vector<std::string>{"/api/auth/verify"});
+    EXPECT_EQ(s.store->sessionStatus(), "authenticated");
+
+    Session none;
+    none.start();
+    none.reachability.goOnline();
+    EXPECT_TRUE(none.transport.requests.empty());
+}
+
+TEST(SessionManualCheck, NotificationsInOrder) {
+    Session s;
+    s.storeSession();
+    s.start();
+    s.flow->triggerManualVerification(); // default scripted answer: 200
+    EXPECT_EQ(s.toastTitles(), (QStringList{"Verifying Token", "Token Verified"}));
+    EXPECT_EQ(s.onlineSyncs, 1);
+
+    Session unreachable;
+    unreachable.storeSession();
+    unreachable.start();
+    unreachable.transport.fail({});
+    unreachable.flow->triggerManualVerification();
+    EXPECT_EQ(unreachable.toastTitles(), (QStringList{"Verifying Token", "Token Verified"}));
+    EXPECT_EQ(unreachable.store->syncStatus(), "offline");
+    EXPECT_EQ(unreachable.onlineSyncs, 0);
+
+    Session noToken;
+    noToken.start();
+    noToken.flow->triggerManualVerification();
+    EXPECT_EQ(noToken.toastTitles(), (QStringList{"Verifying Token", "Verification Failed"}));
+    EXPECT_TRUE(noToken.transport.requests.empty());
+}
+
+TEST(SessionSignOut, ClearsAlwaysAndSendsOnlyOnlineWithAToken) {
+    Session s;
+    s.storeSession();
+    s.storage.values["pending_sales"] = R"([{"transaction_id":"cart-1"}])";
+    s.storage.values["branche"] = R"({"id":1,"name":"Lekki"})";
+    s.start();
+    s.form->setPassword(QStringLiteral("1234"));
+    s.flow->logoutAllDevices();
+    EXPECT_EQ(s.sentPaths(), std::vector<std::string>{"/api/logout-all"});
+    EXPECT_EQ(s.toastTitles(), QStringList{"Logged Out Everywhere"});
+    EXPECT_TRUE(s.form->password().isEmpty());
+    EXPECT_FALSE(s.storage.values.contains("pos_auth_token"));
+    EXPECT_EQ(s.storage.values["pending_sales"], R"([{"transaction_id":"cart-1"}])");
+    EXPECT_TRUE(s.storage.values.contains("branche"));
+    EXPECT_TRUE(s.storage.values.contains("staff"));
+
+    Session offline;
+    offline.storeSession();
+    offline.reachability.goOffline();
+    offline.start();
+    offline.transport.answer(401);
+    offline.flow->logoutCurrentTerminal();
+    EXPECT_TRUE(offline.transport.requests.empty());
+    EXPECT_EQ(offline.store->sessionStatus(), "logged_out");
+    EXPECT_EQ(offline.toastTitles(), QStringList{"Logged Out"});
+}
+
+TEST(SessionDevices, ListFallbackAndRevocation) {
+    Session s;
+    s.storeSession();
+    s.storage.values["terminal_name"] = "Till 1";
+    s.start();
+    s.store->setTerminalName(std::string("Till 1"));
+    s.transport.answer(200, R"({"data":[{"id":5,"device_name":"A"},{"token_id":"t-9","name":"B"},{"id":7}]})");
+    s.flow->openDevicesModal();
+    EXPECT_TRUE(s.devices->showDevicesModal());
+    EXPECT_FALSE(s.devices->isFetchingDevices());
+    ASSERT_EQ(s.devices->devices().size(), 3u);
+
+    s.transport.answer(200);
+    s.flow->revokeDeviceSession(QVariant(QStringLiteral("t-9")));
+    EXPECT_EQ(s.sentPaths().back(), "/api/devices/t-9");
+    EXPECT_EQ(s.devices->devices().size(), 2u);
+    s.transport.answer(200);
+    s.flow->revokeDeviceSession(QVariant(5.0));
+    EXPECT_EQ(s.sentPaths().back(), "/api/devices/5");
+    EXPECT_EQ(s.devices->devices(), Json::parse(R"([{"id":7}])"));
+    EXPECT_EQ(s.toastTitles(), (QStringList{"Device Revoked", "Device Revoked"}));
+
+    s.transport.answer(404, R"({"message":"No such device session."})");
+    s.flow->revokeDeviceSession(QVariant(7));
+    EXPECT_EQ(s.notifications->toasts().back().message, "No such device session.");
+    EXPECT_EQ(s.devices->devices().size(), 1u);
+
+    s.reachability.goOffline();
+    s.flow->openDevicesModal();
+    EXPECT_EQ(s.devices->devices(), Json::parse(R"([{"id":"dev-1","device_name":"Till 1","is_current":true,
+        "last_active":"Just now","ip_address":"127.0.0.1"}])"));
+    const auto sent = s.transport.requests.size();
+    s.flow->revokeDeviceSession(QVariant(QStringLiteral("dev-1")));
+    EXPECT_EQ(s.transport.requests.size(), sent);
+    EXPECT_EQ(s.notifications->toasts().back().title, "Revocation Failed");
+    EXPECT_EQ(s.notifications->toasts().back().message, "Cannot revoke devices while offline.");
+}
+
+TEST(Pairing, RegistrationSendsOneFingerprintAndStoresTheKey) {
+    Session s;
+    s.start();
+    s.flow->init_register_device();
+    EXPECT_TRUE(s.form->isLoggingIn());
+    s.clock.advance(999);
+    EXPECT_EQ(s.pairingScans, 0);
+    s.clock.advance(1);
+    EXPECT_EQ(s.pairingScans, 1);
+    EXPECT_FALSE(s.form->isLoggingIn());
+
+    const Json code = Json::parse(R"({"raw":"PAIR-1","productUuid":"#PAIR-1","labelUuid":null})");
+    s.transport.answer(200, R"({"success":true})"); // no key: nothing changes
+    s.flow->request_actication(code);
+    EXPECT_FALSE(s.store->isPaired());
+    s.transport.answer(200, R"({"success":true,"key":"term-abc"})");
+    s.flow->request_actication(code);
+    EXPECT_TRUE(s.store->isPaired());
+    EXPECT_EQ(s.storage.values["terminal_token"], "term-abc");
+
+    const Json first = Json::parse(s.transport.requests[0].body.toStdString());
+    const Json second = Json::parse(s.transport.requests[1].body.toStdString());
+    EXPECT_EQ(first["finger_print"], second["finger_print"]);
+    EXPECT_EQ(first["finger_print"], s.storage.values["tillora_device_id"]);
+    EXPECT_EQ(first["is_safe"], true);
+    EXPECT_EQ(first["runtime"], "desktop");
+    EXPECT_EQ(first["code"], code);
+    EXPECT_FALSE(s.form->isLoggingIn());
+
+    Session offline;
+    offline.reachability.goOffline();
+    offline.start();
+    offline.flow->request_actication(code);
+    EXPECT_TRUE(offline.transport.requests.empty());
+    EXPECT_TRUE(offline.notifications->toasts().empty());
+}
+
+TEST(Activation, AnswersFillForgetOrLeaveTheTerminal) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.start();
+    s.transport.answer(200, R"({"success":true,"status":"active","branches":[{"id":1,"name":"Lekki"}],
+        "stores":[{"id":2,"name":"Main"}],"staffs":[{"id":1,"name":"Ada","email":"ada@shop.test"}],
+        "client":{"id":3,"name":"Shop Ltd"},"terminal_name":"Counter 2"})");
+    s.flow->activate_and_load_data();
+    EXPECT_EQ(s.sentPaths(), std::vector<std::string>{"/api/auth/device-activation"});
+    EXPECT_EQ(s.transport.requests[0].body, R"({"terminal_token":"term-1"})");
+    EXPECT_EQ(s.store->branches().size(), 1u);
+    EXPECT_EQ(s.storage.values["staffs"], R"([{"id":1,"name":"Ada","email":"ada@shop.test"}])");
+    EXPECT_EQ(s.storage.values["business"], R"({"id":3,"name":"Shop Ltd"})");
+    EXPECT_EQ(s.storage.values["terminal_name"], "Counter 2");
+    EXPECT_EQ(s.catalogueReloads, 1);
+
+    s.transport.answer(200, R"({"success":true,"status":"active"})");
+    s.flow->activate_and_load_data();
+    EXPECT_EQ(s.storage.values["terminal_name"], "Terminal");
+    EXPECT_EQ(s.storage.values["business"], "{}");
+    EXPECT_TRUE(s.store->branches().empty());
+
+    s.transport.answer(200, R"({"status":"pairing"})"); // not a "pairing" answer without success false
+    s.flow->activate_and_load_data();
+    EXPECT_TRUE(s.store->isPaired());
+
+    s.storage.values["staff"] = Ada;
+    s.transport.answer(200, R"({"success":false,"status":"pairing"})");
+    s.flow->activate_and_load_data();
+    EXPECT_FALSE(s.store->isPaired());
+    EXPECT_FALSE(s.storage.values.contains("terminal_token"));
+    EXPECT_TRUE(s.storage.values.contains("staff"));
+    EXPECT_EQ(s.catalogueReloads, 4) << "the catalogue reloads whatever the activation answered";
+}
+
+TEST(Choices, EachIsStoredWholeAndLeavesTheUserAlone) {
+    Session s;
+    s.storeSession();
+    s.start();
+    s.flow->set_device_branche(Json::parse(R"({"id":2,"name":"Ikeja","zone":"west"})"));
+    s.flow->set_device_store(Json::parse(R"({"id":3,"name":"Mart"})"));
+    s.flow->set_device_user(Json::parse(R"({"id":4,"name":"Dele","email":"dele@shop.test"})"));
+    EXPECT_EQ(s.storage.values["branche"], R"({"id":2,"name":"Ikeja","zone":"west"})");
+    EXPECT_EQ(s.storage.values["store"], R"({"id":3,"name":"Mart"})");
+    EXPECT_EQ(s.store->staff()["name"], "Dele");
+    EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
+}
+
+TEST(PinPad, KeySequences) {
+    struct Case {
+        const char* name;
+        QStringList keys;
+        std::vector<std::string> passwordsSent;
+        QString entryAfter;
+        bool passwordRequired;
+    };
+    const Case cases[] = {
+        {"fourDigitsSignIn", {"1", "2", "3", "4"}, {"1234"}, "", false},
+        {"clearStartsAgain", {"9", "9", "C", "1", "2", "3", "4"}, {"1234"}, "", false},
+        {"checkEarly", {"5", "6", "\u2713"}, {"56"}, "", false},
+        {"checkEmpty", {"\u2713"}, {}, "", true},
+        {"fifthDigitStartsNew", {"1", "2", "3", "4", "5"}, {"1234"}, "5", false},
+        {"partial", {"7", "8"}, {}, "78", false},
+        {"notAKey", {"x", "12", "\u0663"}, {}, "", false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storage.values["terminal_token"] = "term-1";
+        s.storage.values["staff"] = Ada;
+        s.start();
+        for (int i = 0; i < 3; ++i)
+            s.transport.answer(422, R"({"message":"Wrong PIN","errors":{"password":["The PIN is incorrect."]}})");
+        for (const QString& key : c.keys)
+            s.flow->pin_input(key);
+        std::vector<std::string> sent;
+        for (const auto& request : s.transport.requests)
+            sent.push_back(Json::parse(request.body.toStdString())["password"].get<std::string>());
+        EXPECT_EQ(sent, c.passwordsSent) << c.name;
+        EXPECT_EQ(s.form->pinEntry(), c.entryAfter) << c.name;
+        EXPECT_EQ(s.form->loginErrors().contains("password") && c.passwordsSent.empty(), c.passwordRequired) << c.name;
+    }
+}
+
+TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        const char* general;
+        const char* passwordError;
+        const char* tone;
+        bool authenticated;
+    };
+    const Case cases[] = {
+        {"success", 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1"}})", "", nullptr, "success", true},
+        {"validation", 422, R"({"errors":{"password":["The PIN is incorrect."]}})", "Validation failed.",
+         "The PIN is incorrect.", "error", false},
+        {"validationMessage", 422, R"({"message":"Bad","errors":{"password":["No"]}})", "Bad", "No", "error", false},
+        {"serverDown", 503, "", "HTTP error 503", nullptr, "error", false},
+        {"successWithoutData", 200, R"({"success":true})", "Authentication failed. Please verify credentials.",
+         nullptr, "error", false},
+        {"rejected", 401, "", "Unauthorized session. Please log in again.", nullptr, "error", false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storage.values["terminal_token"] = "term-1";
+        s.storage.values["staff"] = Ada;
+        s.start();
+        s.transport.answer(c.status, c.body);
+        for (const char* digit : {"4", "3", "2", "1"})
+            s.flow->pin_input(QString::fromLatin1(digit));
+        EXPECT_EQ(s.form->loginGeneralError(), QString::fromUtf8(c.general)) << c.name;
+        const QStringList passwordErrors = s.form->loginErrors().value("password").toStringList();
+        EXPECT_EQ(passwordErrors.value(0), QString::fromUtf8(c.passwordError ? c.passwordError : "")) << c.name;
+        EXPECT_EQ(s.tones.played, QStringList{QString::fromLatin1(c.tone)}) << c.name;
+        EXPECT_EQ(s.store->sessionStatus() == "authenticated", c.authenticated) << c.name;
+        EXPECT_FALSE(s.form->isLoggingIn()) << c.name;
+        if (c.authenticated) {
+            ASSERT_EQ(s.notifications->toasts().size(), 1u);
+            EXPECT_EQ(s.notifications->toasts()[0].message, "Welcome back, Ada Okafor") << "the chosen staff member";
+            EXPECT_TRUE(s.form->password().isEmpty());
+            EXPECT_EQ(s.storage.values["pos_auth_token"], "s1");
+            EXPECT_EQ(s.storage.values["pos_is_locked"], "false");
+            EXPECT_TRUE(s.storage.values.contains("pos_auth_verifier"));
+            EXPECT_EQ(s.storage.values["pos_auth_verifier"].find("4321"), std::string::npos);
+        } else {
+            EXPECT_EQ(s.form->password(), "4321") << "a failed sign-in keeps its fields";
+        }
+    }
+}
+
+TEST(SignIn, ValidationStopsBeforeAnyRequest) {
+    Session s;
+    s.storage.values["staff"] = R"({"id":4,"name":"No Mail"})";
+    s.start();
+    for (const char* digit : {"1", "2", "3", "4"})
+        s.flow->pin_input(QString::fromLatin1(digit));
+    EXPECT_TRUE(s.transport.requests.empty());
+    EXPECT_EQ(s.form->loginErrors().value("email").toStringList(), QStringList{"Please enter a valid email address."});
+    EXPECT_TRUE(s.tones.played.isEmpty());
+    EXPECT_TRUE(s.notifications->toasts().empty());
+}
+
+TEST(OfflineSignIn, OnlyTheCachedUserWithItsLastOnlinePassword) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.start();
+    s.signInOnline("1234");
+    ASSERT_EQ(s.store->sessionStatus(), "authenticated");
+    s.flow->lockTerminal();
+    s.reachability.goOffline();
+
+    struct Attempt {
+        const char* email;
+        const char* password;
+        bool accepted;
+    };
+    const Attempt attempts[] = {{"ada@shop.test", "9999", false},
+                                {"other@shop.test", "1234", false},
+                                {"", "1234", true},
+                                {"ada@shop.test", "1234", true}};
+    for (const Attempt& attempt : attempts) {
+        s.store->lockTerminal();
+        auto outcome = start(s.store->login(attempt.email, attempt.password));
+        ASSERT_TRUE(outcome->done());
+        EXPECT_EQ(outcome->value->success(), attempt.accepted) << attempt.email << " " << attempt.password;
+        if (!attempt.accepted) {
+            EXPECT_EQ(outcome->value->message(), "Terminal is offline. Offline unlock only available for cached user.");
+        }
+    }
+    EXPECT_EQ(s.store->sessionStatus(), "authenticated");
+    EXPECT_EQ(s.sentPaths().size(), 1u) << "offline sign-ins send nothing";
+
+    Session stranger;
+    stranger.reachability.goOffline();
+    stranger.start();
+    auto outcome = start(stranger.store->login("ada@shop.test", "1234"));
+    EXPECT_FALSE(outcome->value->success());
+}
+
+TEST(OfflineSignIn, RepeatedFailuresWaitLongerAndASuccessResets) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.start();
+    s.signInOnline("1234");
+    s.reachability.goOffline();
+    const auto attempt = [&s](const char* pin) {
+        auto outcome = start(s.store->login("ada@shop.test", pin));
+        return outcome->value->message();
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(attempt("0000"), "Terminal is offline. Offline unlock only available for cached user.");
+    EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.") << "even the right PIN waits";
+    s.clock.advance(30'000);
+    EXPECT_EQ(attempt("0000"), "Terminal is offline. Offline unlock only available for cached user.");
+    EXPECT_EQ(attempt("0000"), "Too many failed offline sign-ins. Try again in 60 seconds.");
+    s.clock.advance(60'000);
+    EXPECT_EQ(attempt("1234"), "");
+    EXPECT_EQ(attempt("0000"), "Terminal is offline. Offline unlock only available for cached user.");
+    EXPECT_EQ(attempt("0000"), "Terminal is offline. Offline unlock only available for cached user.")
+        << "the count started again after the success";
+
+    EXPECT_EQ(OfflineSignInThrottle::delayAfter(4), 0);
+    EXPECT_EQ(OfflineSignInThrottle::delayAfter(5), 30'000);
+    EXPECT_EQ(OfflineSignInThrottle::delayAfter(8), 240'000);
+    EXPECT_EQ(OfflineSignInThrottle::delayAfter(9), 300'000);
+    EXPECT_EQ(OfflineSignInThrottle::delayAfter(500), 300'000);
+}
+
+TEST(OfflineVerifierCost, ProductionVerifierIsArgon2idAtInteractiveCost) {
+    const auto verifier = OfflineVerifier::make("ada@shop.test", "1234", OfflineVerifier::interactiveCost());
+    ASSERT_TRUE(verifier);
+    const std::string hash = (*verifier)["hash"].get<std::string>();
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_NE(hash.find("m=65536,t=2"), std::string::npos) << hash;
+    EXPECT_TRUE(OfflineVerifier::matches(*verifier, "ada@shop.test", "1234"));
+    Json moved = *verifier;
+    moved["email"] = "mallory@shop.test";
+    EXPECT_FALSE(OfflineVerifier::matches(moved, "mallory@shop.test", "1234")) << "bound to its e-mail";
+}
