@@ -123,7 +123,8 @@ void SessionFlow::triggerManualVerification() { (void)triggerManualVerificationT
 
 QCoro::Task<> SessionFlow::triggerManualVerificationTask() {
     notify("info", "Verifying Token", QStringLiteral("Pinging Ledgerline authentication server..."));
-    if (co_await m_parts.authStore.verifySession())
+    const bool valid = co_await m_parts.authStore.verifySession();
+    if (valid)
         notify("success", "Token Verified", QStringLiteral("Active session token is valid."));
     else
         notify("error", "Verification Failed", QStringLiteral("Token invalid or server returned 401."));
