@@ -123,6 +123,7 @@ void SessionFlow::triggerManualVerification() { (void)triggerManualVerificationT
 
 QCoro::Task<> SessionFlow::triggerManualVerificationTask() {
     notify("info", "Verifying Token", QStringLiteral("Pinging Ledgerline authentication server..."));
+    // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
     const bool valid = co_await m_parts.authStore.verifySession();
     if (valid)
         notify("success", "Token Verified", QStringLiteral("Active session token is valid."));

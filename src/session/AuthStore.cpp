@@ -321,6 +321,32 @@ void AuthStore::chooseStaff(Json staff) {
     setStaff(std::move(staff));
 }
 
+namespace {
+bool named(const Json& record) {
+    if (!record.is_object())
+        return false;
+    const auto name = record.find("name");
+    return name != record.end() && name->is_string() && !name->get<std::string>().empty();
+}
+bool emptyList(const Json& list) { return !list.is_array() || list.empty(); }
+} // namespace
+
+bool AuthStore::brancheChosen() const { return named(m_branche); }
+bool AuthStore::storeChosen() const { return named(m_store); }
+bool AuthStore::staffChosen() const { return named(m_staff); }
+
+bool AuthStore::showActivationButton() const {
+    if (emptyList(m_branches) && emptyList(m_stores) && emptyList(m_staffs))
+        return true;
+    if (!brancheChosen())
+        return emptyList(m_branches);
+    if (!storeChosen())
+        return emptyList(m_stores);
+    if (!staffChosen())
+        return emptyList(m_staffs);
+    return false;
+}
+
 void AuthStore::persistJson(const std::string& key, const Json& value) { persist(key, dumpJson(value)); }
 
 void AuthStore::clearLocalSession() {

@@ -45,6 +45,12 @@ class AuthStore : public QObject {
     Q_PROPERTY(QVariant staff READ staffVariant NOTIFY choicesChanged)
     Q_PROPERTY(QVariant branche READ brancheVariant NOTIFY choicesChanged)
     Q_PROPERTY(QVariant store READ storeVariant NOTIFY choicesChanged)
+    Q_PROPERTY(bool brancheChosen READ brancheChosen NOTIFY choicesChanged)
+    Q_PROPERTY(bool storeChosen READ storeChosen NOTIFY choicesChanged)
+    Q_PROPERTY(bool staffChosen READ staffChosen NOTIFY choicesChanged)
+    Q_PROPERTY(bool showActivationButton READ showActivationButton NOTIFY choicesChanged)
+    // No operation raises it: a lock is lifted only by the PIN sign-in.
+    Q_PROPERTY(bool is_activated READ isActivated CONSTANT)
 
 public:
     static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions", "pos:offline-sync"};
@@ -94,6 +100,14 @@ public:
     void setOnline(bool online);
 
     [[nodiscard]] const Json& branches() const { return m_branches; }
+    // A choice counts only when the record has a name.
+    [[nodiscard]] bool brancheChosen() const;
+    [[nodiscard]] bool storeChosen() const;
+    [[nodiscard]] bool staffChosen() const;
+    // Offered while all three lists are empty, and also while the list the next choice needs is
+    // empty (branches and shops are not stored, so a restart mid set-up would strand the terminal).
+    [[nodiscard]] bool showActivationButton() const;
+    [[nodiscard]] bool isActivated() const { return false; }
     [[nodiscard]] const Json& stores() const { return m_stores; }
 
     void updatesync_status();

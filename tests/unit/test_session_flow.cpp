@@ -545,3 +545,26 @@ TEST(OfflineVerifierCost, ProductionVerifierIsArgon2idAtInteractiveCost) {
     moved["email"] = "mallory@shop.test";
     EXPECT_FALSE(OfflineVerifier::matches(moved, "mallory@shop.test", "1234")) << "bound to its e-mail";
 }
+
+TEST(Activation, ButtonStaysReachableWhileTheNextChoiceHasNoList) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.storage.values["staffs"] = R"([{"id":1,"name":"Ada","email":"ada@shop.test"}])"; // restored; branches are not
+    s.start();
+    s.store->setStaffs(Json::parse(s.storage.values["staffs"]));
+    EXPECT_TRUE(s.store->showActivationButton()) << "no branch list after a restart";
+
+    s.transport.answer(200, R"({"success":true,"status":"active","branches":[{"id":1,"name":"Lekki"}],
+        "stores":[{"id":2,"name":"Main"}],"staffs":[{"id":1,"name":"Ada"}]})");
+    s.flow->activate_and_load_data();
+    EXPECT_FALSE(s.store->showActivationButton());
+    s.flow->set_device_branche(0);
+    s.flow->set_device_store(0);
+    EXPECT_FALSE(s.store->showActivationButton());
+    s.flow->set_device_user(0);
+    EXPECT_TRUE(s.store->staffChosen());
+    EXPECT_FALSE(s.store->showActivationButton());
+
+    s.flow->set_device_branche(Json::parse(R"({"id":9})"));
+    EXPECT_FALSE(s.store->brancheChosen()) << "a record without a name is not a choice";
+}
