@@ -39,20 +39,45 @@ QString localHoursAndMinutes(qint64 ms) {
 PosApp::PosApp(Ports ports, QObject* parent)
     : QObject(parent)
     , m_ports(ports)
+    , m_sender(ports.transport, ports.clock,
+               [this] { return m_authStore ? m_authStore->client().baseUrl() : m_ports.baseUrl; },
+               [this] { return m_authStore ? m_authStore->token() : std::nullopt; })
+    , m_notifications(new Notifications(ports.clock, this))
     , m_catalog(new Catalog(this))
-    , m_baskets(new Baskets(this))
-    , m_checkout(new Checkout(this))
-    , m_pendingSales(new PendingSales(this))
+    , m_baskets(new Baskets(
+          Baskets::Parts{*m_catalog, *this, operatorAccess(), ports.clock, ports.random, ports.storage, TaxRate},
+          this))
+    , m_pendingSales(new PendingSales(PendingSales::Parts{m_sender, ports.storage, ports.clock, *this,
+                                                          [this] { return m_isOnlineMode; }, [this] { markOnline(); },
+                                                          Currency},
+                                      this))
+    , m_checkout(new Checkout(Checkout::Parts{*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage,
+                                              ports.clock, ports.random, *this, operatorAccess(), Currency},
+                              this))
     , m_scanner(new CameraScanner(this))
     , m_signIn(new SignInForm(this))
     , m_deviceSessions(new DeviceSessions(this))
-    , m_notifications(new Notifications(ports.clock, this))
     , m_appearance(new Appearance(ports.storage, this)) {
     ShiftStats fresh;
     fresh.startTime = localHoursAndMinutes(ports.clock.nowMs()).toStdString();
     m_checkout->setShiftStats(fresh);
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
+    connect(m_baskets, &Baskets::workingCopyReset, m_scanner, [this] { m_scanner->setManualBarcode({}); });
 }
+
+OperatorAccess PosApp::operatorAccess() {
+    OperatorAccess access;
+    access.hasAbility = [this](const std::string& ability) { return !m_authStore || m_authStore->hasAbility(ability); };
+    access.staff = [this] { return m_authStore ? m_authStore->staff() : Json(nullptr); };
+    access.sessionToken = [this] { return m_authStore ? m_authStore->token() : std::nullopt; };
+    return access;
+}
+
+void PosApp::notify(const QString& kind, const QString& title, const QString& message) {
+    m_notifications->showToast(kind, title, message);
+}
+
+void PosApp::tone(const QString& kind) { m_ports.tones.play(kind); }
 
 PosApp::~PosApp() = default;
 
@@ -81,6 +106,7 @@ void PosApp::init() {
         m_ports.random, [this] { load_stock(); }, [] {
             // The camera's registration mode arrives with the scanner.
         }});
+    connect(m_authStore.get(), &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::statusChanged);
     emit authStoreChanged();
 
     m_isOnlineMode = m_authStore->isOnline();
@@ -129,16 +155,17 @@ void PosApp::restoreSelling(const std::optional<std::string>& products, const st
 void PosApp::restorePendingSales() {
     const auto stored = m_ports.storage.read("pending_sales");
     m_pendingSales->restoreFromStoredText(stored);
-    if (!stored || stored->empty())
+    const auto parsed = stored && !stored->empty() ? parseJson(*stored) : std::nullopt;
+    if (!stored || stored->empty() || (parsed && parsed->is_array())) {
+        m_pendingSales->recoverInFlight();
         return;
-    const auto parsed = parseJson(*stored);
-    if (parsed && parsed->is_array())
-        return;
+    }
     // The queue would overwrite this text at its next write: keep the unreadable sales aside
     // so that nobody's money vanishes with it.
     const std::string asideKey = "pending_sales.unreadable-" + std::to_string(m_ports.clock.nowMs());
     if (!m_ports.storage.write(asideKey, *stored))
         reportStorageFailure(QString::fromStdString(asideKey));
+    m_pendingSales->recoverInFlight();
 }
 
 void PosApp::restoreShiftStats() {
@@ -146,16 +173,22 @@ void PosApp::restoreShiftStats() {
         m_checkout->setShiftStats(ShiftStats::fromJson(*record));
 }
 
-void PosApp::load_stock() {
-    // The catalogue load arrives with the back-office client.
+void PosApp::load_stock() { (void)loadStockTask(); }
+
+QCoro::Task<> PosApp::loadStockTask() {
+    if (m_authStore)
+        co_await m_catalog->load_stock(m_authStore->client(), m_ports.storage);
 }
 
 void PosApp::playSound(const QString& kind) { m_ports.tones.play(kind); }
 
-void PosApp::openCheckout() { m_checkout->setShowCheckoutModal(true); }
+void PosApp::openCheckout() { m_checkout->openCheckout(); }
 
-void PosApp::handleConnectionRestored() {
-    // The pending-sales synchronisation arrives with the queue.
+void PosApp::markOnline() {
+    m_isOnlineMode = true;
+    if (m_authStore)
+        m_authStore->setOnline(true);
+    emit statusChanged();
 }
 
 bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -167,7 +200,7 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     if (key == Qt::Key_F9 || (enter && modifiers.testFlag(Qt::ControlModifier))) {
-        if (!m_baskets->lines().empty() && isAuthenticated())
+        if (m_baskets->lineCount() > 0 && isAuthenticated())
             openCheckout();
         return true;
     }
@@ -177,13 +210,14 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 void PosApp::onOnline() {
     m_isOnlineMode = true;
     emit statusChanged();
-    handleConnectionRestored();
+    m_pendingSales->handleConnectionRestored();
 }
 
 void PosApp::onOffline() {
     m_isOnlineMode = false;
     m_authStore->setOnline(false);
     emit statusChanged();
+    emit m_pendingSales->statusChanged();
     m_notifications->showToast(QStringLiteral("warning"), QStringLiteral("Offline Mode"),
                                QStringLiteral("Connection lost. Sales will queue locally."));
 }
@@ -206,15 +240,31 @@ bool PosApp::isLocked() const {
            status == QStringLiteral("reauth_required");
 }
 
-QString PosApp::syncStatusText() const {
+PosApp::SyncBadge PosApp::syncBadge() const {
     if (!m_authStore)
-        return QStringLiteral("Initializing");
+        return SyncBadge::Initializing;
     if (m_authStore->sessionStatus() == QStringLiteral("reauth_required"))
-        return QStringLiteral("Re-Auth Required");
+        return SyncBadge::ReauthRequired;
     if (!m_isOnlineMode || !m_authStore->isOnline())
-        return QStringLiteral("Offline Mode (Cached)");
+        return SyncBadge::Offline;
     if (m_authStore->syncStatus() == QStringLiteral("syncing"))
+        return SyncBadge::Syncing;
+    return SyncBadge::Online;
+}
+
+QString PosApp::syncStatusText() const {
+    switch (syncBadge()) {
+    case SyncBadge::Initializing:
+        return QStringLiteral("Initializing");
+    case SyncBadge::ReauthRequired:
+        return QStringLiteral("Re-Auth Required");
+    case SyncBadge::Offline:
+        return QStringLiteral("Offline Mode (Cached)");
+    case SyncBadge::Syncing:
         return QStringLiteral("Syncing...");
+    case SyncBadge::Online:
+        break;
+    }
     return QStringLiteral("Online");
 }
 
@@ -223,14 +273,18 @@ QVariantMap PosApp::syncStatusBadgeClass() const {
         return QVariantMap{{QStringLiteral("token"), QString::fromLatin1(token)},
                            {QStringLiteral("pulsing"), pulsing}};
     };
-    if (!m_authStore)
+    switch (syncBadge()) {
+    case SyncBadge::Initializing:
         return badge("pos-muted", false);
-    if (m_authStore->sessionStatus() == QStringLiteral("reauth_required"))
+    case SyncBadge::ReauthRequired:
         return badge("pos-danger", true);
-    if (!m_isOnlineMode || !m_authStore->isOnline())
+    case SyncBadge::Offline:
         return badge("pos-warning", false);
-    if (m_authStore->syncStatus() == QStringLiteral("syncing"))
+    case SyncBadge::Syncing:
         return badge("pos-accent", true);
+    case SyncBadge::Online:
+        break;
+    }
     return badge("pos-success", false);
 }
 

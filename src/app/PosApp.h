@@ -7,7 +7,9 @@
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
+#include "selling/Feedback.h"
 #include "selling/PendingSales.h"
+#include "selling/SaleSender.h"
 #include "session/AuthStore.h"
 #include "session/DeviceSessions.h"
 #include "session/SignInForm.h"
@@ -28,7 +30,7 @@ class TonePlayer;
 
 // The terminal application: composes the units, runs start-up, handles keys and the network's
 // notifications, and derives the header's status.
-class PosApp : public QObject {
+class PosApp : public QObject, public Feedback {
     Q_OBJECT
     Q_PROPERTY(QVariantMap config READ config CONSTANT)
     Q_PROPERTY(tillora::AuthStore* authStore READ authStore NOTIFY authStoreChanged)
@@ -87,12 +89,16 @@ public:
 
     Q_INVOKABLE void init();
     Q_INVOKABLE void load_stock();
+    QCoro::Task<> loadStockTask();
     Q_INVOKABLE void openCheckout();
-    Q_INVOKABLE void handleConnectionRestored();
     Q_INVOKABLE void playSound(const QString& kind);
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // Feedback: what selling tells the cashier.
+    void notify(const QString& kind, const QString& title, const QString& message) override;
+    void tone(const QString& kind) override;
 
 signals:
     void authStoreChanged();
@@ -108,19 +114,25 @@ private:
     void restoreShiftStats();
     void onOnline();
     void onOffline();
+    void markOnline();
     void reportStorageFailure(const QString& what);
+    [[nodiscard]] OperatorAccess operatorAccess();
+
+    enum class SyncBadge { Initializing, ReauthRequired, Offline, Syncing, Online };
+    [[nodiscard]] SyncBadge syncBadge() const;
 
     Ports m_ports;
     std::unique_ptr<AuthStore> m_authStore;
     std::unique_ptr<SessionFlow> m_session;
+    SaleSender m_sender;
+    Notifications* m_notifications;
     Catalog* m_catalog;
     Baskets* m_baskets;
-    Checkout* m_checkout;
     PendingSales* m_pendingSales;
+    Checkout* m_checkout;
     CameraScanner* m_scanner;
     SignInForm* m_signIn;
     DeviceSessions* m_deviceSessions;
-    Notifications* m_notifications;
     Appearance* m_appearance;
     bool m_isOnlineMode = true;
     bool m_keysSubscribed = false;

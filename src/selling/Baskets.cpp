@@ -1,16 +1,53 @@
 #include "Baskets.h"
 
+#include "Catalog.h"
+#include "Feedback.h"
+#include "backoffice/TextFormats.h"
 #include "platform/PropertyAssign.h"
 
 namespace tillora {
 
-Baskets::Baskets(QObject* parent) : QObject(parent), m_lines(this) {}
+Baskets::Baskets(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_catalog(parts.catalog)
+    , m_feedback(parts.feedback)
+    , m_operator(std::move(parts.operatorAccess))
+    , m_clock(parts.clock)
+    , m_random(parts.random)
+    , m_storage(parts.storage)
+    , m_taxRate(parts.taxRate)
+    , m_lines(this) {
+    connect(&m_lines, &QAbstractItemModel::dataChanged, this, &Baskets::linesChanged);
+    connect(&m_lines, &QAbstractItemModel::rowsInserted, this, &Baskets::linesChanged);
+    connect(&m_lines, &QAbstractItemModel::rowsRemoved, this, &Baskets::linesChanged);
+    connect(&m_lines, &QAbstractItemModel::modelReset, this, &Baskets::linesChanged);
+}
 
-QStringList Baskets::cartIds() const {
-    QStringList ids;
-    for (const Cart& cart : m_carts)
-        ids.append(QString::fromStdString(cart.id));
-    return ids;
+void Baskets::notify(const char* kind, const char* title, const QString& message) {
+    m_feedback.notify(QString::fromLatin1(kind), QString::fromUtf8(title), message);
+}
+
+void Baskets::tone(const char* kind) { m_feedback.tone(QString::fromLatin1(kind)); }
+
+const Cart& Baskets::activeCart() const {
+    const auto index = static_cast<std::size_t>(m_activeCartIndex);
+    return index < m_carts.size() ? m_carts[index] : m_carts.front();
+}
+
+QStringList Baskets::cartLabels() const {
+    QStringList labels;
+    for (std::size_t i = 0; i < m_carts.size(); ++i) {
+        const QString name = QString::fromStdString(m_carts[i].customerName);
+        labels.append(name.isEmpty() ? QStringLiteral("Basket %1").arg(i + 1) : name);
+    }
+    return labels;
+}
+
+QString Baskets::activeCartLabel() const {
+    if (m_carts.empty())
+        return QStringLiteral("Walk-in Customer");
+    const QString name = QString::fromStdString(activeCart().customerName);
+    return name.isEmpty() ? QStringLiteral("Customer %1").arg(m_activeCartIndex + 1) : name;
 }
 
 void Baskets::setCustomerName(const QString& value) {
@@ -25,8 +62,8 @@ void Baskets::setCustomerEmail(const QString& value) {
     assignProperty(this, m_customerEmail, value, &Baskets::customerChanged);
 }
 
-void Baskets::setOrderDiscount(double value) {
-    assignProperty(this, m_orderDiscount, value, &Baskets::orderDiscountChanged);
+void Baskets::setOrderDiscount(double percent) {
+    assignProperty(this, m_orderDiscount, percent, &Baskets::linesChanged);
 }
 
 void Baskets::startWith(Cart first) {
@@ -37,6 +74,22 @@ void Baskets::startWith(Cart first) {
     emit cartsChanged();
 }
 
+void Baskets::sync_current_cart_state() {
+    if (m_carts.empty())
+        return;
+    const auto index = static_cast<std::size_t>(m_activeCartIndex) < m_carts.size()
+                           ? static_cast<std::size_t>(m_activeCartIndex)
+                           : std::size_t{0};
+    Cart& active = m_carts[index];
+    active.items = m_lines.lines();
+    active.customerName = m_customerName.toStdString();
+    active.customerPhone = m_customerPhone.toStdString();
+    active.customerEmail = m_customerEmail.toStdString();
+    active.discount = m_orderDiscount;
+    active.scannedLabels = m_scannedLabels.is_array() ? m_scannedLabels : Json::array();
+    emit cartsChanged();
+}
+
 void Baskets::loadWorkingCopy() {
     const Cart& active = m_carts[static_cast<std::size_t>(m_activeCartIndex)];
     m_lines.replaceAll(active.items);
@@ -44,9 +97,186 @@ void Baskets::loadWorkingCopy() {
     m_customerPhone = QString::fromStdString(active.customerPhone);
     m_customerEmail = QString::fromStdString(active.customerEmail);
     m_orderDiscount = active.discount;
-    m_scannedLabels = active.scannedLabels;
+    m_scannedLabels = active.scannedLabels.is_array() ? active.scannedLabels : Json::array();
     emit customerChanged();
-    emit orderDiscountChanged();
+    emit linesChanged();
+}
+
+void Baskets::create_cart() {
+    sync_current_cart_state();
+    m_carts.push_back(newCart(m_clock, m_random));
+    m_activeCartIndex = static_cast<int>(m_carts.size()) - 1;
+    loadWorkingCopy();
+    emit cartsChanged();
+    notify("info", "New Cart", QStringLiteral("Started a new customer basket."));
+}
+
+void Baskets::switch_cart(int position) {
+    if (position == m_activeCartIndex || position < 0 || static_cast<std::size_t>(position) >= m_carts.size())
+        return;
+    sync_current_cart_state();
+    m_activeCartIndex = position;
+    loadWorkingCopy();
+    emit cartsChanged();
+}
+
+void Baskets::delete_cart(int position) {
+    if (m_carts.size() <= 1) {
+        notify("warning", "Cannot Delete", QStringLiteral("You must keep at least one cart."));
+        return;
+    }
+    if (position < 0 || static_cast<std::size_t>(position) >= m_carts.size())
+        return;
+    const QString customer = QString::fromStdString(m_carts[static_cast<std::size_t>(position)].customerName);
+    const QString name = customer.isEmpty() ? QStringLiteral("Basket %1").arg(position + 1) : customer;
+    m_carts.erase(m_carts.begin() + position);
+    if (static_cast<std::size_t>(m_activeCartIndex) >= m_carts.size())
+        m_activeCartIndex = static_cast<int>(m_carts.size()) - 1;
+    loadWorkingCopy();
+    emit cartsChanged();
+    notify("success", "Cart Deleted", name + QStringLiteral(" has been removed."));
+}
+
+void Baskets::addToCart(int catalogueIndex) {
+    const auto& products = m_catalog.products();
+    if (catalogueIndex < 0 || static_cast<std::size_t>(catalogueIndex) >= products.size())
+        return;
+    const auto index = static_cast<std::size_t>(catalogueIndex);
+    if (m_operator.hasAbility && !m_operator.hasAbility("pos:transactions")) {
+        notify("error", "Permission Denied", QStringLiteral("Your account lacks transaction abilities."));
+        return;
+    }
+    const Product& product = products[index];
+    if (product.availableStock <= 0) {
+        notify("error", "Out of Stock",
+               QString::fromStdString(product.name) +
+                   QStringLiteral(" is currently out of stock or already reserved by a queued offline sale."));
+        tone("error");
+        return;
+    }
+    const auto& lines = m_lines.lines();
+    std::optional<std::size_t> existing;
+    for (std::size_t i = 0; i < lines.size() && product.id; ++i)
+        if (lines[i].product.id == product.id) {
+            existing = i;
+            break;
+        }
+    if (existing) {
+        m_lines.setQuantity(*existing, lines[*existing].quantity + 1);
+    } else {
+        CartLine line;
+        line.product = product;
+        line.quantity = 1;
+        line.discount = product.discount ? Json(numberJson(*product.discount)) : Json("");
+        m_lines.append(std::move(line));
+    }
+    m_catalog.setAvailableStock(index, product.availableStock - 1);
+    sync_current_cart_state();
+    tone("add");
+}
+
+std::optional<std::size_t> Baskets::catalogueIndexOf(const CartLine& line) const {
+    return line.product.id ? m_catalog.findById(*line.product.id) : std::nullopt;
+}
+
+void Baskets::give(std::size_t catalogueIndex, double units) {
+    m_catalog.setAvailableStock(catalogueIndex, m_catalog.products()[catalogueIndex].availableStock + units);
+}
+
+void Baskets::removeFromCart(int line) {
+    if (line < 0 || static_cast<std::size_t>(line) >= lines().size())
+        return;
+    const auto row = static_cast<std::size_t>(line);
+    if (const auto index = catalogueIndexOf(lines()[row]))
+        give(*index, lines()[row].quantity);
+    m_lines.remove(row);
+    sync_current_cart_state();
+    tone("click");
+}
+
+void Baskets::updateQuantity(int line, int step) {
+    if (line < 0 || static_cast<std::size_t>(line) >= lines().size() || step == 0)
+        return;
+    const auto row = static_cast<std::size_t>(line);
+    const int quantity = lines()[row].quantity + step;
+    if (quantity <= 0) {
+        removeFromCart(line);
+        return;
+    }
+    const auto index = catalogueIndexOf(lines()[row]);
+    if (!index)
+        return;
+    if (step > 0 && m_catalog.products()[*index].availableStock < step) {
+        notify("warning", "Stock Limit", QStringLiteral("Cannot exceed available stock limit."));
+        tone("error");
+        return;
+    }
+    give(*index, -step);
+    m_lines.setQuantity(row, quantity);
+    sync_current_cart_state();
+    tone("click");
+}
+
+void Baskets::setLineDiscount(int line, const QString& text) {
+    if (line < 0 || static_cast<std::size_t>(line) >= lines().size())
+        return;
+    // Kept as typed when empty; otherwise the amount it reads as.
+    m_lines.setDiscount(static_cast<std::size_t>(line),
+                        text.trimmed().isEmpty() ? Json("") : numberJson(readTypedNumber(text)));
+    sync_current_cart_state();
+}
+
+void Baskets::resetCurrentCart() {
+    m_lines.replaceAll({});
+    m_customerName.clear();
+    m_customerPhone.clear();
+    m_customerEmail.clear();
+    m_orderDiscount = 0;
+    m_scannedLabels = Json::array();
+    emit customerChanged();
+    emit linesChanged();
+    emit workingCopyReset();
+    sync_current_cart_state();
+}
+
+void Baskets::clearCart() {
+    if (lines().empty() && m_customerName.isEmpty() && m_customerPhone.isEmpty() && m_customerEmail.isEmpty() &&
+        m_orderDiscount == 0)
+        return;
+    resetCurrentCart();
+    m_catalog.reloadFromStore(m_storage);
+    notify("info", "Cart Cleared", QStringLiteral("Shopping cart has been reset."));
+    tone("click");
+}
+
+void Baskets::addScannedLabel(Json label) {
+    m_scannedLabels.push_back(std::move(label));
+    sync_current_cart_state();
+}
+
+void Baskets::moveScannedLabelsToCheckout() {
+    Cart& active = m_carts[static_cast<std::size_t>(m_activeCartIndex) < m_carts.size()
+                               ? static_cast<std::size_t>(m_activeCartIndex)
+                               : 0];
+    for (const auto& label : active.scannedLabels)
+        active.checkoutLabels.push_back(label);
+    active.scannedLabels = Json::array();
+    m_scannedLabels = Json::array();
+}
+
+void Baskets::restoreLines(std::vector<CartLine> lines) {
+    if (lines.empty())
+        return;
+    for (CartLine& line : lines)
+        m_lines.append(std::move(line));
+    sync_current_cart_state();
+}
+
+void Baskets::renewActiveCartId() {
+    m_carts[static_cast<std::size_t>(m_activeCartIndex) < m_carts.size() ? static_cast<std::size_t>(m_activeCartIndex)
+                                                                          : 0]
+        .id = newCartId(m_clock, m_random);
+    emit cartsChanged();
 }
 
 } // namespace tillora

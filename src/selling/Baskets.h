@@ -2,6 +2,8 @@
 
 #include "Cart.h"
 #include "CartLineModel.h"
+#include "OperatorAccess.h"
+#include "Totals.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,46 +12,111 @@
 
 namespace tillora {
 
-// The open baskets and the working copy of the active one.
+class Catalog;
+class Clock;
+class Feedback;
+class LocalStore;
+class Random;
+
+// The open baskets, the working copy of the active one, stock reservation and the totals.
 class Baskets : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QStringList cartIds READ cartIds NOTIFY cartsChanged)
+    Q_PROPERTY(QStringList cartLabels READ cartLabels NOTIFY cartsChanged)
+    Q_PROPERTY(int cartCount READ cartCount NOTIFY cartsChanged)
     Q_PROPERTY(int activeCartIndex READ activeCartIndex NOTIFY cartsChanged)
-    Q_PROPERTY(CartLineModel* cart READ lineModel CONSTANT)
+    Q_PROPERTY(QString activeCartLabel READ activeCartLabel NOTIFY cartsChanged)
+    Q_PROPERTY(tillora::CartLineModel* cart READ lineModel CONSTANT)
+    Q_PROPERTY(int lineCount READ lineCount NOTIFY linesChanged)
     Q_PROPERTY(QString customer_name READ customerName WRITE setCustomerName NOTIFY customerChanged)
     Q_PROPERTY(QString customer_phone READ customerPhone WRITE setCustomerPhone NOTIFY customerChanged)
     Q_PROPERTY(QString customer_email READ customerEmail WRITE setCustomerEmail NOTIFY customerChanged)
-    Q_PROPERTY(double orderDiscount READ orderDiscount WRITE setOrderDiscount NOTIFY orderDiscountChanged)
+    Q_PROPERTY(double orderDiscount READ orderDiscount NOTIFY linesChanged)
+    Q_PROPERTY(double subtotal READ subtotal NOTIFY linesChanged)
+    Q_PROPERTY(double discountTotal READ discountTotal NOTIFY linesChanged)
+    Q_PROPERTY(double taxTotal READ taxTotal NOTIFY linesChanged)
+    Q_PROPERTY(double total READ total NOTIFY linesChanged)
 
 public:
-    explicit Baskets(QObject* parent = nullptr);
+    struct Parts {
+        Catalog& catalog;
+        Feedback& feedback;
+        OperatorAccess operatorAccess;
+        Clock& clock;
+        Random& random;
+        LocalStore& storage;
+        double taxRate;
+    };
 
-    [[nodiscard]] QStringList cartIds() const;
+    explicit Baskets(Parts parts, QObject* parent = nullptr);
+
+    [[nodiscard]] QStringList cartLabels() const;
+    [[nodiscard]] int cartCount() const { return static_cast<int>(m_carts.size()); }
     [[nodiscard]] int activeCartIndex() const { return m_activeCartIndex; }
+    [[nodiscard]] QString activeCartLabel() const;
     [[nodiscard]] CartLineModel* lineModel() { return &m_lines; }
+    [[nodiscard]] int lineCount() const { return static_cast<int>(m_lines.lines().size()); }
     [[nodiscard]] const std::vector<CartLine>& lines() const { return m_lines.lines(); }
     [[nodiscard]] const std::vector<Cart>& carts() const { return m_carts; }
+    [[nodiscard]] const Cart& activeCart() const;
     [[nodiscard]] QString customerName() const { return m_customerName; }
     [[nodiscard]] QString customerPhone() const { return m_customerPhone; }
     [[nodiscard]] QString customerEmail() const { return m_customerEmail; }
     [[nodiscard]] double orderDiscount() const { return m_orderDiscount; }
     [[nodiscard]] const Json& scannedLabels() const { return m_scannedLabels; }
+    [[nodiscard]] Totals totals() const { return Totals::of(lines(), m_orderDiscount, m_taxRate); }
+    [[nodiscard]] double subtotal() const { return totals().subtotal; }
+    [[nodiscard]] double discountTotal() const { return totals().discountTotal; }
+    [[nodiscard]] double taxTotal() const { return totals().taxTotal; }
+    [[nodiscard]] double total() const { return totals().total; }
 
     void setCustomerName(const QString& value);
     void setCustomerPhone(const QString& value);
     void setCustomerEmail(const QString& value);
-    void setOrderDiscount(double value);
+    void setOrderDiscount(double percent);
 
     // Start-up: exactly one new basket, active, with the working copy taken from it.
     void startWith(Cart first);
 
+    Q_INVOKABLE void sync_current_cart_state();
+    Q_INVOKABLE void create_cart();
+    Q_INVOKABLE void switch_cart(int position);
+    Q_INVOKABLE void delete_cart(int position);
+    // The catalogue record at `catalogueIndex`.
+    Q_INVOKABLE void addToCart(int catalogueIndex);
+    Q_INVOKABLE void removeFromCart(int line);
+    Q_INVOKABLE void updateQuantity(int line, int step);
+    Q_INVOKABLE void setLineDiscount(int line, const QString& text);
+    Q_INVOKABLE void resetCurrentCart();
+    Q_INVOKABLE void clearCart();
+
+    // Checkout's bookkeeping on the active basket.
+    void addScannedLabel(Json label);
+    void moveScannedLabelsToCheckout();
+    void renewActiveCartId();
+    // Puts lines back into the working copy as they are (their units are already reserved).
+    void restoreLines(std::vector<CartLine> lines);
+
 signals:
     void cartsChanged();
+    void linesChanged();
     void customerChanged();
-    void orderDiscountChanged();
+    // resetCurrentCart ran: the cash field and the barcode field empty with it.
+    void workingCopyReset();
 
 private:
     void loadWorkingCopy();
+    void give(std::size_t catalogueIndex, double units);
+    [[nodiscard]] std::optional<std::size_t> catalogueIndexOf(const CartLine& line) const;
+    void notify(const char* kind, const char* title, const QString& message);
+    void tone(const char* kind);
+
+    Catalog& m_catalog;
+    Feedback& m_feedback;
+    OperatorAccess m_operator;
+    Clock& m_clock;
+    Random& m_random;
+    LocalStore& m_storage;
+    double m_taxRate;
 
     std::vector<Cart> m_carts;
     int m_activeCartIndex = 0;

@@ -2,6 +2,8 @@
 
 #include "backoffice/JsonVariant.h"
 
+#include <algorithm>
+
 namespace tillora {
 
 int CartLineModel::rowCount(const QModelIndex& parent) const {
@@ -24,14 +26,52 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
         return line.quantity;
     case DiscountRole:
         return toVariant(line.discount);
+    case LineAmountRole:
+        return lineAmount(line);
+    case EmojiRole:
+        return line.product.emoji ? QVariant(QString::fromStdString(*line.product.emoji)) : QVariant();
+    case ImageRole:
+        return line.product.image ? QVariant(QString::fromStdString(*line.product.image)) : QVariant();
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> CartLineModel::roleNames() const {
-    return {{IdRole, "id"}, {NameRole, "name"}, {SalePriceRole, "sale_price"}, {QuantityRole, "quantity"},
-            {DiscountRole, "discount"}};
+    return {{IdRole, "id"},           {NameRole, "name"},         {SalePriceRole, "sale_price"},
+            {QuantityRole, "quantity"}, {DiscountRole, "discount"}, {LineAmountRole, "lineAmount"},
+            {EmojiRole, "emoji"},     {ImageRole, "image"}};
+}
+
+double CartLineModel::lineAmount(const CartLine& line) {
+    const double price = line.product.salePrice.value_or(0);
+    const double discount = line.discount.is_number() ? line.discount.get<double>() : 0;
+    return std::max(0.0, price * line.quantity - discount);
+}
+
+void CartLineModel::append(CartLine line) {
+    const int row = static_cast<int>(m_lines.size());
+    beginInsertRows({}, row, row);
+    m_lines.push_back(std::move(line));
+    endInsertRows();
+}
+
+void CartLineModel::remove(std::size_t row) {
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(row));
+    endRemoveRows();
+}
+
+void CartLineModel::setQuantity(std::size_t row, int quantity) {
+    m_lines[row].quantity = quantity;
+    const QModelIndex changed = index(static_cast<int>(row));
+    emit dataChanged(changed, changed, {QuantityRole, LineAmountRole});
+}
+
+void CartLineModel::setDiscount(std::size_t row, Json discount) {
+    m_lines[row].discount = std::move(discount);
+    const QModelIndex changed = index(static_cast<int>(row));
+    emit dataChanged(changed, changed, {DiscountRole, LineAmountRole});
 }
 
 void CartLineModel::replaceAll(std::vector<CartLine> lines) {

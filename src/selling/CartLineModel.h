@@ -10,7 +10,16 @@ namespace tillora {
 class CartLineModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, SalePriceRole, QuantityRole, DiscountRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        SalePriceRole,
+        QuantityRole,
+        DiscountRole,
+        LineAmountRole, // sale_price × quantity less the line discount, never below 0
+        EmojiRole,
+        ImageRole,
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -20,6 +29,12 @@ public:
 
     void replaceAll(std::vector<CartLine> lines);
     [[nodiscard]] const std::vector<CartLine>& lines() const { return m_lines; }
+    void append(CartLine line);
+    void remove(std::size_t row);
+    void setQuantity(std::size_t row, int quantity);
+    void setDiscount(std::size_t row, Json discount);
+
+    [[nodiscard]] static double lineAmount(const CartLine& line);
 
 private:
     std::vector<CartLine> m_lines;

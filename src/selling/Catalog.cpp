@@ -1,16 +1,88 @@
 #include "Catalog.h"
 
+#include "backoffice/ApiClient.h"
+#include "backoffice/TextFormats.h"
+#include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
 
+#include <QSet>
+
 namespace tillora {
+namespace {
 
-Catalog::Catalog(QObject* parent) : QObject(parent), m_products(this) {}
+constexpr char FieldSeparator = '\x1f';
 
-void Catalog::setActiveCategory(const QString& category) {
-    assignProperty(this, m_activeCategory, category, &Catalog::activeCategoryChanged);
+std::string lowered(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+
+// Every searched field of one product in one text, so a keystroke is one substring search.
+std::string haystackOf(const Product& product) {
+    std::string text = lowered(product.name);
+    const auto add = [&text](const std::string& field) {
+        text.push_back(FieldSeparator);
+        text += field;
+    };
+    if (product.subTitle)
+        add(lowered(*product.subTitle));
+    add(lowered(product.uuid));
+    if (product.salePrice)
+        add(toFixed(*product.salePrice, 2));
+    if (product.description)
+        add(lowered(*product.description));
+    if (product.barcode && !product.barcode->empty())
+        add(*product.barcode);
+    return text;
 }
 
-void Catalog::setSearch(const QString& search) { assignProperty(this, m_search, search, &Catalog::searchChanged); }
+// A successful answer's catalogue: `data` itself or `data.products`, when a list.
+const Json* catalogueIn(const ApiResult& result) {
+    if (!result.success())
+        return nullptr;
+    const Json& data = result.member("data");
+    if (data.is_array())
+        return &data;
+    if (data.is_object()) {
+        const auto products = data.find("products");
+        if (products != data.end() && products->is_array())
+            return &*products;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Catalog::Catalog(QObject* parent) : QObject(parent), m_products(this), m_filtered(m_products, this) {}
+
+void Catalog::setActiveCategory(const QString& category) {
+    if (assignProperty(this, m_activeCategory, category, &Catalog::activeCategoryChanged))
+        refilter();
+}
+
+void Catalog::setSearch(const QString& search) {
+    if (assignProperty(this, m_search, search, &Catalog::searchChanged))
+        refilter();
+}
+
+QCoro::Task<> Catalog::load_stock(ApiClient& client, LocalStore& storage) {
+    setLoading(true);
+    setError({});
+    const ApiResult result = co_await client.getProducts();
+    bool replaced = false;
+    if (const Json* list = catalogueIn(result)) {
+        // What is stored is what the back office sent, whole.
+        if (storage.write("products", dumpJson(*list))) {
+            replaceProducts(productsFromJson(*list));
+            replaced = true;
+        }
+    } else {
+        const std::string message = result.message();
+        setError(message.empty() ? QStringLiteral("Unable to load products from the server.")
+                                 : QString::fromStdString(message));
+    }
+    if (!replaced)
+        reloadFromStore(storage);
+    rebuildCategories();
+    setLoading(false);
+}
 
 void Catalog::restoreFromStoredText(const std::optional<std::string>& text) {
     std::vector<Product> products;
@@ -20,6 +92,98 @@ void Catalog::restoreFromStoredText(const std::optional<std::string>& text) {
     replaceProducts(std::move(products));
 }
 
-void Catalog::replaceProducts(std::vector<Product> products) { m_products.replaceAll(std::move(products)); }
+void Catalog::reloadFromStore(const LocalStore& storage) {
+    const auto stored = storage.read("products");
+    if (!stored)
+        return;
+    std::vector<Product> products;
+    if (const auto parsed = parseJson(*stored))
+        products = productsFromJson(*parsed);
+    replaceProducts(std::move(products));
+}
+
+void Catalog::replaceProducts(std::vector<Product> products) {
+    m_products.replaceAll(std::move(products));
+    rebuildIndex();
+    refilter();
+    emit productsReplaced();
+}
+
+void Catalog::rebuildIndex() {
+    const auto& products = m_products.products();
+    m_byUuid.clear();
+    m_byLabel.clear();
+    m_byId.clear();
+    m_haystacks.clear();
+    m_haystacks.reserve(products.size());
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        const Product& product = products[i];
+        m_byUuid.try_emplace(product.uuid, i);
+        if (product.id)
+            m_byId.try_emplace(*product.id, i);
+        if (product.labels)
+            for (const auto& label : *product.labels)
+                m_byLabel.try_emplace(label.uuid, i);
+        m_haystacks.push_back(haystackOf(product));
+    }
+}
+
+void Catalog::rebuildCategories() {
+    QStringList categories{QStringLiteral("All")};
+    QSet<QString> seen{QStringLiteral("All")};
+    for (const Product& product : m_products.products()) {
+        if (!product.category || product.category->empty())
+            continue;
+        const QString category = QString::fromStdString(*product.category);
+        if (!seen.contains(category)) {
+            seen.insert(category);
+            categories.append(category);
+        }
+    }
+    assignProperty(this, m_categories, categories, &Catalog::categoriesChanged);
+}
+
+std::vector<std::size_t> Catalog::filter(const QString& category, const QString& search) const {
+    const std::string needle = search.toLower().trimmed().toStdString();
+    const bool allCategories = category == QLatin1String("All");
+    const std::string wanted = category.toStdString();
+    std::vector<std::size_t> rows;
+    if (needle.find(FieldSeparator) != std::string::npos)
+        return rows;
+    const auto& products = m_products.products();
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        if (!allCategories && products[i].category.value_or(std::string{}) != wanted)
+            continue;
+        if (!needle.empty() && m_haystacks[i].find(needle) == std::string::npos)
+            continue;
+        rows.push_back(i);
+    }
+    return rows;
+}
+
+void Catalog::refilter() { m_filtered.setRows(filter(m_activeCategory, m_search)); }
+
+std::optional<std::size_t> Catalog::findByUuid(const std::string& uuid) const {
+    const auto it = m_byUuid.find(uuid);
+    return it == m_byUuid.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+}
+
+std::optional<std::size_t> Catalog::findByLabel(const std::string& labelUuid) const {
+    const auto it = m_byLabel.find(labelUuid);
+    return it == m_byLabel.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+}
+
+std::optional<std::size_t> Catalog::findById(double id) const {
+    const auto it = m_byId.find(id);
+    return it == m_byId.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+}
+
+void Catalog::setLoading(bool loading) {
+    assignProperty(this, m_isLoadingCatalog, loading, &Catalog::isLoadingCatalogChanged);
+}
+
+void Catalog::setError(const QString& error) {
+    assignProperty(this, m_catalogError, error, &Catalog::catalogErrorChanged);
+}
 
 } // namespace tillora

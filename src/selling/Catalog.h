@@ -1,19 +1,28 @@
 #pragma once
 
+#include "FilteredProductModel.h"
 #include "ProductListModel.h"
 
 #include <QObject>
 #include <QStringList>
 
+#include <QCoroTask>
+
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace tillora {
 
-// The catalogue: the products with basket reservations taken off, the category choice and the search.
+class ApiClient;
+class LocalStore;
+
+// The catalogue: the products with basket reservations taken off, the category tabs, the search,
+// the filtered list, and the look-ups by code.
 class Catalog : public QObject {
     Q_OBJECT
-    Q_PROPERTY(ProductListModel* products READ productsModel CONSTANT)
+    Q_PROPERTY(tillora::ProductListModel* products READ productsModel CONSTANT)
+    Q_PROPERTY(tillora::FilteredProductModel* filteredProducts READ filteredModel CONSTANT)
     Q_PROPERTY(QStringList categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(QString active_category READ activeCategory WRITE setActiveCategory NOTIFY activeCategoryChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
@@ -24,6 +33,7 @@ public:
     explicit Catalog(QObject* parent = nullptr);
 
     [[nodiscard]] ProductListModel* productsModel() { return &m_products; }
+    [[nodiscard]] FilteredProductModel* filteredModel() { return &m_filtered; }
     [[nodiscard]] const std::vector<Product>& products() const { return m_products.products(); }
     [[nodiscard]] QStringList categories() const { return m_categories; }
     [[nodiscard]] QString activeCategory() const { return m_activeCategory; }
@@ -34,9 +44,24 @@ public:
     void setActiveCategory(const QString& category);
     void setSearch(const QString& search);
 
+    // Loads from the back office, falls back to the stored copy, rebuilds the tabs.
+    QCoro::Task<> load_stock(ApiClient& client, LocalStore& storage);
+
     // The catalogue from its stored JSON text; missing, empty or unreadable text gives an empty catalogue.
     void restoreFromStoredText(const std::optional<std::string>& text);
+    // Replaces the in-memory list from the store when a copy is stored (dropping reservations).
+    void reloadFromStore(const LocalStore& storage);
     void replaceProducts(std::vector<Product> products);
+
+    // Look-ups (first record wins for a repeated code or id).
+    [[nodiscard]] std::optional<std::size_t> findByUuid(const std::string& uuid) const;
+    [[nodiscard]] std::optional<std::size_t> findByLabel(const std::string& labelUuid) const;
+    [[nodiscard]] std::optional<std::size_t> findById(double id) const;
+
+    void setAvailableStock(std::size_t index, double stock) { m_products.setAvailableStock(index, stock); }
+
+    // Positions of the products that pass the category and search tests, in catalogue order.
+    [[nodiscard]] std::vector<std::size_t> filter(const QString& category, const QString& search) const;
 
 signals:
     void categoriesChanged();
@@ -44,9 +69,21 @@ signals:
     void searchChanged();
     void catalogErrorChanged();
     void isLoadingCatalogChanged();
+    void productsReplaced();
 
 private:
+    void rebuildIndex();
+    void rebuildCategories();
+    void refilter();
+    void setLoading(bool loading);
+    void setError(const QString& error);
+
     ProductListModel m_products;
+    FilteredProductModel m_filtered;
+    std::vector<std::string> m_haystacks; // the searched texts of each product, joined
+    std::unordered_map<std::string, std::size_t> m_byUuid;
+    std::unordered_map<std::string, std::size_t> m_byLabel;
+    std::unordered_map<double, std::size_t> m_byId;
     QStringList m_categories;
     QString m_activeCategory = QStringLiteral("All");
     QString m_search;

@@ -1,9 +1,46 @@
 #include "Checkout.h"
 
+#include "Baskets.h"
+#include "Catalog.h"
+#include "Feedback.h"
+#include "PendingSales.h"
+#include "SalePayload.h"
+#include "SaleSender.h"
 #include "backoffice/JsonVariant.h"
+#include "backoffice/TextFormats.h"
+#include "platform/Clock.h"
+#include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
+#include "platform/Random.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <map>
 
 namespace tillora {
+namespace {
+
+double numberOr0(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+} // namespace
+
+Checkout::Checkout(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
+    connect(&m_parts.baskets, &Baskets::linesChanged, this, &Checkout::cashGivenChanged);
+    connect(&m_parts.baskets, &Baskets::workingCopyReset, this, [this] { setCashGiven({}); });
+}
+
+double Checkout::changeAmount() const {
+    return m_parts.baskets.totals().changeFor(readTypedNumber(m_cashGiven));
+}
+
+QVariant Checkout::lastReceiptVariant() const {
+    return m_lastReceipt ? QVariant(m_lastReceipt->toVariant(m_parts.currency)) : QVariant();
+}
 
 QVariantMap Checkout::shiftStatsVariant() const { return toVariant(m_shiftStats.toJson()).toMap(); }
 
@@ -11,9 +48,7 @@ void Checkout::setSelectedPayment(const QString& method) {
     assignProperty(this, m_selectedPayment, method, &Checkout::selectedPaymentChanged);
 }
 
-void Checkout::setCashGiven(const QString& text) {
-    assignProperty(this, m_cashGiven, text, &Checkout::cashGivenChanged);
-}
+void Checkout::setCashGiven(const QString& text) { assignProperty(this, m_cashGiven, text, &Checkout::cashGivenChanged); }
 
 void Checkout::setShowCheckoutModal(bool shown) {
     assignProperty(this, m_showCheckoutModal, shown, &Checkout::dialogsChanged);
@@ -23,12 +58,190 @@ void Checkout::setShowReceiptModal(bool shown) {
     assignProperty(this, m_showReceiptModal, shown, &Checkout::dialogsChanged);
 }
 
-void Checkout::setShowShiftModal(bool shown) {
-    assignProperty(this, m_showShiftModal, shown, &Checkout::dialogsChanged);
-}
+void Checkout::setShowShiftModal(bool shown) { assignProperty(this, m_showShiftModal, shown, &Checkout::dialogsChanged); }
 
 void Checkout::setShiftStats(ShiftStats stats) {
     assignProperty(this, m_shiftStats, std::move(stats), &Checkout::shiftStatsChanged);
+}
+
+void Checkout::setProcessing(bool processing) {
+    assignProperty(this, m_isProcessing, processing, &Checkout::isProcessingChanged);
+}
+
+void Checkout::openCheckout() {
+    if (m_parts.baskets.lines().empty())
+        return;
+    m_parts.baskets.sync_current_cart_state();
+    setShowCheckoutModal(true);
+    setCashGiven(QString::fromStdString(toFixed(std::ceil(m_parts.baskets.total()), 0)));
+}
+
+void Checkout::processCheckout() { (void)processCheckoutTask(); }
+
+bool Checkout::update_product_stock(const Json& soldLines) {
+    const auto stored = m_parts.storage.read("products");
+    Json catalogue = Json::array();
+    if (stored) {
+        auto parsed = parseJson(*stored);
+        if (!parsed || !parsed->is_array())
+            return false;
+        catalogue = std::move(*parsed);
+    }
+    for (const auto& line : soldLines) {
+        const Json& id = line["id"];
+        if (!id.is_number())
+            continue;
+        for (auto& product : catalogue) {
+            const auto productId = product.is_object() ? product.find("id") : product.end();
+            if (!product.is_object() || productId == product.end() || !productId->is_number() ||
+                productId->get<double>() != id.get<double>())
+                continue;
+            const double quantity = numberOr0(line, "quantity");
+            product["available_stock"] = numberJson(std::max(0.0, numberOr0(product, "available_stock") - quantity));
+            product["sold"] = numberJson(numberOr0(product, "sold") + quantity);
+            break;
+        }
+    }
+    if (!m_parts.storage.write("products", dumpJson(catalogue)))
+        return false;
+    m_parts.catalog.replaceProducts(productsFromJson(catalogue));
+    return true;
+}
+
+bool Checkout::recordShift(double total, double units, const QString& method) {
+    ShiftStats stats = m_shiftStats;
+    stats.salesCount += 1;
+    stats.totalRevenue += total;
+    stats.itemsSold += units;
+    stats.avgSale = stats.totalRevenue / stats.salesCount;
+    if (method == QLatin1String("cash"))
+        stats.cashTotal += total;
+    else if (method == QLatin1String("card"))
+        stats.cardTotal += total;
+    else
+        stats.digitalTotal += total;
+    setShiftStats(stats);
+    return m_parts.storage.write("pos_shift_stats", dumpJson(stats.toJson()));
+}
+
+Receipt Checkout::makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const {
+    Receipt receipt;
+    receipt.id = QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
+    receipt.date = QLocale().toString(QDateTime::fromMSecsSinceEpoch(m_parts.clock.nowMs()), QLocale::ShortFormat);
+    const Json staff = m_parts.operatorAccess.staff ? m_parts.operatorAccess.staff() : Json(nullptr);
+    const auto name = staff.is_object() ? staff.find("name") : staff.end();
+    receipt.cashier = staff.is_object() && name != staff.end() && name->is_string() && !name->get<std::string>().empty()
+                          ? QString::fromStdString(name->get<std::string>())
+                          : QStringLiteral("Cashier");
+    const QString customer = m_parts.baskets.customerName();
+    receipt.customer = customer.isEmpty() ? QStringLiteral("Walk-in Customer") : customer;
+    const QString phone = m_parts.baskets.customerPhone();
+    receipt.customerPhone = phone.isEmpty() ? QStringLiteral("-") : phone;
+    receipt.items = lines;
+    receipt.totals = totals;
+    receipt.paymentMethod = m_selectedPayment.toUpper();
+    const double cash = readTypedNumber(m_cashGiven);
+    receipt.cashGiven = cash == 0 ? totals.total : cash;
+    receipt.change = totals.changeFor(cash);
+    return receipt;
+}
+
+QCoro::Task<> Checkout::processCheckoutTask() {
+    Baskets& baskets = m_parts.baskets;
+    if (baskets.lines().empty() || m_isProcessing)
+        co_return;
+    const Totals totals = baskets.totals();
+    if (m_selectedPayment == QLatin1String("cash") && readTypedNumber(m_cashGiven) < totals.total) {
+        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Insufficient Amount"),
+                                QStringLiteral("Cash given is less than total price."));
+        m_parts.feedback.tone(QStringLiteral("error"));
+        co_return;
+    }
+    baskets.sync_current_cart_state();
+    setProcessing(true);
+
+    const std::vector<CartLine> soldLines = baskets.lines();
+    SaleInputs inputs{baskets.activeCart().id,
+                      m_parts.operatorAccess.staff ? m_parts.operatorAccess.staff() : Json(nullptr),
+                      m_selectedPayment,
+                      soldLines,
+                      baskets.scannedLabels(),
+                      totals,
+                      baskets.customerName(),
+                      baskets.customerPhone(),
+                      baskets.customerEmail()};
+    Json payload = buildSalePayload(inputs);
+    // Durable before anything else happens to it: a crash from here on cannot lose the sale.
+    const bool heldInFlight = m_parts.pendingSales.holdInFlight(payload);
+
+    bool failed = !update_product_stock(payload["products"]);
+    bool safe = false; // accepted by the back office, or in the queue
+    if (!failed) {
+        const SendOutcome outcome = co_await m_parts.sender.send_sale(payload);
+        if (outcome.state == "fresh") {
+            safe = true;
+        } else {
+            payload["state"] = outcome.state;
+            safe = m_parts.pendingSales.add_pending(payload);
+            failed = !safe;
+        }
+    }
+    if (!failed) {
+        baskets.moveScannedLabelsToCheckout();
+        double units = 0;
+        for (const CartLine& line : soldLines)
+            units += line.quantity;
+        failed = !recordShift(totals.total, units, m_selectedPayment);
+    }
+    if (failed && !safe)
+        safe = m_parts.pendingSales.add_pending(payload);
+    if (safe)
+        m_parts.pendingSales.releaseInFlight(payload);
+    else if (!heldInFlight)
+        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
+                                QStringLiteral("This sale could not be saved on this terminal. Write it down and "
+                                               "report it to the back office."));
+
+    m_lastReceipt = makeReceipt(soldLines, totals);
+    m_lastSaleTotal = totals.total;
+    emit lastReceiptChanged();
+    setProcessing(false);
+    setShowCheckoutModal(false);
+    m_showSuccess = true;
+    emit dialogsChanged();
+    m_parts.feedback.tone(QStringLiteral("success"));
+    m_parts.clock.startTimer(SuccessPopupMs, [this, soldLines] { finish(soldLines); });
+}
+
+void Checkout::finish(const std::vector<CartLine>& soldLines) {
+    m_showSuccess = false;
+    m_showReceiptModal = true;
+    emit dialogsChanged();
+    Baskets& baskets = m_parts.baskets;
+    // Units added while the sale was being posted were not sold: they stay in the emptied basket.
+    std::map<double, int> sold;
+    for (const CartLine& line : soldLines)
+        if (line.product.id)
+            sold[*line.product.id] += line.quantity;
+    std::vector<CartLine> unsold;
+    for (CartLine line : baskets.lines()) {
+        if (!line.product.id)
+            continue;
+        int& left = sold[*line.product.id];
+        const int taken = std::min(left, line.quantity);
+        left -= taken;
+        line.quantity -= taken;
+        if (line.quantity > 0)
+            unsold.push_back(std::move(line));
+    }
+    baskets.renewActiveCartId();
+    baskets.resetCurrentCart();
+    baskets.restoreLines(std::move(unsold));
+}
+
+void Checkout::print_receipt() {
+    emit printRequested();
+    m_parts.feedback.tone(QStringLiteral("click"));
 }
 
 } // namespace tillora

@@ -1,39 +1,72 @@
 #pragma once
 
+#include "OperatorAccess.h"
+#include "Receipt.h"
 #include "ShiftStats.h"
 
 #include <QObject>
 #include <QVariant>
 
+#include <QCoroTask>
+
+#include <optional>
+
 namespace tillora {
 
-// Checkout dialogs, the last receipt and the running shift totals.
+class Baskets;
+class Catalog;
+class Clock;
+class Feedback;
+class LocalStore;
+class PendingSales;
+class Random;
+class SaleSender;
+
+// Turns the active basket into a sale: checkout dialog, the post, the queue, shift totals and receipt.
 class Checkout : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString selectedPayment READ selectedPayment WRITE setSelectedPayment NOTIFY selectedPaymentChanged)
     Q_PROPERTY(QString cashGiven READ cashGiven WRITE setCashGiven NOTIFY cashGivenChanged)
+    Q_PROPERTY(double changeAmount READ changeAmount NOTIFY cashGivenChanged)
     Q_PROPERTY(bool refundMode READ refundMode CONSTANT)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
     Q_PROPERTY(bool showCheckoutModal READ showCheckoutModal WRITE setShowCheckoutModal NOTIFY dialogsChanged)
     Q_PROPERTY(bool showSuccess READ showSuccess NOTIFY dialogsChanged)
     Q_PROPERTY(bool showReceiptModal READ showReceiptModal WRITE setShowReceiptModal NOTIFY dialogsChanged)
     Q_PROPERTY(bool showShiftModal READ showShiftModal WRITE setShowShiftModal NOTIFY dialogsChanged)
-    Q_PROPERTY(QVariant lastReceipt READ lastReceipt NOTIFY lastReceiptChanged)
+    Q_PROPERTY(QVariant lastReceipt READ lastReceiptVariant NOTIFY lastReceiptChanged)
     Q_PROPERTY(double lastSaleTotal READ lastSaleTotal NOTIFY lastReceiptChanged)
     Q_PROPERTY(QVariantMap shiftStats READ shiftStatsVariant NOTIFY shiftStatsChanged)
 
 public:
-    explicit Checkout(QObject* parent = nullptr) : QObject(parent) {}
+    static constexpr qint64 SuccessPopupMs = 1200;
+
+    struct Parts {
+        Baskets& baskets;
+        Catalog& catalog;
+        PendingSales& pendingSales;
+        SaleSender& sender;
+        LocalStore& storage;
+        Clock& clock;
+        Random& random;
+        Feedback& feedback;
+        OperatorAccess operatorAccess;
+        QString currency;
+    };
+
+    explicit Checkout(Parts parts, QObject* parent = nullptr);
 
     [[nodiscard]] QString selectedPayment() const { return m_selectedPayment; }
     [[nodiscard]] QString cashGiven() const { return m_cashGiven; }
+    [[nodiscard]] double changeAmount() const;
     [[nodiscard]] bool refundMode() const { return false; }
     [[nodiscard]] bool isProcessing() const { return m_isProcessing; }
     [[nodiscard]] bool showCheckoutModal() const { return m_showCheckoutModal; }
     [[nodiscard]] bool showSuccess() const { return m_showSuccess; }
     [[nodiscard]] bool showReceiptModal() const { return m_showReceiptModal; }
     [[nodiscard]] bool showShiftModal() const { return m_showShiftModal; }
-    [[nodiscard]] QVariant lastReceipt() const { return m_lastReceipt; }
+    [[nodiscard]] const std::optional<Receipt>& lastReceipt() const { return m_lastReceipt; }
+    [[nodiscard]] QVariant lastReceiptVariant() const;
     [[nodiscard]] double lastSaleTotal() const { return m_lastSaleTotal; }
     [[nodiscard]] const ShiftStats& shiftStats() const { return m_shiftStats; }
     [[nodiscard]] QVariantMap shiftStatsVariant() const;
@@ -45,6 +78,13 @@ public:
     void setShowShiftModal(bool shown);
     void setShiftStats(ShiftStats stats);
 
+    Q_INVOKABLE void openCheckout();
+    Q_INVOKABLE void processCheckout();
+    QCoro::Task<> processCheckoutTask();
+    // Subtracts the sold units from the stored catalogue and makes it the in-memory one.
+    [[nodiscard]] bool update_product_stock(const Json& soldLines);
+    Q_INVOKABLE void print_receipt();
+
 signals:
     void selectedPaymentChanged();
     void cashGivenChanged();
@@ -52,8 +92,16 @@ signals:
     void dialogsChanged();
     void lastReceiptChanged();
     void shiftStatsChanged();
+    // The interface prints the receipt block.
+    void printRequested();
 
 private:
+    [[nodiscard]] bool recordShift(double total, double units, const QString& method);
+    [[nodiscard]] Receipt makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const;
+    void finish(const std::vector<CartLine>& soldLines);
+    void setProcessing(bool processing);
+
+    Parts m_parts;
     QString m_selectedPayment = QStringLiteral("cash");
     QString m_cashGiven;
     bool m_isProcessing = false;
@@ -61,7 +109,7 @@ private:
     bool m_showSuccess = false;
     bool m_showReceiptModal = false;
     bool m_showShiftModal = false;
-    QVariant m_lastReceipt;
+    std::optional<Receipt> m_lastReceipt;
     double m_lastSaleTotal = 0;
     ShiftStats m_shiftStats;
 };

@@ -1,9 +1,53 @@
 #include "PendingSales.h"
 
+#include "Feedback.h"
 #include "backoffice/JsonVariant.h"
+#include "backoffice/TextFormats.h"
+#include "platform/Clock.h"
+#include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
 
+#include <QDateTime>
+#include <QLocale>
+
+#include <set>
+
 namespace tillora {
+namespace {
+
+// Transaction ids compare as text.
+std::string transactionKey(const Json& sale) {
+    const auto id = sale.is_object() ? sale.find("transaction_id") : sale.end();
+    if (!sale.is_object() || id == sale.end())
+        return {};
+    return id->is_string() ? id->get<std::string>() : dumpJson(*id);
+}
+
+double numberOr(const Json& record, const char* key, double fallback) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+QString textOr(const Json& record, const char* key, const QString& fallback) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() && !it->get<std::string>().empty()
+               ? QString::fromStdString(it->get<std::string>())
+               : fallback;
+}
+
+// Clears a flag on every way out of a run.
+class FlagGuard {
+public:
+    explicit FlagGuard(std::function<void(bool)> set) : m_set(std::move(set)) { m_set(true); }
+    ~FlagGuard() { m_set(false); }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    std::function<void(bool)> m_set;
+};
+
+} // namespace
 
 int PendingSaleListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_sales.size());
@@ -13,34 +57,33 @@ QVariant PendingSaleListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Json& sale = m_sales[static_cast<std::size_t>(index.row())];
-    const auto member = [&sale](const char* key) {
-        const auto it = sale.find(key);
-        return it == sale.end() ? QVariant() : toVariant(*it);
-    };
+    if (!sale.is_object())
+        return {};
     switch (role) {
     case TransactionIdRole:
-        return member("transaction_id");
-    case TotalRole:
-        return member("total");
+        return QString::fromStdString(transactionKey(sale));
+    case CustomerRole:
+        return textOr(sale, "customer_name", QStringLiteral("Walk-in Customer"));
+    case TotalTextRole:
+        return moneyText(m_currency, numberOr(sale, "total", 0));
     case PaymentMethodRole:
-        return member("payment_method");
-    case CreatedAtRole:
-        return member("created_at");
-    case AttemptsRole:
-        return member("attempts");
-    case StateRole:
-        return member("state");
-    case ErrorStatusRole:
-        return member("error_status");
+        return textOr(sale, "payment_method", QStringLiteral("cash"));
+    case CreatedAtTextRole:
+        return QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))), QLocale::ShortFormat);
+    case ItemsTextRole: {
+        const auto products = sale.find("products");
+        const std::size_t items = products != sale.end() && products->is_array() ? products->size() : 0;
+        return QStringLiteral("%1 item(s)").arg(items);
+    }
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> PendingSaleListModel::roleNames() const {
-    return {{TransactionIdRole, "transaction_id"}, {TotalRole, "total"}, {PaymentMethodRole, "payment_method"},
-            {CreatedAtRole, "created_at"},         {AttemptsRole, "attempts"}, {StateRole, "state"},
-            {ErrorStatusRole, "error_status"}};
+    return {{TransactionIdRole, "transaction_id"}, {CustomerRole, "customer"},      {TotalTextRole, "totalText"},
+            {PaymentMethodRole, "payment_method"}, {CreatedAtTextRole, "createdAt"}, {ItemsTextRole, "itemsText"}};
 }
 
 void PendingSaleListModel::replaceAll(std::vector<Json> sales) {
@@ -49,12 +92,33 @@ void PendingSaleListModel::replaceAll(std::vector<Json> sales) {
     endResetModel();
 }
 
-PendingSales::PendingSales(QObject* parent) : QObject(parent), m_model(this) {}
+PendingSales::PendingSales(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_sender(parts.sender)
+    , m_storage(parts.storage)
+    , m_clock(parts.clock)
+    , m_feedback(parts.feedback)
+    , m_isOnlineMode(std::move(parts.isOnlineMode))
+    , m_markOnline(std::move(parts.markOnline))
+    , m_model(std::move(parts.currency), this) {}
 
 void PendingSales::setModalOpen(bool open) { assignProperty(this, m_modalOpen, open, &PendingSales::dialogsChanged); }
 
 void PendingSales::setShowSyncConfirmationModal(bool open) {
     assignProperty(this, m_showSyncConfirmation, open, &PendingSales::dialogsChanged);
+}
+
+void PendingSales::setSyncing(bool syncing) {
+    if (assignProperty(this, m_isSyncing, syncing, &PendingSales::syncingChanged))
+        emit statusChanged();
+}
+
+void PendingSales::setRunning(bool running) { assignProperty(this, m_isRunning, running, &PendingSales::syncingChanged); }
+
+void PendingSales::mirror(std::vector<Json> queue) {
+    m_model.replaceAll(std::move(queue));
+    emit countChanged();
+    emit statusChanged();
 }
 
 void PendingSales::restoreFromStoredText(const std::optional<std::string>& text) {
@@ -64,8 +128,177 @@ void PendingSales::restoreFromStoredText(const std::optional<std::string>& text)
     if (const auto parsed = parseJson(*text); parsed && parsed->is_array())
         for (const auto& entry : *parsed)
             sales.push_back(entry);
-    m_model.replaceAll(std::move(sales));
-    emit countChanged();
+    mirror(std::move(sales));
+}
+
+std::optional<std::vector<Json>> PendingSales::readQueue() const {
+    const auto stored = m_storage.read(QueueKey);
+    std::vector<Json> queue;
+    if (!stored || stored->empty())
+        return queue;
+    const auto parsed = parseJson(*stored);
+    if (!parsed || !parsed->is_array())
+        return std::nullopt;
+    for (const auto& entry : *parsed)
+        queue.push_back(entry);
+    return queue;
+}
+
+bool PendingSales::writeQueue(const std::vector<Json>& queue) {
+    Json list = Json::array();
+    for (const auto& entry : queue)
+        list.push_back(entry);
+    return m_storage.write(QueueKey, dumpJson(list));
+}
+
+bool PendingSales::add_pending(const Json& sale) {
+    auto queue = readQueue();
+    if (!queue) {
+        // Never write over sales that cannot be read: keep them aside first.
+        const auto unreadable = m_storage.read(QueueKey);
+        if (!m_storage.write("pending_sales.unreadable-" + std::to_string(m_clock.nowMs()), unreadable.value_or("")))
+            return false;
+        queue.emplace();
+    }
+    const std::string key = transactionKey(sale);
+    auto existing = std::find_if(queue->begin(), queue->end(),
+                                 [&key](const Json& entry) { return transactionKey(entry) == key; });
+    if (existing != queue->end()) {
+        for (const auto& [member, value] : sale.items())
+            (*existing)[member] = value;
+    } else {
+        Json entry = sale;
+        entry["created_at"] = m_clock.nowMs();
+        entry["attempts"] = 0;
+        entry["last_attempt_at"] = nullptr;
+        queue->push_back(std::move(entry));
+    }
+    if (!writeQueue(*queue))
+        return false;
+    mirror(std::move(*queue));
+    return true;
+}
+
+Json PendingSales::readInFlight() const {
+    const auto stored = m_storage.read(InFlightKey);
+    auto parsed = stored ? parseJson(*stored) : std::nullopt;
+    return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
+}
+
+bool PendingSales::holdInFlight(const Json& sale) {
+    Json held = readInFlight();
+    held[transactionKey(sale)] = sale;
+    return m_storage.write(InFlightKey, dumpJson(held));
+}
+
+void PendingSales::releaseInFlight(const Json& sale) {
+    Json held = readInFlight();
+    held.erase(transactionKey(sale));
+    (void)(held.empty() ? m_storage.remove(InFlightKey) : m_storage.write(InFlightKey, dumpJson(held)));
+}
+
+void PendingSales::recoverInFlight() {
+    // Whether the back office got these is unknown; the next run posts them again and a sale it
+    // already holds is answered as already processed.
+    const Json held = readInFlight();
+    for (const auto& [key, sale] : held.items()) {
+        if (!sale.is_object())
+            continue;
+        Json entry = sale;
+        entry["state"] = "unresolved";
+        if (add_pending(entry))
+            releaseInFlight(entry);
+    }
+}
+
+QCoro::Task<> PendingSales::sync_pending_sales() {
+    if (m_isRunning)
+        co_return;
+    FlagGuard running([this](bool value) { setRunning(value); });
+    const auto snapshot = readQueue();
+    if (!snapshot || snapshot->empty())
+        co_return;
+
+    std::vector<Json> result;
+    std::set<std::string> snapshotKeys;
+    bool stopped = false;
+    for (Json entry : *snapshot) {
+        snapshotKeys.insert(transactionKey(entry));
+        if (stopped || !entry.is_object()) {
+            result.push_back(std::move(entry));
+            continue;
+        }
+        entry["attempts"] = numberJson(numberOr(entry, "attempts", 0) + 1);
+        entry["last_attempt_at"] = m_clock.nowMs();
+        const SendOutcome outcome = co_await m_sender.send_sale(entry);
+        if (outcome.state == "fresh" || outcome.alreadyProcessed())
+            continue;
+        if (outcome.status == 419) {
+            stopped = true;
+        } else if (outcome.state == "unresolved") {
+            entry["state"] = "unresolved";
+            stopped = true;
+        } else if (outcome.state == "pending") {
+            entry["state"] = "pending";
+        } else {
+            entry["state"] = "failed";
+            entry["error_status"] = outcome.status;
+        }
+        result.push_back(std::move(entry));
+    }
+    // Sales queued while the run waited stay, after the run's own entries.
+    if (const auto now = readQueue())
+        for (const auto& entry : *now)
+            if (!snapshotKeys.contains(transactionKey(entry)))
+                result.push_back(entry);
+    if (writeQueue(result))
+        mirror(std::move(result));
+}
+
+void PendingSales::manualSyncTrigger() {
+    if (!m_isOnlineMode()) {
+        m_feedback.notify(QStringLiteral("warning"), QStringLiteral("Offline Mode"),
+                          QStringLiteral("You must be connected to the internet to sync."));
+        return;
+    }
+    if (count() == 0) {
+        m_feedback.notify(QStringLiteral("info"), QStringLiteral("Already Synced"),
+                          QStringLiteral("No pending sales to sync."));
+        return;
+    }
+    setShowSyncConfirmationModal(true);
+}
+
+void PendingSales::confirmAutoSync() { (void)confirmAutoSyncTask(); }
+
+QCoro::Task<> PendingSales::confirmAutoSyncTask() {
+    setShowSyncConfirmationModal(false);
+    setSyncing(true);
+    co_await sync_pending_sales();
+    setSyncing(false);
+    m_feedback.notify(QStringLiteral("success"), QStringLiteral("Sync Complete"),
+                      QStringLiteral("Pending sales successfully synced to backend."));
+}
+
+void PendingSales::handleConnectionRestored() {
+    if (m_markOnline)
+        m_markOnline();
+    emit statusChanged();
+    if (count() == 0)
+        return;
+    m_feedback.notify(QStringLiteral("info"), QStringLiteral("Connected!"),
+                      QStringLiteral("%1 sale(s) ready to sync...").arg(count()));
+    m_clock.startTimer(ReconnectDelayMs, [this] { (void)sync_pending_sales(); });
+}
+
+QString PendingSales::getAutoSyncStatus() const {
+    if (m_isSyncing)
+        return QStringLiteral("Syncing...");
+    if (m_isOnlineMode && !m_isOnlineMode())
+        return QStringLiteral("Offline");
+    if (count() > 0)
+        return QStringLiteral("%1 pending").arg(count());
+    return QStringLiteral("Synced");
 }
 
 } // namespace tillora

@@ -1,24 +1,39 @@
 #pragma once
 
+#include "SaleSender.h"
 #include "backoffice/Json.h"
 
 #include <QAbstractListModel>
 #include <QObject>
 
+#include <QCoroTask>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tillora {
 
-// Queued sales as QML rows (the mirror of the stored queue).
+class Clock;
+class Feedback;
+class LocalStore;
+
+// Queued sales as QML rows (the mirror of the stored queue), with their texts ready to show.
 class PendingSaleListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TransactionIdRole = Qt::UserRole + 1, TotalRole, PaymentMethodRole, CreatedAtRole, AttemptsRole,
-                StateRole, ErrorStatusRole };
+    enum Role {
+        TransactionIdRole = Qt::UserRole + 1,
+        CustomerRole,
+        TotalTextRole,
+        PaymentMethodRole,
+        CreatedAtTextRole,
+        ItemsTextRole,
+    };
 
-    using QAbstractListModel::QAbstractListModel;
+    PendingSaleListModel(QString currency, QObject* parent = nullptr)
+        : QAbstractListModel(parent), m_currency(std::move(currency)) {}
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
@@ -28,25 +43,44 @@ public:
     [[nodiscard]] const std::vector<Json>& sales() const { return m_sales; }
 
 private:
+    QString m_currency;
     std::vector<Json> m_sales;
 };
 
-// The pending-sales queue and its synchronisation state.
+// The durable queue of sales the back office has not accepted, and its synchronisation.
 class PendingSales : public QObject {
     Q_OBJECT
-    Q_PROPERTY(PendingSaleListModel* pending_sales READ model CONSTANT)
+    Q_PROPERTY(tillora::PendingSaleListModel* pending_sales READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool pending_sales_modal READ isModalOpen WRITE setModalOpen NOTIFY dialogsChanged)
     Q_PROPERTY(bool showSyncConfirmationModal READ showSyncConfirmationModal WRITE setShowSyncConfirmationModal
                    NOTIFY dialogsChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY syncingChanged)
     Q_PROPERTY(bool syncingpending_sales READ isRunning NOTIFY syncingChanged)
+    Q_PROPERTY(QString autoSyncStatus READ getAutoSyncStatus NOTIFY statusChanged)
 
 public:
-    explicit PendingSales(QObject* parent = nullptr);
+    static constexpr qint64 ReconnectDelayMs = 2000;
+    static constexpr const char* QueueKey = "pending_sales";
+    // Sales a checkout is posting, by transaction id: kept durably until accepted or queued, so
+    // that a crash during the post loses nothing.
+    static constexpr const char* InFlightKey = "pending_sale_in_flight";
+
+    struct Parts {
+        SaleSender& sender;
+        LocalStore& storage;
+        Clock& clock;
+        Feedback& feedback;
+        std::function<bool()> isOnlineMode;
+        std::function<void()> markOnline; // the network is back: the application's flag and the session store's
+        QString currency;
+    };
+
+    explicit PendingSales(Parts parts, QObject* parent = nullptr);
 
     [[nodiscard]] PendingSaleListModel* model() { return &m_model; }
     [[nodiscard]] int count() const { return m_model.rowCount(); }
+    [[nodiscard]] const std::vector<Json>& sales() const { return m_model.sales(); }
     [[nodiscard]] bool isModalOpen() const { return m_modalOpen; }
     [[nodiscard]] bool showSyncConfirmationModal() const { return m_showSyncConfirmation; }
     [[nodiscard]] bool isSyncing() const { return m_isSyncing; }
@@ -55,16 +89,43 @@ public:
     void setModalOpen(bool open);
     void setShowSyncConfirmationModal(bool open);
 
-    // The queue from its stored text. A missing key leaves the queue empty; text that does not
-    // parse as a list also gives an empty queue, but the stored text is left in place untouched.
+    // Start-up: the stored queue, then any sale a crash left in flight.
     void restoreFromStoredText(const std::optional<std::string>& text);
+    void recoverInFlight();
+
+    // Returns false when the queue could not be written (the sale is then not safe).
+    [[nodiscard]] bool add_pending(const Json& sale);
+    [[nodiscard]] bool holdInFlight(const Json& sale);
+    void releaseInFlight(const Json& sale);
+
+    QCoro::Task<> sync_pending_sales();
+    Q_INVOKABLE void manualSyncTrigger();
+    Q_INVOKABLE void confirmAutoSync();
+    QCoro::Task<> confirmAutoSyncTask();
+    Q_INVOKABLE void handleConnectionRestored();
+    Q_INVOKABLE void openpending_salesModal() { setModalOpen(true); }
+    [[nodiscard]] QString getAutoSyncStatus() const;
 
 signals:
     void countChanged();
     void dialogsChanged();
     void syncingChanged();
+    void statusChanged();
 
 private:
+    [[nodiscard]] std::optional<std::vector<Json>> readQueue() const;
+    [[nodiscard]] bool writeQueue(const std::vector<Json>& queue);
+    [[nodiscard]] Json readInFlight() const;
+    void mirror(std::vector<Json> queue);
+    void setSyncing(bool syncing);
+    void setRunning(bool running);
+
+    SaleSender& m_sender;
+    LocalStore& m_storage;
+    Clock& m_clock;
+    Feedback& m_feedback;
+    std::function<bool()> m_isOnlineMode;
+    std::function<void()> m_markOnline;
     PendingSaleListModel m_model;
     bool m_modalOpen = false;
     bool m_showSyncConfirmation = false;

@@ -16,7 +16,10 @@ int ProductListModel::rowCount(const QModelIndex& parent) const {
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Product& product = m_products[static_cast<std::size_t>(index.row())];
+    return roleData(m_products[static_cast<std::size_t>(index.row())], role);
+}
+
+QVariant ProductListModel::roleData(const Product& product, int role) {
     switch (role) {
     case IdRole:
         return product.id ? QVariant(*product.id) : QVariant();
@@ -42,7 +45,9 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QHash<int, QByteArray> ProductListModel::roleNames() const {
+QHash<int, QByteArray> ProductListModel::roleNames() const { return productRoleNames(); }
+
+QHash<int, QByteArray> ProductListModel::productRoleNames() {
     return {{IdRole, "id"},
             {UuidRole, "uuid"},
             {NameRole, "name"},
@@ -52,6 +57,12 @@ QHash<int, QByteArray> ProductListModel::roleNames() const {
             {AvailableStockRole, "available_stock"},
             {ImageRole, "image"},
             {EmojiRole, "emoji"}};
+}
+
+void ProductListModel::setAvailableStock(std::size_t row, double stock) {
+    m_products[row].availableStock = stock;
+    const QModelIndex changed = index(static_cast<int>(row));
+    emit dataChanged(changed, changed, {AvailableStockRole});
 }
 
 void ProductListModel::replaceAll(std::vector<Product> products) {

@@ -32,6 +32,11 @@ public:
 
     void replaceAll(std::vector<Product> products);
     [[nodiscard]] const std::vector<Product>& products() const { return m_products; }
+    void setAvailableStock(std::size_t row, double stock);
+
+    // The roles of one product, shared with the filtered view.
+    [[nodiscard]] static QVariant roleData(const Product& product, int role);
+    [[nodiscard]] static QHash<int, QByteArray> productRoleNames();
 
 private:
     std::vector<Product> m_products;

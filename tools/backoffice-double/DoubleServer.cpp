@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <optional>
+
 namespace tillora::backofficedouble {
 namespace {
 
@@ -62,7 +64,7 @@ bool RecordedRequest::hasHeader(const QByteArray& name) const {
     return false;
 }
 
-// Reads one request from a socket, then hands it to the server.
+// Reads requests from one socket, one after another (keep-alive), and hands each to the server.
 class DoubleServer::Connection : public QObject {
 public:
     Connection(DoubleServer& server, QTcpSocket* socket) : QObject(socket), m_server(server), m_socket(socket) {
@@ -72,16 +74,19 @@ public:
 
 private:
     void read() {
-        if (m_done)
-            return;
         m_buffer += m_socket->readAll();
         if (m_buffer.size() > MaxRequestBytes) {
             m_socket->abort();
             return;
         }
+        while (auto request = takeRequest())
+            m_server.handle(m_socket, std::move(*request));
+    }
+
+    std::optional<RecordedRequest> takeRequest() {
         const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
-            return;
+            return std::nullopt;
         RecordedRequest request;
         const QList<QByteArray> lines = m_buffer.left(headerEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
@@ -101,16 +106,15 @@ private:
                 contentLength = value.toLongLong();
         }
         if (m_buffer.size() < headerEnd + 4 + contentLength)
-            return;
+            return std::nullopt;
         request.body = m_buffer.mid(headerEnd + 4, contentLength);
-        m_done = true;
-        m_server.handle(m_socket, std::move(request));
+        m_buffer.remove(0, headerEnd + 4 + contentLength);
+        return request;
     }
 
     DoubleServer& m_server;
     QTcpSocket* m_socket;
     QByteArray m_buffer;
-    bool m_done = false;
 };
 
 DoubleServer::DoubleServer(const QByteArray& certificatePem, const QByteArray& keyPem, QObject* parent)
@@ -201,9 +205,8 @@ void DoubleServer::handle(QTcpSocket* socket, RecordedRequest request) {
             head += "Content-Type: application/json\r\n";
         if (!hasLength)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += "\r\n";
         guarded->write(head + answer.body);
-        guarded->disconnectFromHost();
     };
     if (answer.delayMs > 0)
         QTimer::singleShot(answer.delayMs, socket, send);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ProductListModel.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace tillora {
+
+// The products the grid shows: positions into the catalogue that pass the category and search tests.
+class FilteredProductModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum ExtraRole { CatalogueIndexRole = ProductListModel::EmojiRole + 1 };
+
+    explicit FilteredProductModel(const ProductListModel& source, QObject* parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    void setRows(std::vector<std::size_t> rows);
+    [[nodiscard]] const std::vector<std::size_t>& rows() const { return m_rows; }
+
+private:
+    void forwardChange(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+
+    const ProductListModel& m_source;
+    std::vector<std::size_t> m_rows;
+};
+
+} // namespace tillora

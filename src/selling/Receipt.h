@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Cart.h"
+#include "Totals.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tillora {
+
+// The record behind the receipt dialog and the printed receipt.
+struct Receipt {
+    QString id;
+    QString date;
+    QString cashier;
+    QString customer;
+    QString customerPhone;
+    std::vector<CartLine> items;
+    Totals totals;
+    QString paymentMethod;
+    double cashGiven = 0;
+    double change = 0;
+
+    // Numbers for the record and ready texts for the screen (the interface does no money arithmetic).
+    [[nodiscard]] QVariantMap toVariant(const QString& currency) const;
+};
+
+} // namespace tillora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "backoffice/Json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tillora {
+
+class Clock;
+class HttpTransport;
+
+// The outcome of one sale post: "fresh" (accepted), "pending" (419 or 5xx), "failed" (any other
+// answer) or "unresolved" (no answer), with the answer's status and body when one came.
+struct SendOutcome {
+    std::string state;
+    int status = 0; // 0: no answer
+    QByteArray body;
+
+    // A 409 whose body says the back office already holds this transaction.
+    [[nodiscard]] bool alreadyProcessed() const;
+};
+
+// Posts one sale to "/new-sale" with its own 5-second limit. A 401 here locks nothing.
+class SaleSender {
+public:
+    static constexpr qint64 TimeoutMs = 5000;
+
+    SaleSender(HttpTransport& transport, Clock& clock, std::function<QString()> baseUrl,
+               std::function<std::optional<std::string>()> sessionToken)
+        : m_transport(transport), m_clock(clock), m_baseUrl(std::move(baseUrl)), m_token(std::move(sessionToken)) {}
+
+    QCoro::Task<SendOutcome> send_sale(Json sale);
+
+private:
+    HttpTransport& m_transport;
+    Clock& m_clock;
+    std::function<QString()> m_baseUrl;
+    std::function<std::optional<std::string>()> m_token;
+};
+
+} // namespace tillora
