@@ -107,6 +107,14 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
         cancelled = true;
         reply->abort();
     });
+    // An announced length over the limit is refused as soon as the headers arrive.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&tooLarge, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > MaxBodyBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [&tooLarge, reply](qint64 received, qint64 total) {
         if (received > MaxBodyBytes || total > MaxBodyBytes) {
             tooLarge = true;
