@@ -75,4 +75,21 @@ std::unique_ptr<Outcome<T>> start(QCoro::Task<T> task) {
     return outcome;
 }
 
+struct VoidOutcome {
+    bool finished = false;
+    QCoro::Task<> runner;
+    [[nodiscard]] bool done() const { return finished; }
+};
+
+inline QCoro::Task<> markWhenDone(QCoro::Task<> task, bool& finished) {
+    co_await std::move(task);
+    finished = true;
+}
+
+inline std::unique_ptr<VoidOutcome> start(QCoro::Task<> task) {
+    auto outcome = std::make_unique<VoidOutcome>();
+    outcome->runner = markWhenDone(std::move(task), outcome->finished);
+    return outcome;
+}
+
 } // namespace tillora::testing

@@ -3,10 +3,11 @@
 #include "platform/Random.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace tillora::testing {
 
-// Predictable identifiers: UUIDs count up, fractions repeat a fixed value.
+// Predictable identifiers: UUIDs count up; fractions walk a fixed sequence unless one is pinned.
 class SequenceRandom final : public Random {
 public:
     [[nodiscard]] std::string uuidV4() override {
@@ -16,12 +17,18 @@ public:
                       static_cast<unsigned long long>(m_counter));
         return text;
     }
-    [[nodiscard]] double fraction() override { return nextFraction; }
+    [[nodiscard]] double fraction() override {
+        if (nextFraction)
+            return *nextFraction;
+        m_step = (m_step + 1) % 97;
+        return m_step / 97.0;
+    }
 
-    double nextFraction = 0.5;
+    std::optional<double> nextFraction;
 
 private:
     unsigned m_counter = 0xabcdef00;
+    int m_step = 0;
 };
 
 } // namespace tillora::testing

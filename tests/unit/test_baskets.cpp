@@ -1,0 +1,211 @@
+#include "support/QtPrinters.h"
+#include "support/Till.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+constexpr const char* Shelf = R"([
+  {"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":2},
+  {"id":2,"uuid":"#P2","name":"Milk","sale_price":2.5,"available_stock":0},
+  {"id":3,"uuid":"#P3","name":"Eggs","sale_price":3,"available_stock":4,
+   "sale_units":[{"code":"PK6","label":"Pack of 6","quantity":6}]},
+  {"id":4,"uuid":"#P4","name":"Tea","sale_price":1,"available_stock":6,"discount":0.5}
+])";
+
+struct Shop : Till {
+    Shop() {
+        signIn();
+        stock(Shelf);
+        start();
+    }
+};
+
+} // namespace
+
+TEST(BasketReservation, AddingTwiceMakesOneLineAndReservesBoth) {
+    Shop s;
+    QAbstractItemModelTester tester(s.baskets().lineModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    s.baskets().addToCart(0);
+    s.baskets().addToCart(0);
+    ASSERT_EQ(s.baskets().lines().size(), 1u);
+    EXPECT_EQ(s.baskets().lines()[0].quantity, 2);
+    EXPECT_EQ(s.stockOf(1), 0);
+    EXPECT_EQ(s.tones.played, (QStringList{"add", "add"}));
+    EXPECT_EQ(s.storage.values["products"], Shelf) << "reservations never reach the store";
+
+    s.baskets().addToCart(0);
+    EXPECT_EQ(s.toastTitles(), QStringList{"Out of Stock"});
+    EXPECT_EQ(s.app->notifications()->toasts()[0].message,
+              "Soap is currently out of stock or already reserved by a queued offline sale.");
+    EXPECT_EQ(s.baskets().lines()[0].quantity, 2);
+}
+
+TEST(BasketReservation, UnitsReservedInOneBasketAreNotAvailableToAnother) {
+    Shop s;
+    s.baskets().addToCart(0);
+    s.baskets().addToCart(0);
+    s.baskets().create_cart();
+    s.baskets().addToCart(0);
+    EXPECT_TRUE(s.baskets().lines().empty());
+    EXPECT_EQ(s.toastTitles(), (QStringList{"New Cart", "Out of Stock"}));
+}
+
+TEST(BasketReservation, StepsAndPackagings) {
+    struct Case {
+        const char* name;
+        int catalogueIndex;
+        int adds;
+        int step;
+        int quantityAfter; // 0: line gone
+        double stockAfter;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"plusWithoutStock", 0, 2, +1, 2, 0, "Stock Limit"},
+        {"minusAtOneRemoves", 0, 1, -1, 0, 2, nullptr},
+        {"packOfSixWithFourLeft", 2, 0, +6, 1, 3, "Stock Limit"},
+        {"minusGivesBack", 2, 3, -2, 1, 3, nullptr},
+        {"plusWithStock", 3, 1, +5, 6, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        Shop s;
+        s.baskets().addToCart(c.catalogueIndex);
+        for (int i = 1; i < c.adds; ++i)
+            s.baskets().addToCart(c.catalogueIndex);
+        s.baskets().updateQuantity(0, c.step);
+        const int quantity = s.baskets().lines().empty() ? 0 : s.baskets().lines()[0].quantity;
+        EXPECT_EQ(quantity, c.quantityAfter) << c.name;
+        EXPECT_EQ(s.stockOf(s.catalog().products()[static_cast<std::size_t>(c.catalogueIndex)].id.value()), c.stockAfter)
+            << c.name;
+        EXPECT_EQ(s.toastTitles(), c.toast ? QStringList{QString::fromLatin1(c.toast)} : QStringList{}) << c.name;
+    }
+}
+
+TEST(BasketReservation, PackagingOfSixWithSixAvailable) {
+    Shop s;
+    s.catalog().setAvailableStock(2, 7);
+    s.baskets().addToCart(2);
+    s.baskets().updateQuantity(0, 6);
+    EXPECT_EQ(s.baskets().lines()[0].quantity, 7);
+    EXPECT_EQ(s.stockOf(3), 0);
+}
+
+TEST(BasketReservation, PermissionAndProductDiscount) {
+    Till t;
+    t.signIn();
+    t.storage.values["pos_auth_abilities"] = R"(["pos:access"])";
+    t.stock(Shelf);
+    t.start();
+    t.baskets().addToCart(0);
+    EXPECT_EQ(t.toastTitles(), QStringList{"Permission Denied"});
+    EXPECT_TRUE(t.baskets().lines().empty());
+
+    Shop s;
+    s.baskets().addToCart(3);
+    EXPECT_EQ(s.baskets().lines()[0].discount, 0.5) << "a product's own discount starts the line";
+}
+
+TEST(BasketDeletion, IndexRules) {
+    struct Case {
+        const char* name;
+        int baskets;
+        int active;
+        int deleted;
+        int activeAfter;
+        int countAfter;
+        const char* toast;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"onlyOne", 1, 0, 0, 0, 1, "Cannot Delete", "You must keep at least one cart."},
+        {"beforeActive", 3, 1, 0, 1, 2, "Cart Deleted", "Basket 1 has been removed."},
+        {"lastActive", 3, 2, 2, 1, 2, "Cart Deleted", "Basket 3 has been removed."},
+        {"afterActive", 3, 0, 2, 0, 2, "Cart Deleted", "Basket 3 has been removed."},
+    };
+    for (const Case& c : cases) {
+        Shop s;
+        for (int i = 1; i < c.baskets; ++i)
+            s.baskets().create_cart();
+        s.baskets().switch_cart(c.active);
+        const std::string survivorId =
+            c.baskets > 1 ? s.baskets().carts()[c.deleted == 0 ? 2u : static_cast<std::size_t>(c.activeAfter)].id : "";
+        s.baskets().delete_cart(c.deleted);
+        EXPECT_EQ(s.baskets().activeCartIndex(), c.activeAfter) << c.name;
+        EXPECT_EQ(s.baskets().cartCount(), c.countAfter) << c.name;
+        EXPECT_EQ(s.app->notifications()->toasts().back().title, c.toast) << c.name;
+        EXPECT_EQ(s.app->notifications()->toasts().back().message, c.message) << c.name;
+        if (c.baskets > 1 && c.deleted == 0) {
+            EXPECT_EQ(s.baskets().activeCart().id, survivorId) << "basket 3 moved into the active position";
+        }
+    }
+}
+
+TEST(BasketDeletion, UnsavedPhoneIsLostAndReservationsAreNotGivenBack) {
+    Shop s;
+    s.baskets().create_cart();
+    s.baskets().addToCart(0);
+    s.baskets().switch_cart(0);
+    s.baskets().setCustomerPhone(QStringLiteral("0803"));
+    s.baskets().delete_cart(1);
+    EXPECT_EQ(s.baskets().customerPhone(), "");
+    EXPECT_EQ(s.stockOf(1), 1) << "held until the next reload";
+}
+
+TEST(BasketClear, NothingToClearSaysNothingAndAClearReloadsStock) {
+    Shop s;
+    s.baskets().clearCart();
+    EXPECT_TRUE(s.toastTitles().isEmpty());
+    EXPECT_TRUE(s.tones.played.isEmpty());
+
+    s.baskets().addToCart(0);
+    s.checkout().setCashGiven(QStringLiteral("50"));
+    s.app->scanner()->setManualBarcode(QStringLiteral("#P1"));
+    s.baskets().clearCart();
+    EXPECT_TRUE(s.baskets().lines().empty());
+    EXPECT_EQ(s.stockOf(1), 2);
+    EXPECT_EQ(s.checkout().cashGiven(), "");
+    EXPECT_EQ(s.app->scanner()->manualBarcode(), "");
+    EXPECT_EQ(s.toastTitles(), QStringList{"Cart Cleared"});
+    EXPECT_EQ(s.tones.played.last(), "click");
+}
+
+TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
+    Till t;
+    t.stock(R"([{"id":1,"name":"A","sale_price":5,"available_stock":9},{"id":2,"name":"B","sale_price":2.5,"available_stock":9}])");
+    t.start();
+    Baskets baskets(Baskets::Parts{t.catalog(), *t.app, {}, t.clock, t.random, t.storage, 0.08});
+    baskets.startWith(newCart(t.clock, t.random));
+    baskets.addToCart(0);
+    baskets.addToCart(0);
+    baskets.addToCart(1);
+    baskets.setOrderDiscount(10);
+    const Totals totals = baskets.totals();
+    EXPECT_DOUBLE_EQ(totals.subtotal, 12.5);
+    EXPECT_DOUBLE_EQ(totals.discountTotal, 1.25);
+    EXPECT_DOUBLE_EQ(totals.taxTotal, 0.9);
+    EXPECT_DOUBLE_EQ(totals.total, 12.15);
+    EXPECT_DOUBLE_EQ(totals.changeFor(20), 7.85);
+    EXPECT_EQ(totals.changeFor(0), 0);
+
+    baskets.setLineDiscount(0, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(CartLineModel::lineAmount(baskets.lines()[0]), 7.0);
+    EXPECT_DOUBLE_EQ(baskets.totals().subtotal, 12.5);
+    baskets.setLineDiscount(0, QStringLiteral("99"));
+    EXPECT_DOUBLE_EQ(CartLineModel::lineAmount(baskets.lines()[0]), 0.0);
+    baskets.setLineDiscount(0, QString());
+    EXPECT_EQ(baskets.lines()[0].discount, "");
+}
+
+TEST(BasketLabels, ActiveLabelAndTabs) {
+    Shop s;
+    EXPECT_EQ(s.baskets().activeCartLabel(), "Customer 1");
+    s.baskets().create_cart();
+    EXPECT_EQ(s.baskets().activeCartLabel(), "Customer 2");
+    EXPECT_EQ(s.baskets().cartLabels(), (QStringList{"Basket 1", "Basket 2"}));
+    EXPECT_NE(s.baskets().carts()[0].id, s.baskets().carts()[1].id);
+}

@@ -1,0 +1,136 @@
+#include "support/QtPrinters.h"
+#include "support/Till.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+std::vector<std::string> names(const Catalog& catalog, const std::vector<std::size_t>& rows) {
+    std::vector<std::string> result;
+    for (const std::size_t row : rows)
+        result.push_back(catalog.products()[row].name);
+    return result;
+}
+
+constexpr const char* Shelf = R"([
+  {"id":1,"uuid":"#P1","name":"Cola Zero","category":"Drinks","sale_price":5,"barcode":"ABC123","available_stock":3},
+  {"id":2,"uuid":"#P2","name":"Bread","sale_price":15.5,"available_stock":3},
+  {"id":3,"uuid":"#P3","name":"Rice","category":"Food","sale_price":0.5,"description":"Long grain","available_stock":3},
+  {"id":4,"uuid":"#P4","name":"Juice","category":"Drinks","sub_title":"Mango","sale_price":7,"available_stock":3},
+  {"id":5,"uuid":"#P5","name":"Salt","category":"","sale_price":1.25,"available_stock":3}
+])";
+
+} // namespace
+
+TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
+    for (const char* body : {R"({"data":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]})",
+                             R"({"data":{"products":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]}})"}) {
+        Till t;
+        t.start();
+        t.transport.answer(200, body);
+        auto outcome = start(t.app->loadStockTask());
+        EXPECT_EQ(t.catalog().products().size(), 2u) << body;
+        EXPECT_EQ(t.storage.values["products"], R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
+        EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "X"}));
+        EXPECT_EQ(t.catalog().catalogError(), "");
+        EXPECT_FALSE(t.catalog().isLoadingCatalog());
+    }
+}
+
+TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        bool cached;
+        const char* error;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"emptyRecord", 200, R"({"data":{}})", true, "Unable to load products from the server.", 5},
+        {"serverMessage", 500, R"({"message":"Down for maintenance"})", true, "Down for maintenance", 5},
+        {"noCacheKeepsMemory", 503, "", false, "HTTP error 503", 1},
+    };
+    for (const Case& c : cases) {
+        Till t;
+        if (c.cached)
+            t.stock(Shelf);
+        t.start();
+        if (!c.cached)
+            t.catalog().replaceProducts({Product::fromJson(Json{{"id", 9}, {"name", "In memory"}})});
+        t.transport.answer(c.status, c.body);
+        auto outcome = start(t.app->loadStockTask());
+        EXPECT_EQ(t.catalog().catalogError(), c.error) << c.name;
+        EXPECT_EQ(t.catalog().products().size(), c.count) << c.name;
+    }
+}
+
+TEST(CatalogLoad, CategoriesInFirstAppearanceOrderWithoutEmptyOnes) {
+    Till t;
+    t.start();
+    t.transport.answer(200, R"({"data":[{"name":"a","category":"Drinks"},{"name":"b"},{"name":"c","category":"Food"},
+        {"name":"d","category":"Drinks"},{"name":"e","category":""},{"name":"f","category":"All"}]})");
+    auto outcome = start(t.app->loadStockTask());
+    EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "Drinks", "Food"}));
+}
+
+TEST(CatalogSearch, RulesAsTheCashierTypes) {
+    Till t;
+    t.stock(Shelf);
+    t.start();
+    const Catalog& catalog = t.catalog();
+    struct Case {
+        const char* category;
+        const char* search;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"All", "", {"Cola Zero", "Bread", "Rice", "Juice", "Salt"}},
+        {"All", "  COLA  ", {"Cola Zero"}},
+        {"All", "5.00", {"Cola Zero"}},
+        {"All", "5", {"Cola Zero", "Bread", "Rice", "Salt"}},
+        {"All", "abc", {}},
+        {"All", "123", {"Cola Zero"}},
+        {"All", "mango", {"Juice"}},
+        {"All", "long", {"Rice"}},
+        {"All", "#p3", {"Rice"}},
+        {"Drinks", "", {"Cola Zero", "Juice"}},
+        {"drinks", "", {}},
+        {"Food", "cola", {}},
+        {"Gone", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names(catalog, catalog.filter(QString::fromLatin1(c.category), QString::fromLatin1(c.search))), c.found)
+            << c.category << " / '" << c.search << "'";
+}
+
+TEST(CatalogSearch, FilteredModelFollowsSearchCategoryAndStock) {
+    Till t;
+    t.stock(Shelf);
+    t.start();
+    QAbstractItemModelTester tester(t.catalog().filteredModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    t.catalog().setSearch(QStringLiteral("juice"));
+    ASSERT_EQ(t.catalog().filteredModel()->rowCount(), 1);
+    t.catalog().setActiveCategory(QStringLiteral("Drinks"));
+    EXPECT_EQ(t.catalog().filteredModel()->rowCount(), 1);
+    int changed = 0;
+    QObject::connect(t.catalog().filteredModel(), &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
+    t.catalog().setAvailableStock(3, 1);
+    t.catalog().setAvailableStock(0, 1); // not shown: no signal
+    EXPECT_EQ(changed, 1);
+}
+
+TEST(CatalogIndex, FirstRecordWinsForRepeatedCodes) {
+    Till t;
+    t.stock(R"([{"id":1,"uuid":"#A","name":"first","labels":[{"id":10,"uuid":"#L1"}]},
+                {"id":1,"uuid":"#A","name":"second","labels":[{"id":11,"uuid":"#L1"}]}])");
+    t.start();
+    EXPECT_EQ(t.catalog().findByUuid("#A"), 0u);
+    EXPECT_EQ(t.catalog().findByLabel("#L1"), 0u);
+    EXPECT_EQ(t.catalog().findById(1.0), 0u);
+    EXPECT_FALSE(t.catalog().findByUuid("A"));
+}

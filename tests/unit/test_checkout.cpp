@@ -1,0 +1,214 @@
+#include "support/QtPrinters.h"
+#include "support/FailingLocalStore.h"
+#include "support/Till.h"
+
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+constexpr const char* Shelf = R"([
+  {"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":5,"sold":1},
+  {"id":2,"uuid":"#P2","name":"Tea","sale_price":2.15,"available_stock":9}
+])";
+
+struct Counter : Till {
+    Counter() {
+        signIn();
+        stock(Shelf);
+        start();
+        baskets().addToCart(0);
+        baskets().addToCart(0);
+        baskets().addToCart(1);
+    }
+    void pay(const char* method, const char* cash) {
+        checkout().openCheckout();
+        checkout().setSelectedPayment(QString::fromLatin1(method));
+        checkout().setCashGiven(QString::fromLatin1(cash));
+        checkout().processCheckout();
+    }
+};
+
+} // namespace
+
+TEST(CheckoutOpen, CashFieldIsTheTotalRoundedUp) {
+    Counter c;
+    c.checkout().openCheckout();
+    EXPECT_TRUE(c.checkout().showCheckoutModal());
+    EXPECT_EQ(c.checkout().cashGiven(), "13") << "12.15 rounds up to 13";
+
+    Till empty;
+    empty.start();
+    empty.checkout().openCheckout();
+    EXPECT_FALSE(empty.checkout().showCheckoutModal());
+}
+
+TEST(CheckoutCash, BelowTheTotalIsRefusedAndEqualIsAccepted) {
+    Counter c;
+    c.pay("cash", "12.14");
+    EXPECT_EQ(c.toastTitles(), QStringList{"Insufficient Amount"});
+    EXPECT_EQ(c.tones.played.last(), "error");
+    EXPECT_TRUE(c.checkout().showCheckoutModal());
+    EXPECT_TRUE(c.transport.requests.empty());
+
+    c.checkout().setCashGiven(QStringLiteral("12.15"));
+    c.checkout().processCheckout();
+    ASSERT_EQ(c.transport.requests.size(), 1u);
+    EXPECT_EQ(c.checkout().lastReceipt()->change, 0);
+}
+
+TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {
+    Counter c;
+    c.baskets().setLineDiscount(1, QStringLiteral("0.5"));
+    const std::string transactionId = c.baskets().activeCart().id;
+    c.pay("card", "");
+    ASSERT_EQ(c.transport.requests.size(), 1u);
+    const HttpRequest& post = c.transport.requests[0];
+    EXPECT_EQ(post.url.toString(), "https://bo.test/api/new-sale");
+    EXPECT_EQ(post.body.toStdString(),
+              R"({"transaction_id":")" + transactionId +
+                  R"(","user_id":4,"client_id":9,"payment_method":"card","is_refund":false,)"
+                  R"("products":[{"id":1,"quantity":2,"price":5,"discount":0},{"id":2,"quantity":1,"price":2.15,"discount":0.5}],)"
+                  R"("labels":[],"subtotal":12.15,"discount_total":0,"total":12.15,)"
+                  R"("customer_name":null,"customer_phone":null,"customer_email":null,"state":"fresh"})");
+    EXPECT_EQ(c.transport.header(0, "Authorization"), "Bearer tok");
+}
+
+TEST(CheckoutPost, OutcomesByAnswer) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedTransport&)> answer;
+        qint64 waitMs;
+        const char* queuedState; // nullptr: nothing queued
+    };
+    const Case cases[] = {
+        {"accepted", [](ScriptedTransport& t) { t.answer(201); }, 0, nullptr},
+        {"expired419", [](ScriptedTransport& t) { t.answer(419); }, 0, "pending"},
+        {"serverError", [](ScriptedTransport& t) { t.answer(503); }, 0, "pending"},
+        {"unauthorized", [](ScriptedTransport& t) { t.answer(401); }, 0, "failed"},
+        {"validation", [](ScriptedTransport& t) { t.answer(422); }, 0, "failed"},
+        {"noNetwork", [](ScriptedTransport& t) { t.fail(QStringLiteral("Network unreachable")); }, 0, "unresolved"},
+        {"timeout", [](ScriptedTransport& t) { t.hang(); }, 5000, "unresolved"},
+    };
+    for (const Case& c : cases) {
+        Counter counter;
+        c.answer(counter.transport);
+        const std::string firstId = counter.baskets().activeCart().id;
+        counter.pay("cash", "20");
+        EXPECT_TRUE(counter.checkout().isProcessing() == (c.waitMs > 0)) << c.name;
+        counter.clock.advance(c.waitMs);
+        EXPECT_FALSE(counter.checkout().isProcessing()) << c.name;
+        EXPECT_TRUE(counter.checkout().showSuccess()) << c.name;
+        EXPECT_EQ(counter.tones.played.last(), "success") << c.name;
+        const Json queue = counter.storedQueue();
+        if (c.queuedState) {
+            ASSERT_EQ(queue.size(), 1u) << c.name;
+            EXPECT_EQ(queue[0]["state"], c.queuedState) << c.name;
+            EXPECT_EQ(queue[0]["transaction_id"], firstId) << c.name;
+            EXPECT_EQ(queue[0]["attempts"], 0) << c.name;
+        } else {
+            EXPECT_TRUE(queue.empty()) << c.name;
+        }
+        EXPECT_FALSE(counter.storage.values.contains("pending_sale_in_flight")) << c.name;
+        EXPECT_EQ(counter.app->authStore()->sessionStatus(), "authenticated") << "a 401 here locks nothing";
+        EXPECT_EQ(counter.checkout().shiftStats().salesCount, 1) << c.name;
+        EXPECT_TRUE(counter.toastTitles().isEmpty()) << c.name << ": the cashier is not told";
+    }
+}
+
+TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
+    Counter c;
+    c.transport.answer(201);
+    const std::string firstId = c.baskets().activeCart().id;
+    c.pay("qr", "");
+    const Json stored = Json::parse(c.storage.values["products"]);
+    EXPECT_EQ(stored[0]["available_stock"], 3);
+    EXPECT_EQ(stored[0]["sold"], 3);
+    EXPECT_EQ(stored[1]["available_stock"], 8);
+    EXPECT_EQ(stored[1]["sold"], 1);
+    EXPECT_EQ(c.stockOf(1), 3) << "the in-memory catalogue is the stored one now";
+
+    const ShiftStats& shift = c.checkout().shiftStats();
+    EXPECT_EQ(shift.salesCount, 1);
+    EXPECT_EQ(shift.itemsSold, 3);
+    EXPECT_DOUBLE_EQ(shift.digitalTotal, 12.15);
+    EXPECT_DOUBLE_EQ(shift.avgSale, 12.15);
+    EXPECT_EQ(Json::parse(c.storage.values["pos_shift_stats"])["salesCount"], 1);
+
+    const Receipt& receipt = *c.checkout().lastReceipt();
+    EXPECT_EQ(receipt.cashier, "Ada");
+    EXPECT_EQ(receipt.customer, "Walk-in Customer");
+    EXPECT_EQ(receipt.customerPhone, "-");
+    EXPECT_EQ(receipt.paymentMethod, "QR");
+    EXPECT_DOUBLE_EQ(receipt.cashGiven, 12.15) << "the total when no cash was typed";
+    EXPECT_TRUE(receipt.id.startsWith("REC-"));
+    EXPECT_EQ(receipt.items.size(), 2u);
+
+    c.clock.advance(1199);
+    EXPECT_TRUE(c.checkout().showSuccess());
+    EXPECT_FALSE(c.baskets().lines().empty());
+    c.clock.advance(1);
+    EXPECT_FALSE(c.checkout().showSuccess());
+    EXPECT_TRUE(c.checkout().showReceiptModal());
+    EXPECT_TRUE(c.baskets().lines().empty());
+    EXPECT_NE(c.baskets().activeCart().id, firstId);
+}
+
+TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
+    Counter c;
+    c.transport.hang();
+    c.pay("cash", "20");
+    c.baskets().addToCart(1); // scanned while the post waits
+    c.clock.advance(5000);
+    c.clock.advance(1200);
+    EXPECT_EQ(c.checkout().lastReceipt()->items.size(), 2u);
+    EXPECT_EQ(c.checkout().shiftStats().itemsSold, 3);
+    ASSERT_EQ(c.baskets().lines().size(), 1u);
+    EXPECT_EQ(c.baskets().lines()[0].product.name, "Tea");
+    EXPECT_EQ(c.baskets().lines()[0].quantity, 1);
+    EXPECT_EQ(Json::parse(c.storage.values["products"])[1]["available_stock"], 8) << "stored stock counts only the sale";
+}
+
+TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillQueuesTheSale) {
+    Counter c;
+    c.storage.values["products"] = "{broken";
+    c.pay("cash", "20");
+    const Json queue = c.storedQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0]["state"], "fresh") << "failed before the post";
+    EXPECT_TRUE(c.transport.requests.empty());
+    EXPECT_TRUE(c.checkout().showSuccess());
+    EXPECT_FALSE(c.checkout().isProcessing());
+    ASSERT_TRUE(c.checkout().lastReceipt());
+}
+
+TEST(CheckoutFailurePath, WhenNothingCanBeWrittenTheCashierIsToldAndCheckoutEnds) {
+    Till t;
+    t.signIn();
+    t.stock(Shelf);
+    FailingLocalStore failing(t.storage);
+    t.app = std::make_unique<PosApp>(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones,
+                                                   QStringLiteral("https://bo.test/api")});
+    t.app->init();
+    t.baskets().addToCart(0);
+    failing.failFrom(failing.operations() + 1, true);
+    t.transport.answer(503);
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("20"));
+    t.checkout().processCheckout();
+    EXPECT_FALSE(t.checkout().isProcessing());
+    EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved"));
+}
+
+TEST(CheckoutIds, TwoSalesFromOneBasketCarryTheirOwnIds) {
+    Counter c;
+    c.pay("cash", "20");
+    c.clock.advance(1200);
+    c.baskets().addToCart(1);
+    c.pay("cash", "20");
+    ASSERT_EQ(c.transport.requests.size(), 2u);
+    EXPECT_NE(Json::parse(c.transport.requests[0].body.toStdString())["transaction_id"],
+              Json::parse(c.transport.requests[1].body.toStdString())["transaction_id"]);
+}
