@@ -5,3 +5,187 @@
 
 using namespace tillora;
 using namespace tillora::testing;
+
+namespace {
+
+Json sale(const char* id, double total = 10) {
+    return Json{{"transaction_id", id}, {"payment_method", "cash"}, {"products", Json::array({Json{{"id", 1}}})},
+                {"total", total}, {"state", "pending"}};
+}
+
+struct Queue : Till {
+    Queue() {
+        signIn();
+        start();
+    }
+    void enqueue(std::initializer_list<const char*> ids) {
+        for (const char* id : ids)
+            EXPECT_TRUE(queue().add_pending(sale(id)));
+    }
+    void sync() { auto outcome = tillora::testing::start(queue().sync_pending_sales()); }
+    [[nodiscard]] std::vector<std::string> ids() {
+        std::vector<std::string> result;
+        for (const auto& entry : storedQueue())
+            result.push_back(entry["transaction_id"].get<std::string>());
+        return result;
+    }
+    [[nodiscard]] Json entry(const char* id) {
+        for (const auto& e : storedQueue())
+            if (e["transaction_id"] == id)
+                return e;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(SyncRun, FirstUnreachableStopsAndLeavesTheRestUntouched) {
+    Queue q;
+    q.enqueue({"A", "B", "C"});
+    q.transport.fail(QStringLiteral("offline"));
+    q.sync();
+    EXPECT_EQ(q.ids(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(q.entry("A")["state"], "unresolved");
+    EXPECT_EQ(q.entry("A")["attempts"], 1);
+    EXPECT_EQ(q.entry("A")["last_attempt_at"], q.clock.nowMs());
+    EXPECT_EQ(q.entry("B")["attempts"], 0);
+    EXPECT_EQ(q.transport.requests.size(), 1u);
+}
+
+TEST(SyncRun, ExpiredSessionStopsWithTheStateKept) {
+    Queue q;
+    q.enqueue({"A", "B", "C"});
+    q.transport.answer(419);
+    q.sync();
+    EXPECT_EQ(q.ids(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(q.entry("A")["state"], "pending");
+    EXPECT_EQ(q.entry("A")["attempts"], 1);
+    EXPECT_EQ(q.entry("C")["attempts"], 0);
+}
+
+TEST(SyncRun, MixedOutcomesKeepOnlyWhatWasNotAccepted) {
+    Queue q;
+    q.enqueue({"A", "B", "C", "D", "E", "F"});
+    q.transport.answer(500);
+    q.transport.answer(201);
+    q.transport.answer(422);
+    q.transport.answer(409, R"({"already_processed":true})");
+    q.transport.answer(409, R"(not json)");
+    q.transport.answer(401);
+    q.sync();
+    EXPECT_EQ(q.ids(), (std::vector<std::string>{"A", "C", "E", "F"}));
+    EXPECT_EQ(q.entry("A")["state"], "pending");
+    EXPECT_FALSE(q.entry("A").contains("error_status"));
+    EXPECT_EQ(q.entry("C")["state"], "failed");
+    EXPECT_EQ(q.entry("C")["error_status"], 422);
+    EXPECT_EQ(q.entry("E")["error_status"], 409);
+    EXPECT_EQ(q.entry("F")["error_status"], 401);
+    EXPECT_EQ(q.app->authStore()->sessionStatus(), "authenticated") << "a 401 on a sale locks nothing";
+    EXPECT_EQ(q.queue().count(), 4);
+    const Json sentA = Json::parse(q.transport.requests[0].body.toStdString());
+    EXPECT_EQ(sentA["attempts"], 1) << "the whole entry is posted, bookkeeping included";
+    EXPECT_TRUE(sentA.contains("created_at"));
+}
+
+TEST(SyncRun, SaleQueuedWhileARunWaitsSurvivesIt) {
+    Queue q;
+    q.enqueue({"A", "B"});
+    q.transport.hang();
+    auto run = start(q.queue().sync_pending_sales());
+    EXPECT_TRUE(q.queue().isRunning());
+    EXPECT_TRUE(q.queue().add_pending(sale("NEW")));
+    auto second = start(q.queue().sync_pending_sales());
+    EXPECT_TRUE(second->done()) << "a second run returns at once";
+    q.clock.advance(5000);
+    ASSERT_TRUE(run->done());
+    EXPECT_FALSE(q.queue().isRunning());
+    EXPECT_EQ(q.ids(), (std::vector<std::string>{"A", "B", "NEW"}));
+    EXPECT_EQ(q.entry("A")["state"], "unresolved");
+}
+
+TEST(SyncRun, UnreadableQueueEndsTheRunWithoutWriting) {
+    Queue q;
+    q.storage.values["pending_sales"] = "[{broken";
+    q.sync();
+    EXPECT_EQ(q.storage.values["pending_sales"], "[{broken");
+    EXPECT_FALSE(q.queue().isRunning());
+    EXPECT_TRUE(q.transport.requests.empty());
+}
+
+TEST(QueueMerge, SameTransactionIdKeepsItsFirstBookkeeping) {
+    Queue q;
+    q.enqueue({"A"});
+    const Json first = q.entry("A");
+    q.clock.advance(60'000);
+    Json again = sale("A", 99);
+    again["state"] = "failed";
+    EXPECT_TRUE(q.queue().add_pending(again));
+    ASSERT_EQ(q.storedQueue().size(), 1u);
+    EXPECT_EQ(q.entry("A")["created_at"], first["created_at"]);
+    EXPECT_EQ(q.entry("A")["total"], 99);
+    EXPECT_EQ(q.entry("A")["state"], "failed");
+}
+
+TEST(QueueMerge, UnreadableStoredQueueIsKeptAsideNotOverwritten) {
+    Queue q;
+    q.storage.values["pending_sales"] = "[{broken";
+    EXPECT_TRUE(q.queue().add_pending(sale("A")));
+    EXPECT_EQ(q.storage.values["pending_sales.unreadable-" + std::to_string(q.clock.nowMs())], "[{broken");
+    EXPECT_EQ(q.ids(), std::vector<std::string>{"A"});
+}
+
+TEST(SyncTriggers, ManualAndConfirmedRuns) {
+    Queue q;
+    q.queue().manualSyncTrigger();
+    EXPECT_EQ(q.toastTitles(), QStringList{"Already Synced"});
+    q.enqueue({"A"});
+    q.reachability.goOffline();
+    q.queue().manualSyncTrigger();
+    EXPECT_EQ(q.app->notifications()->toasts().back().message, "You must be connected to the internet to sync.");
+    EXPECT_FALSE(q.queue().showSyncConfirmationModal());
+    EXPECT_EQ(q.queue().getAutoSyncStatus(), "Offline");
+
+    q.reachability.goOnline(); // starts its own run after 2 s; confirm one now
+    EXPECT_EQ(q.queue().getAutoSyncStatus(), "1 pending");
+    q.queue().manualSyncTrigger();
+    EXPECT_TRUE(q.queue().showSyncConfirmationModal());
+    q.transport.answer(500);
+    auto run = start(q.queue().confirmAutoSyncTask());
+    EXPECT_FALSE(q.queue().showSyncConfirmationModal());
+    EXPECT_FALSE(q.queue().isSyncing());
+    EXPECT_EQ(q.toastTitles().last(), "Sync Complete") << "shown even when the entry failed again";
+    EXPECT_EQ(q.queue().count(), 1);
+}
+
+TEST(SyncTriggers, NetworkBackAnnouncesAndRunsTwoSecondsLater) {
+    Queue q;
+    q.enqueue({"A", "B"});
+    q.reachability.goOffline();
+    q.reachability.goOnline();
+    EXPECT_EQ(q.toastTitles().last(), "Connected!");
+    EXPECT_EQ(q.app->notifications()->toasts().back().message, "2 sale(s) ready to sync...");
+    q.clock.advance(1999);
+    EXPECT_TRUE(q.transport.requests.size() <= 1u) << "only the session check may have gone out";
+    const auto before = q.transport.requests.size();
+    q.clock.advance(1);
+    EXPECT_EQ(q.transport.requests.size(), before + 2);
+    EXPECT_EQ(q.queue().count(), 0);
+    EXPECT_NE(q.toastTitles().last(), "Sync Complete");
+
+    Queue empty;
+    empty.reachability.goOffline();
+    empty.reachability.goOnline();
+    EXPECT_FALSE(empty.toastTitles().contains("Connected!"));
+    empty.clock.advance(2000);
+    EXPECT_EQ(empty.transport.requests.size(), 1u) << "only the session check; no run";
+}
+
+TEST(InFlight, ASaleLeftInFlightByACrashIsQueuedAtTheNextStart) {
+    Till t;
+    t.signIn();
+    t.storage.values["pending_sale_in_flight"] = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
+    t.start();
+    ASSERT_EQ(t.queue().count(), 1);
+    EXPECT_EQ(t.storedQueue()[0]["state"], "unresolved");
+    EXPECT_FALSE(t.storage.values.contains("pending_sale_in_flight"));
+}
