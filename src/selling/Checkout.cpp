@@ -173,6 +173,7 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     Json payload = buildSalePayload(inputs);
     // Durable before anything else happens to it: a crash from here on cannot lose the sale.
     const bool heldInFlight = m_parts.pendingSales.holdInFlight(payload);
+    emit saleRungUp(QString::fromStdString(inputs.transactionId));
 
     bool failed = !update_product_stock(payload["products"]);
     bool safe = false; // accepted by the back office, or in the queue

@@ -94,6 +94,8 @@ signals:
     void shiftStatsChanged();
     // The interface prints the receipt block.
     void printRequested();
+    // The sale is rung up: from here on it reaches the back office or the queue, whatever happens.
+    void saleRungUp(const QString& transactionId);
 
 private:
     [[nodiscard]] bool recordShift(double total, double units, const QString& method);

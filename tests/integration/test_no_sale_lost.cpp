@@ -1,0 +1,144 @@
+// Kills a selling terminal at random moments across many checkouts and sync runs, then checks that
+// every sale rung up (and so every sale whose receipt was shown) is held by the back office exactly once.
+#include "CertificateAuthority.h"
+#include "DemoShop.h"
+#include "DoubleServer.h"
+#include "support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sqlite3.h>
+
+using namespace tillora::backofficedouble;
+
+namespace {
+
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::set<std::string> journalled(const QString& file, const char* kind) {
+    std::set<std::string> ids;
+    QFile journal(file);
+    if (!journal.open(QIODevice::ReadOnly))
+        return ids;
+    const QByteArray prefix = QByteArray(kind) + ' ';
+    for (const QByteArray& line : journal.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            ids.insert(line.mid(prefix.size()).toStdString());
+    return ids;
+}
+
+std::multiset<std::string> heldSales(const std::string& database) {
+    std::multiset<std::string> ids;
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT transaction_id FROM sales", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        ids.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ids;
+}
+
+} // namespace
+
+TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeOnce) {
+    const ServerCertificates certificates = makeServerCertificates();
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    {
+        QFile ca(caFile);
+        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+        ca.write(certificates.caCertificatePem);
+    }
+    const std::string salesDb = dir.filePath(QStringLiteral("backoffice.sqlite3")).toStdString();
+    DemoShop shop("PAIR-KILL", salesDb);
+    DoubleServer server(certificates.serverCertificatePem, certificates.serverKeyPem);
+    ASSERT_TRUE(server.listen());
+
+    std::mt19937 chance(20261215);
+    bool troubled = true;
+    server.setFallback([&](const RecordedRequest& request) {
+        if (!troubled || request.path != "/new-sale")
+            return shop.handle(request);
+        switch (chance() % 6) {
+        case 0:
+            return Answer::json(503, R"({"message":"busy"})");
+        case 1: {
+            Answer silent;
+            silent.mode = Answer::Mode::NoAnswer;
+            return silent;
+        }
+        case 2: {
+            // Accepted, but the answer never arrives.
+            (void)shop.handle(request);
+            Answer dropped;
+            dropped.mode = Answer::Mode::Drop;
+            return dropped;
+        }
+        default:
+            return shop.handle(request);
+        }
+    });
+
+    const QString terminalDir = dir.filePath(QStringLiteral("terminal"));
+    QDir().mkpath(terminalDir);
+    const QString journal = dir.filePath(QStringLiteral("journal.txt"));
+    const auto driver = [&](int seed, const QStringList& extra) {
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(QStringLiteral(SALE_DRIVER));
+        process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal, QString::number(seed),
+                                          QStringLiteral("40")} +
+                              extra);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start();
+        return process;
+    };
+
+    constexpr int Rounds = 12;
+    for (int round = 0; round < Rounds; ++round) {
+        auto process = driver(round, {});
+        ASSERT_TRUE(process->waitForStarted());
+        runEventsFor(150 + static_cast<int>(chance() % 900));
+        if (process->state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+        while (process->state() != QProcess::NotRunning)
+            runEventsFor(10);
+    }
+
+    troubled = false;
+    auto drain = driver(999, {QStringLiteral("drain")});
+    while (drain->state() != QProcess::NotRunning)
+        runEventsFor(20);
+    EXPECT_EQ(drain->exitCode(), 0) << "the queue empties once the back office answers";
+
+    const auto receipts = journalled(journal, "receipt");
+    const auto rungUp = journalled(journal, "rungup");
+    const auto confirmed = journalled(journal, "confirm");
+    const auto held = heldSales(salesDb);
+    EXPECT_GT(receipts.size(), 20u) << "the rounds rang up enough sales to mean something";
+    for (const auto& id : rungUp)
+        EXPECT_EQ(held.count(id), 1u) << id << " was rung up";
+    for (const auto& id : receipts)
+        EXPECT_TRUE(rungUp.contains(id)) << id << " had a receipt";
+    for (const auto& id : held)
+        EXPECT_TRUE(confirmed.contains(id)) << id << " was never confirmed by a cashier";
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

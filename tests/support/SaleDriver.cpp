@@ -1,0 +1,119 @@
+// A terminal that only sells: started, killed at random moments and started again by the
+// no-sale-lost test. It rings up sales against the back office named on its command line and
+// journals each sale before it is confirmed and once its receipt is shown.
+//   sale_driver DATA_DIR BASE_URL CA_FILE JOURNAL SEED SALES [drain]
+#include "app/PosApp.h"
+#include "platform/ProtectedLocalStore.h"
+#include "platform/QtHttpTransport.h"
+#include "platform/SodiumCredentialVault.h"
+#include "platform/SqliteLocalStore.h"
+#include "platform/SystemClock.h"
+#include "platform/SystemRandom.h"
+#include "platform/TonePlayer.h"
+#include "support/FakeReachability.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+using namespace tillora;
+
+namespace {
+
+// Real timers, a hundred times sooner: the 5-second post limit becomes 50 ms.
+class HurriedClock final : public Clock {
+public:
+    [[nodiscard]] qint64 nowMs() const override { return m_clock.nowMs(); }
+    TimerId startTimer(qint64 delayMs, std::function<void()> callback) override {
+        return m_clock.startTimer(delayMs / 100, std::move(callback));
+    }
+    void cancelTimer(TimerId id) override { m_clock.cancelTimer(id); }
+
+private:
+    SystemClock m_clock;
+};
+
+void journal(int fd, const std::string& line) {
+    const std::string text = line + "\n";
+    if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(fd) != 0)
+        std::abort();
+}
+
+QCoro::Task<> waitMs(Clock& clock, qint64 ms) { co_await clock.sleep(ms * 100); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc < 7)
+        return 2;
+    const std::filesystem::path dataDir = argv[1];
+    const QString baseUrl = QString::fromLocal8Bit(argv[2]);
+    const QString caFile = QString::fromLocal8Bit(argv[3]);
+    const int journalFd = ::open(argv[4], O_WRONLY | O_APPEND | O_CREAT, 0600);
+    std::mt19937 pick(static_cast<unsigned>(std::stoul(argv[5])));
+    const int sales = std::stoi(argv[6]);
+    const bool drain = argc > 7 && std::string(argv[7]) == "drain";
+
+    auto opened = SqliteLocalStore::open(dataDir / "tillora.sqlite3", "driver");
+    std::string error;
+    auto vault = SodiumCredentialVault::open(dataDir / "credentials.key", error);
+    if (!opened.store || !vault)
+        return 3;
+    ProtectedLocalStore storage(*opened.store, *vault);
+    HurriedClock clock;
+    SystemRandom random;
+    testing::FakeReachability reachability;
+    QtHttpTransport transport(caFile);
+    SilentTonePlayer tones;
+    PosApp app({clock, storage, reachability, random, transport, tones, baseUrl});
+    app.init();
+
+    AuthStore& auth = *app.authStore();
+    if (!auth.isPaired()) {
+        QCoro::waitFor(app.session()->requestActivationTask(Json{{"raw", "PAIR-KILL"}, {"productUuid", "#PAIR-KILL"},
+                                                                 {"labelUuid", nullptr}}));
+        QCoro::waitFor(app.session()->activateTask());
+        app.session()->set_device_branche(0);
+        app.session()->set_device_store(0);
+        app.session()->set_device_user(0);
+    }
+    if (!auth.hasToken()) {
+        app.signIn()->setEmail(QStringLiteral("ada@tillora.test"));
+        app.signIn()->setPassword(QStringLiteral("1234"));
+        QCoro::waitFor(app.session()->submitLoginTask());
+    }
+    QCoro::waitFor(app.loadStockTask());
+
+    if (drain) {
+        for (int run = 0; run < 20 && app.pendingSales()->count() > 0; ++run)
+            QCoro::waitFor(app.pendingSales()->sync_pending_sales());
+        return app.pendingSales()->count() == 0 ? 0 : 4;
+    }
+
+    Baskets& baskets = *app.baskets();
+    Checkout& checkout = *app.checkout();
+    QObject::connect(&checkout, &Checkout::saleRungUp, [journalFd](const QString& id) {
+        journal(journalFd, "rungup " + id.toStdString());
+    });
+    for (int sale = 0; sale < sales; ++sale) {
+        const int lines = 1 + static_cast<int>(pick() % 3);
+        for (int i = 0; i < lines; ++i)
+            baskets.addToCart(static_cast<int>(pick() % app.catalog()->products().size()));
+        if (baskets.lineCount() == 0)
+            continue;
+        const std::string id = baskets.activeCart().id;
+        checkout.openCheckout();
+        checkout.setSelectedPayment(pick() % 2 ? QStringLiteral("cash") : QStringLiteral("card"));
+        journal(journalFd, "confirm " + id);
+        QCoro::waitFor(checkout.processCheckoutTask());
+        journal(journalFd, "receipt " + id);
+        QCoro::waitFor(waitMs(clock, 13)); // the success popup, then the basket takes a new id
+        if (pick() % 4 == 0)
+            QCoro::waitFor(app.pendingSales()->sync_pending_sales());
+    }
+    return 0;
+}
