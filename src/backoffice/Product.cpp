@@ -88,22 +88,27 @@ std::vector<T> listOf(const Json& list, Read read) {
 } // namespace
 
 Product Product::fromJson(const Json& record) {
+    Json copy = record;
+    return fromJson(std::move(copy));
+}
+
+Product Product::fromJson(Json&& record) {
     Product product;
     if (!record.is_object())
         return product;
     // One pass over the members: the known ones of the expected type are typed, the rest kept.
     Json rest = Json::object();
-    for (const auto& [key, value] : record.items()) {
+    for (auto& [key, value] : record.items()) {
         bool taken = true;
         const auto text = [&value, &taken](std::string& target) {
             taken = value.is_string();
             if (taken)
-                target = value.get<std::string>();
+                target = std::move(value.get_ref<std::string&>());
         };
         const auto optionalText = [&value, &taken](std::optional<std::string>& target) {
             taken = value.is_string();
             if (taken)
-                target = value.get<std::string>();
+                target = std::move(value.get_ref<std::string&>());
         };
         const auto optionalNumber = [&value, &taken](std::optional<double>& target) {
             taken = value.is_number();
@@ -143,7 +148,7 @@ Product Product::fromJson(const Json& record) {
         else
             taken = false;
         if (!taken)
-            rest[key] = value;
+            rest[key] = std::move(value);
     }
     product.otherMembers = remainder(rest);
     return product;
@@ -198,6 +203,17 @@ std::vector<Product> productsFromJson(const Json& list) {
     for (const auto& entry : list)
         if (entry.is_object())
             products.push_back(Product::fromJson(entry));
+    return products;
+}
+
+std::vector<Product> productsFromJson(Json&& list) {
+    std::vector<Product> products;
+    if (!list.is_array())
+        return products;
+    products.reserve(list.size());
+    for (auto& entry : list)
+        if (entry.is_object())
+            products.push_back(Product::fromJson(std::move(entry)));
     return products;
 }
 

@@ -46,11 +46,14 @@ struct Product {
     std::string otherMembers;
 
     [[nodiscard]] static Product fromJson(const Json& record);
+    // The same, taking the members out of `record` instead of copying them.
+    [[nodiscard]] static Product fromJson(Json&& record);
     [[nodiscard]] Json toJson() const;
 };
 
 // A list of products from JSON; entries that are not objects are skipped.
 [[nodiscard]] std::vector<Product> productsFromJson(const Json& list);
+[[nodiscard]] std::vector<Product> productsFromJson(Json&& list);
 [[nodiscard]] Json productsToJson(const std::vector<Product>& products);
 
 } // namespace tillora

@@ -7,12 +7,24 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace tillora {
 namespace {
 
 constexpr char FieldSeparator = '\x1f';
 
-std::string lowered(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+// Lower-cased as Unicode; plain ASCII, the common case, without the round trip through QString.
+std::string lowered(const std::string& text) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return QString::fromStdString(text).toLower().toStdString();
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
 
 // Every searched field of one product in one text, so a keystroke is one substring search.
 std::string haystackOf(const Product& product) {
@@ -88,7 +100,7 @@ void Catalog::restoreFromStoredText(const std::optional<std::string>& text) {
     std::vector<Product> products;
     if (text && !text->empty())
         if (const auto parsed = parseJson(*text))
-            products = productsFromJson(*parsed);
+            products = productsFromJson(std::move(*parsed));
     replaceProducts(std::move(products));
 }
 
@@ -98,7 +110,7 @@ void Catalog::reloadFromStore(const LocalStore& storage) {
         return;
     std::vector<Product> products;
     if (const auto parsed = parseJson(*stored))
-        products = productsFromJson(*parsed);
+        products = productsFromJson(std::move(*parsed));
     replaceProducts(std::move(products));
 }
 
