@@ -25,11 +25,13 @@ const StoredShop& shop(int count) {
 
 void Restore(benchmark::State& state) {
     const std::string& text = shop(static_cast<int>(state.range(0))).text;
+    MemoryLocalStore storage;
+    (void)StoredCatalogue(storage).write(Json::parse(text));
     std::size_t heapAfter = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
-        Catalog catalog;
-        catalog.restoreFromStoredText(text);
+        Catalog catalog(storage);
+        catalog.restoreFromStore();
         heapAfter = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(catalog.products().size());
     }
@@ -39,8 +41,10 @@ void Restore(benchmark::State& state) {
 BENCHMARK(Restore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void SearchKeystroke(benchmark::State& state) {
-    Catalog catalog;
-    catalog.restoreFromStoredText(shop(static_cast<int>(state.range(0))).text);
+    MemoryLocalStore storage;
+    storage.values["products"] = shop(static_cast<int>(state.range(0))).text;
+    Catalog catalog(storage);
+    catalog.restoreFromStore();
     const QString typed = QStringLiteral("smooth b").left(static_cast<int>(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(catalog.filter(QStringLiteral("All"), typed).size());

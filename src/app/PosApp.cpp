@@ -43,7 +43,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
                [this] { return m_authStore ? m_authStore->client().baseUrl() : m_ports.baseUrl; },
                [this] { return m_authStore ? m_authStore->token() : std::nullopt; })
     , m_notifications(new Notifications(ports.clock, this))
-    , m_catalog(new Catalog(this))
+    , m_catalog(new Catalog(ports.storage, this))
     , m_baskets(new Baskets(
           Baskets::Parts{*m_catalog, *this, operatorAccess(), ports.clock, ports.random, ports.storage, TaxRate},
           this))
@@ -113,13 +113,12 @@ void PosApp::init() {
     m_appearance->restoreStoredTheme();
 
     const LocalStore& storage = m_ports.storage;
-    const auto products = storage.read("products");
     const auto staffs = storage.read("staffs");
     const auto staff = storage.read("staff");
     const auto store = storage.read("store");
     const auto branche = storage.read("branche");
     m_authStore->setTerminalName(storage.read("terminal_name"));
-    restoreSelling(products, staffs, staff, store, branche);
+    restoreSelling(staffs, staff, store, branche);
     restorePendingSales();
 
     m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
@@ -133,10 +132,10 @@ void PosApp::init() {
     emit statusChanged();
 }
 
-void PosApp::restoreSelling(const std::optional<std::string>& products, const std::optional<std::string>& staffs,
+void PosApp::restoreSelling(const std::optional<std::string>& staffs,
                             const std::optional<std::string>& staff, const std::optional<std::string>& store,
                             const std::optional<std::string>& branche) {
-    m_catalog->restoreFromStoredText(products);
+    m_catalog->restoreFromStore();
 
     if (staffs && !staffs->empty()) {
         auto parsed = parseJson(*staffs);
@@ -177,7 +176,7 @@ void PosApp::load_stock() { (void)loadStockTask(); }
 
 QCoro::Task<> PosApp::loadStockTask() {
     if (m_authStore)
-        co_await m_catalog->load_stock(m_authStore->client(), m_ports.storage);
+        co_await m_catalog->load_stock(m_authStore->client());
 }
 
 void PosApp::playSound(const QString& kind) { m_ports.tones.play(kind); }

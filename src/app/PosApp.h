@@ -107,7 +107,7 @@ signals:
     void focusBarcodeFieldRequested();
 
 private:
-    void restoreSelling(const std::optional<std::string>& products, const std::optional<std::string>& staffs,
+    void restoreSelling(const std::optional<std::string>& staffs,
                         const std::optional<std::string>& staff, const std::optional<std::string>& store,
                         const std::optional<std::string>& branche);
     void restorePendingSales();

@@ -23,4 +23,20 @@ bool ProtectedLocalStore::write(const std::string& key, const std::string& value
     return sealed && m_inner.write(key, *sealed);
 }
 
+bool ProtectedLocalStore::writeAll(const std::vector<Change>& changes) {
+    std::vector<Change> sealed;
+    sealed.reserve(changes.size());
+    for (const auto& [key, value] : changes) {
+        if (value && isCredential(key) && !value->empty()) {
+            auto protectedValue = m_vault.protect(*value);
+            if (!protectedValue)
+                return false;
+            sealed.emplace_back(key, std::move(protectedValue));
+        } else {
+            sealed.emplace_back(key, value);
+        }
+    }
+    return m_inner.writeAll(sealed);
+}
+
 } // namespace tillora

@@ -20,6 +20,7 @@ public:
     [[nodiscard]] std::optional<std::string> read(const std::string& key) const override;
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override;
     [[nodiscard]] bool remove(const std::string& key) override { return m_inner.remove(key); }
+    [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override;
 
     [[nodiscard]] static bool isCredential(const std::string& key);
 

@@ -130,6 +130,20 @@ bool SqliteLocalStore::remove(const std::string& key) {
     return execute("DELETE FROM kv WHERE key = ?1", key, nullptr);
 }
 
+bool SqliteLocalStore::writeAll(const std::vector<Change>& changes) {
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    for (const auto& [key, value] : changes)
+        if (!(value ? write(key, *value) : remove(key))) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool SqliteLocalStore::execute(const char* sql, const std::string& key, const std::string* value) {
     Statement statement(m_db, sql);
     if (!statement.handle)

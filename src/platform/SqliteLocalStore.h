@@ -33,6 +33,7 @@ public:
     [[nodiscard]] std::optional<std::string> read(const std::string& key) const override;
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override;
     [[nodiscard]] bool remove(const std::string& key) override;
+    [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override;
 
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
 

@@ -244,7 +244,7 @@ void Baskets::clearCart() {
         m_orderDiscount == 0)
         return;
     resetCurrentCart();
-    m_catalog.reloadFromStore(m_storage);
+    m_catalog.reloadFromStore();
     notify("info", "Cart Cleared", QStringLiteral("Shopping cart has been reset."));
     tone("click");
 }

@@ -62,7 +62,8 @@ const Json* catalogueIn(const ApiResult& result) {
 
 } // namespace
 
-Catalog::Catalog(QObject* parent) : QObject(parent), m_products(this), m_filtered(m_products, this) {}
+Catalog::Catalog(LocalStore& storage, QObject* parent)
+    : QObject(parent), m_stored(storage), m_products(this), m_filtered(m_products, this) {}
 
 void Catalog::setActiveCategory(const QString& category) {
     if (assignProperty(this, m_activeCategory, category, &Catalog::activeCategoryChanged))
@@ -74,14 +75,14 @@ void Catalog::setSearch(const QString& search) {
         refilter();
 }
 
-QCoro::Task<> Catalog::load_stock(ApiClient& client, LocalStore& storage) {
+QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     setLoading(true);
     setError({});
     const ApiResult result = co_await client.getProducts();
     bool replaced = false;
     if (const Json* list = catalogueIn(result)) {
         // What is stored is what the back office sent, whole.
-        if (storage.write("products", dumpJson(*list))) {
+        if (m_stored.write(*list)) {
             replaceProducts(productsFromJson(*list));
             replaced = true;
         }
@@ -91,27 +92,26 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client, LocalStore& storage) {
                                  : QString::fromStdString(message));
     }
     if (!replaced)
-        reloadFromStore(storage);
+        reloadFromStore();
     rebuildCategories();
     setLoading(false);
 }
 
-void Catalog::restoreFromStoredText(const std::optional<std::string>& text) {
-    std::vector<Product> products;
-    if (text && !text->empty())
-        if (const auto parsed = parseJson(*text))
-            products = productsFromJson(std::move(*parsed));
-    replaceProducts(std::move(products));
+void Catalog::restoreFromStore() { replaceProducts(m_stored.read().value_or(std::vector<Product>{})); }
+
+void Catalog::reloadFromStore() {
+    if (auto products = m_stored.read())
+        replaceProducts(std::move(*products));
 }
 
-void Catalog::reloadFromStore(const LocalStore& storage) {
-    const auto stored = storage.read("products");
-    if (!stored)
+void Catalog::takeStoredCounts() {
+    const auto& counts = m_stored.counts();
+    if (counts.size() != m_products.products().size()) {
+        reloadFromStore();
         return;
-    std::vector<Product> products;
-    if (const auto parsed = parseJson(*stored))
-        products = productsFromJson(std::move(*parsed));
-    replaceProducts(std::move(products));
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        m_products.setCounts(i, counts[i].availableStock, counts[i].sold);
 }
 
 void Catalog::replaceProducts(std::vector<Product> products) {

@@ -2,6 +2,7 @@
 
 #include "FilteredProductModel.h"
 #include "ProductListModel.h"
+#include "StoredCatalogue.h"
 
 #include <QObject>
 #include <QStringList>
@@ -30,7 +31,7 @@ class Catalog : public QObject {
     Q_PROPERTY(bool isLoadingCatalog READ isLoadingCatalog NOTIFY isLoadingCatalogChanged)
 
 public:
-    explicit Catalog(QObject* parent = nullptr);
+    explicit Catalog(LocalStore& storage, QObject* parent = nullptr);
 
     [[nodiscard]] ProductListModel* productsModel() { return &m_products; }
     [[nodiscard]] FilteredProductModel* filteredModel() { return &m_filtered; }
@@ -45,12 +46,15 @@ public:
     void setSearch(const QString& search);
 
     // Loads from the back office, falls back to the stored copy, rebuilds the tabs.
-    QCoro::Task<> load_stock(ApiClient& client, LocalStore& storage);
+    QCoro::Task<> load_stock(ApiClient& client);
 
-    // The catalogue from its stored JSON text; missing, empty or unreadable text gives an empty catalogue.
-    void restoreFromStoredText(const std::optional<std::string>& text);
+    // Start-up: the stored copy, or an empty catalogue when none is stored.
+    void restoreFromStore();
     // Replaces the in-memory list from the store when a copy is stored (dropping reservations).
-    void reloadFromStore(const LocalStore& storage);
+    void reloadFromStore();
+    [[nodiscard]] StoredCatalogue& stored() { return m_stored; }
+    // After a stock update of the stored copy: the in-memory list becomes the stored one again.
+    void takeStoredCounts();
     void replaceProducts(std::vector<Product> products);
 
     // Look-ups (first record wins for a repeated code or id).
@@ -78,6 +82,7 @@ private:
     void setLoading(bool loading);
     void setError(const QString& error);
 
+    StoredCatalogue m_stored;
     ProductListModel m_products;
     FilteredProductModel m_filtered;
     std::vector<std::string> m_haystacks; // the searched texts of each product, joined

@@ -79,32 +79,15 @@ void Checkout::openCheckout() {
 void Checkout::processCheckout() { (void)processCheckoutTask(); }
 
 bool Checkout::update_product_stock(const Json& soldLines) {
-    const auto stored = m_parts.storage.read("products");
-    Json catalogue = Json::array();
-    if (stored) {
-        auto parsed = parseJson(*stored);
-        if (!parsed || !parsed->is_array())
-            return false;
-        catalogue = std::move(*parsed);
-    }
+    std::vector<StoredCatalogue::Sold> sold;
     for (const auto& line : soldLines) {
-        const Json& id = line["id"];
-        if (!id.is_number())
-            continue;
-        for (auto& product : catalogue) {
-            const auto productId = product.is_object() ? product.find("id") : product.end();
-            if (!product.is_object() || productId == product.end() || !productId->is_number() ||
-                productId->get<double>() != id.get<double>())
-                continue;
-            const double quantity = numberOr0(line, "quantity");
-            product["available_stock"] = numberJson(std::max(0.0, numberOr0(product, "available_stock") - quantity));
-            product["sold"] = numberJson(numberOr0(product, "sold") + quantity);
-            break;
-        }
+        const auto id = line.find("id");
+        if (id != line.end() && id->is_number())
+            sold.push_back({id->get<double>(), numberOr0(line, "quantity")});
     }
-    if (!m_parts.storage.write("products", dumpJson(catalogue)))
+    if (!m_parts.catalog.stored().subtractSold(sold))
         return false;
-    m_parts.catalog.replaceProducts(productsFromJson(catalogue));
+    m_parts.catalog.takeStoredCounts();
     return true;
 }
 

@@ -65,6 +65,14 @@ void ProductListModel::setAvailableStock(std::size_t row, double stock) {
     emit dataChanged(changed, changed, {AvailableStockRole});
 }
 
+void ProductListModel::setCounts(std::size_t row, double stock, std::optional<double> sold) {
+    Product& product = m_products[row];
+    if (product.availableStock == stock && product.sold == sold)
+        return;
+    product.sold = sold;
+    setAvailableStock(row, stock);
+}
+
 void ProductListModel::replaceAll(std::vector<Product> products) {
     beginResetModel();
     m_products = std::move(products);

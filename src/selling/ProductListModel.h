@@ -33,6 +33,7 @@ public:
     void replaceAll(std::vector<Product> products);
     [[nodiscard]] const std::vector<Product>& products() const { return m_products; }
     void setAvailableStock(std::size_t row, double stock);
+    void setCounts(std::size_t row, double stock, std::optional<double> sold);
 
     // The roles of one product, shared with the filtered view.
     [[nodiscard]] static QVariant roleData(const Product& product, int role);

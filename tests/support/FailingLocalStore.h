@@ -21,6 +21,10 @@ public:
         return !shouldFail() && m_inner.write(key, value);
     }
     [[nodiscard]] bool remove(const std::string& key) override { return !shouldFail() && m_inner.remove(key); }
+    // One operation: it lands whole or not at all.
+    [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override {
+        return !shouldFail() && m_inner.writeAll(changes);
+    }
 
 private:
     bool shouldFail() {

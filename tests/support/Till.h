@@ -50,6 +50,8 @@ struct Till {
             titles.append(toast.title);
         return titles;
     }
+    // The catalogue as stored, whatever its shape inside the store.
+    [[nodiscard]] Json storedProducts() { return StoredCatalogue(storage).readJson().value_or(Json(nullptr)); }
     [[nodiscard]] Json storedQueue() {
         return storage.values.contains("pending_sales") ? Json::parse(storage.values["pending_sales"]) : Json::array();
     }

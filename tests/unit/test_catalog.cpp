@@ -34,7 +34,7 @@ TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
         t.transport.answer(200, body);
         auto outcome = start(t.app->loadStockTask());
         EXPECT_EQ(t.catalog().products().size(), 2u) << body;
-        EXPECT_EQ(t.storage.values["products"], R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
+        EXPECT_EQ(dumpJson(t.storedProducts()), R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
         EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "X"}));
         EXPECT_EQ(t.catalog().catalogError(), "");
         EXPECT_FALSE(t.catalog().isLoadingCatalog());

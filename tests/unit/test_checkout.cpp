@@ -123,7 +123,7 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     c.transport.answer(201);
     const std::string firstId = c.baskets().activeCart().id;
     c.pay("qr", "");
-    const Json stored = Json::parse(c.storage.values["products"]);
+    const Json stored = c.storedProducts();
     EXPECT_EQ(stored[0]["available_stock"], 3);
     EXPECT_EQ(stored[0]["sold"], 3);
     EXPECT_EQ(stored[1]["available_stock"], 8);
@@ -168,7 +168,7 @@ TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
     ASSERT_EQ(c.baskets().lines().size(), 1u);
     EXPECT_EQ(c.baskets().lines()[0].product.name, "Tea");
     EXPECT_EQ(c.baskets().lines()[0].quantity, 1);
-    EXPECT_EQ(Json::parse(c.storage.values["products"])[1]["available_stock"], 8) << "stored stock counts only the sale";
+    EXPECT_EQ(c.storedProducts()[1]["available_stock"], 8) << "stored stock counts only the sale";
 }
 
 TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillQueuesTheSale) {

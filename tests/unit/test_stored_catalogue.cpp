@@ -1,0 +1,83 @@
+#include "selling/StoredCatalogue.h"
+#include "support/FailingLocalStore.h"
+#include "support/MemoryLocalStore.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+Json shelf(int count) {
+    Json list = Json::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back(Json{{"id", i}, {"name", "P" + std::to_string(i)}, {"available_stock", 5}, {"extra", {{"k", i}}}});
+    return list;
+}
+
+} // namespace
+
+TEST(StoredCatalogue, KeepsRecordsWholeAcrossChunks) {
+    MemoryLocalStore storage;
+    StoredCatalogue stored(storage);
+    EXPECT_FALSE(stored.read()) << "nothing stored";
+    const Json list = shelf(2500);
+    ASSERT_TRUE(stored.write(list));
+    EXPECT_EQ(StoredCatalogue(storage).readJson(), list);
+    EXPECT_EQ(StoredCatalogue(storage).read()->size(), 2500u);
+    EXPECT_TRUE(storage.values.contains("products.1.2"));
+
+    ASSERT_TRUE(stored.write(shelf(10)));
+    EXPECT_FALSE(storage.values.contains("products.1.0")) << "the older generation is gone";
+    EXPECT_EQ(StoredCatalogue(storage).read()->size(), 10u);
+}
+
+TEST(StoredCatalogue, SaleRewritesOnlyTheChunksItTouches) {
+    MemoryLocalStore storage;
+    StoredCatalogue stored(storage);
+    ASSERT_TRUE(stored.write(shelf(3000)));
+    const std::string untouched = storage.values["products.1.1"];
+    ASSERT_TRUE(stored.subtractSold({{5, 2}, {2999, 7}, {424242, 1}}));
+    EXPECT_EQ(storage.values["products.1.1"], untouched);
+    const Json after = *StoredCatalogue(storage).readJson();
+    EXPECT_EQ(after[4]["available_stock"], 3);
+    EXPECT_EQ(after[4]["sold"], 2);
+    EXPECT_EQ(after[2998]["available_stock"], 0) << "never below 0";
+    EXPECT_EQ(after[2998]["extra"]["k"], 2999);
+    EXPECT_EQ(stored.counts()[4].availableStock, 3);
+}
+
+TEST(StoredCatalogue, OlderPlainListIsReadAndUpdated) {
+    MemoryLocalStore storage;
+    storage.values["products"] = R"([{"id":1,"name":"A","available_stock":4,"sold":1},{"id":1,"name":"twin","available_stock":9}])";
+    StoredCatalogue stored(storage);
+    EXPECT_EQ(stored.read()->size(), 2u);
+    ASSERT_TRUE(stored.subtractSold({{1, 1}}));
+    const Json after = *stored.readJson();
+    EXPECT_EQ(after[0]["available_stock"], 3) << "the first record with the id";
+    EXPECT_EQ(after[1]["available_stock"], 9);
+}
+
+TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
+    MemoryLocalStore storage;
+    StoredCatalogue stored(storage);
+    ASSERT_TRUE(stored.subtractSold({{1, 1}}));
+    EXPECT_EQ(stored.readJson(), Json::array()) << "nothing stored: an empty catalogue is stored";
+
+    storage.values["products"] = "{broken";
+    EXPECT_EQ(stored.read()->size(), 0u);
+    EXPECT_FALSE(stored.subtractSold({{1, 1}}));
+
+    MemoryLocalStore inner;
+    FailingLocalStore failing(inner);
+    StoredCatalogue guarded(failing);
+    ASSERT_TRUE(guarded.write(shelf(1500)));
+    failing.failFrom(failing.operations() + 1);
+    EXPECT_FALSE(guarded.write(shelf(3)));
+    EXPECT_EQ(StoredCatalogue(inner).read()->size(), 1500u) << "a failed write changes nothing";
+
+    storage.values.erase("products"); // as a sign-out removes it
+    EXPECT_FALSE(StoredCatalogue(storage).read());
+}
