@@ -1,6 +1,13 @@
 // Selling at supermarket scale: 1k, 10k and 100k products.
 #include "CatalogueFixture.h"
+#include "CertificateAuthority.h"
+#include "DoubleServer.h"
+#include "platform/QtHttpTransport.h"
+#include "platform/SystemClock.h"
 #include "support/Till.h"
+
+#include <QCoreApplication>
+#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -74,7 +81,7 @@ BENCHMARK(ScanToBasket)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 
 void CheckoutWithStockUpdate(benchmark::State& state) {
     Till till;
-    till.stock(shop(static_cast<int>(state.range(0))).text.c_str());
+    (void)StoredCatalogue(till.storage).write(Json::parse(shop(static_cast<int>(state.range(0))).text));
     till.signIn();
     till.start();
     for (auto _ : state) {
@@ -92,6 +99,44 @@ void CheckoutWithStockUpdate(benchmark::State& state) {
 }
 BENCHMARK(CheckoutWithStockUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A run over 1,000 queued sales, each posted over HTTPS to the double on loopback.
+void SyncThousandQueuedSales(benchmark::State& state) {
+    const backofficedouble::ServerCertificates certificates = backofficedouble::makeServerCertificates();
+    backofficedouble::DoubleServer server(certificates.serverCertificatePem, certificates.serverKeyPem);
+    server.listen();
+    server.script("POST", "/new-sale", backofficedouble::Answer::json(201, R"({"success":true})"));
+    QTemporaryFile ca;
+    ca.open();
+    ca.write(certificates.caCertificatePem);
+    ca.flush();
+    SystemClock clock;
+    MemoryLocalStore storage;
+    QtHttpTransport transport(ca.fileName());
+    SaleSender sender(transport, clock, [&server] { return server.baseUrl(); }, [] { return std::string("tok"); });
+    struct NoFeedback final : Feedback {
+        void notify(const QString&, const QString&, const QString&) override {}
+        void tone(const QString&) override {}
+    } feedback;
+    PendingSales queue(PendingSales::Parts{sender, storage, clock, feedback, [] { return true; }, [] {}, QStringLiteral("N")});
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 1000; ++i)
+            (void)queue.add_pending(Json{{"transaction_id", "cart-" + std::to_string(i)}, {"total", 12.5},
+                                         {"products", Json::array({Json{{"id", 1}, {"quantity", 1}}})}});
+        state.ResumeTiming();
+        QCoro::waitFor(queue.sync_pending_sales());
+        if (queue.count() != 0)
+            state.SkipWithError("the queue did not empty");
+    }
+}
+BENCHMARK(SyncThousandQueuedSales)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
