@@ -55,6 +55,15 @@ PosApp::PosApp(Ports ports, QObject* parent)
                                               ports.clock, ports.random, *this, operatorAccess(), Currency},
                               this))
     , m_scanner(new CameraScanner(this))
+    , m_codes(new CodeScanner(
+          CodeScanner::Parts{*m_catalog, *m_scanner, *this, ports.clock,
+                             [this]() -> const Json& { return m_baskets->scannedLabels(); },
+                             [this](Json label) { m_baskets->addScannedLabel(std::move(label)); },
+                             [this](std::size_t index) { m_baskets->addToCart(static_cast<int>(index)); },
+                             [] {
+                                 // The camera loop arrives with the camera scanner.
+                             }},
+          this))
     , m_signIn(new SignInForm(this))
     , m_deviceSessions(new DeviceSessions(this))
     , m_appearance(new Appearance(ports.storage, this)) {

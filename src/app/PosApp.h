@@ -4,10 +4,11 @@
 #include "app/Notifications.h"
 #include "app/SessionFlow.h"
 #include "scanning/CameraScanner.h"
+#include "scanning/CodeScanner.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
-#include "selling/Feedback.h"
+#include "scanning/Feedback.h"
 #include "selling/PendingSales.h"
 #include "selling/SaleSender.h"
 #include "session/AuthStore.h"
@@ -40,6 +41,7 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
     Q_PROPERTY(tillora::PendingSales* pendingSales READ pendingSales CONSTANT)
     Q_PROPERTY(tillora::CameraScanner* scanner READ scanner CONSTANT)
+    Q_PROPERTY(tillora::CodeScanner* codes READ codes CONSTANT)
     Q_PROPERTY(tillora::SignInForm* signIn READ signIn CONSTANT)
     Q_PROPERTY(tillora::DeviceSessions* deviceSessions READ deviceSessions CONSTANT)
     Q_PROPERTY(tillora::Notifications* toasts READ notifications CONSTANT)
@@ -76,6 +78,7 @@ public:
     [[nodiscard]] Checkout* checkout() const { return m_checkout; }
     [[nodiscard]] PendingSales* pendingSales() const { return m_pendingSales; }
     [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
+    [[nodiscard]] CodeScanner* codes() const { return m_codes; }
     [[nodiscard]] SignInForm* signIn() const { return m_signIn; }
     [[nodiscard]] DeviceSessions* deviceSessions() const { return m_deviceSessions; }
     [[nodiscard]] Notifications* notifications() const { return m_notifications; }
@@ -131,6 +134,7 @@ private:
     PendingSales* m_pendingSales;
     Checkout* m_checkout;
     CameraScanner* m_scanner;
+    CodeScanner* m_codes;
     SignInForm* m_signIn;
     DeviceSessions* m_deviceSessions;
     Appearance* m_appearance;

@@ -1,7 +1,7 @@
 #include "Baskets.h"
 
 #include "Catalog.h"
-#include "Feedback.h"
+#include "scanning/Feedback.h"
 #include "backoffice/TextFormats.h"
 #include "platform/PropertyAssign.h"
 

@@ -185,6 +185,25 @@ std::optional<std::size_t> Catalog::findByLabel(const std::string& labelUuid) co
     return it == m_byLabel.end() ? std::nullopt : std::optional<std::size_t>(it->second);
 }
 
+std::optional<ProductLookup::LabelMatch> Catalog::findLabel(const std::string& labelUuid) const {
+    const auto index = findByLabel(labelUuid);
+    if (!index)
+        return std::nullopt;
+    const Product& product = m_products.products()[*index];
+    for (const ProductLabel& label : *product.labels) {
+        if (label.uuid != labelUuid)
+            continue;
+        Json record = Json::object();
+        if (label.id)
+            record["id"] = *label.id;
+        record["uuid"] = label.uuid;
+        if (label.status)
+            record["status"] = *label.status;
+        return LabelMatch{*index, std::move(record), product.id ? numberJson(*product.id) : Json(nullptr)};
+    }
+    return std::nullopt;
+}
+
 std::optional<std::size_t> Catalog::findById(double id) const {
     const auto it = m_byId.find(id);
     return it == m_byId.end() ? std::nullopt : std::optional<std::size_t>(it->second);

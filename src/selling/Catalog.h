@@ -3,6 +3,7 @@
 #include "FilteredProductModel.h"
 #include "ProductListModel.h"
 #include "StoredCatalogue.h"
+#include "scanning/ProductLookup.h"
 
 #include <QObject>
 #include <QStringList>
@@ -20,7 +21,7 @@ class LocalStore;
 
 // The catalogue: the products with basket reservations taken off, the category tabs, the search,
 // the filtered list, and the look-ups by code.
-class Catalog : public QObject {
+class Catalog : public QObject, public ProductLookup {
     Q_OBJECT
     Q_PROPERTY(tillora::ProductListModel* products READ productsModel CONSTANT)
     Q_PROPERTY(tillora::FilteredProductModel* filteredProducts READ filteredModel CONSTANT)
@@ -63,6 +64,11 @@ public:
     [[nodiscard]] std::optional<std::size_t> findById(double id) const;
 
     void setAvailableStock(std::size_t index, double stock) { m_products.setAvailableStock(index, stock); }
+
+    [[nodiscard]] std::optional<LabelMatch> findLabel(const std::string& labelUuid) const override;
+    [[nodiscard]] std::optional<std::size_t> findProduct(const std::string& productUuid) const override {
+        return findByUuid(productUuid);
+    }
 
     // Positions of the products that pass the category and search tests, in catalogue order.
     [[nodiscard]] std::vector<std::size_t> filter(const QString& category, const QString& search) const;

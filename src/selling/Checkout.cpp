@@ -2,7 +2,7 @@
 
 #include "Baskets.h"
 #include "Catalog.h"
-#include "Feedback.h"
+#include "scanning/Feedback.h"
 #include "PendingSales.h"
 #include "SalePayload.h"
 #include "SaleSender.h"

@@ -1,6 +1,6 @@
 #include "PendingSales.h"
 
-#include "Feedback.h"
+#include "scanning/Feedback.h"
 #include "backoffice/JsonVariant.h"
 #include "backoffice/TextFormats.h"
 #include "platform/Clock.h"

@@ -1,0 +1,77 @@
+#include "CodeScanner.h"
+
+#include "CameraScanner.h"
+#include "Feedback.h"
+#include "ProductLookup.h"
+#include "platform/Clock.h"
+
+namespace tillora {
+
+void CodeScanner::scanBarcode() { scanQR(m_parts.field.manualBarcode(), true); }
+
+void CodeScanner::scanQR(const QString& text, bool manual) {
+    QString typed = text.isEmpty() ? m_parts.field.manualBarcode() : text;
+    // A typed code is an identifier without its "#"; it is added before any trimming.
+    if (manual)
+        typed.prepend(QLatin1Char('#'));
+    match(extractCodeFromUrl(typed.toStdString()), !manual);
+}
+
+void CodeScanner::scanQR(const ScanCode& code) { match(code, true); }
+
+void CodeScanner::restartCameraLater(bool fromCamera) {
+    if (fromCamera && m_parts.restartCamera)
+        m_parts.clock.startTimer(CameraRestartMs, [restart = m_parts.restartCamera] { restart(); });
+}
+
+void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
+    if (!code) {
+        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Error"),
+                                QStringLiteral("Invalid QR code identifier"));
+        return;
+    }
+    std::optional<std::size_t> product;
+    std::optional<ProductLookup::LabelMatch> label;
+    if (code->labelUuid) {
+        label = m_parts.lookup.findLabel(*code->labelUuid);
+        if (label)
+            product = label->product;
+    }
+    if (!product && code->productUuid)
+        product = m_parts.lookup.findProduct(*code->productUuid);
+    if (!product) {
+        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Not Found"),
+                                QStringLiteral("No product found (%1)")
+                                    .arg(code->productUuid ? QString::fromStdString(*code->productUuid)
+                                                           : QStringLiteral("null")));
+        m_parts.feedback.tone(QStringLiteral("error"));
+        restartCameraLater(fromCamera);
+        return;
+    }
+    if (label) {
+        const Json& uuid = label->label["uuid"];
+        for (const auto& scanned : m_parts.scannedLabels())
+            if (scanned.is_object() && scanned.contains("uuid") && scanned["uuid"] == uuid) {
+                m_parts.feedback.notify(QStringLiteral("warning"), QStringLiteral("Already Scanned"),
+                                        QString::fromStdString(uuid.get<std::string>()));
+                m_parts.feedback.tone(QStringLiteral("error"));
+                restartCameraLater(fromCamera);
+                return;
+            }
+        Json entry = Json::object();
+        for (const char* member : {"id", "uuid", "status"})
+            if (label->label.contains(member))
+                entry[member] = label->label[member];
+        entry["code"] = uuid;
+        if (!label->productId.is_null())
+            entry["product_id"] = label->productId;
+        entry["scanned_at"] = m_parts.clock.nowMs();
+        m_parts.recordLabel(std::move(entry));
+    }
+    m_parts.addToCart(*product);
+    restartCameraLater(fromCamera);
+    m_parts.feedback.tone(QStringLiteral("scan"));
+    m_parts.field.setManualBarcode({});
+}
+
+} // namespace tillora

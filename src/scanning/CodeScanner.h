@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ScanCode.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace tillora {
+
+class CameraScanner;
+class Clock;
+class Feedback;
+class ProductLookup;
+
+// Turns a typed or camera code into one unit in the active basket, recording a scanned label once.
+class CodeScanner : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 CameraRestartMs = 1000;
+
+    struct Parts {
+        ProductLookup& lookup;
+        CameraScanner& field; // holds the manual code field's text
+        Feedback& feedback;
+        Clock& clock;
+        std::function<const Json&()> scannedLabels; // the active basket's labels
+        std::function<void(Json)> recordLabel;
+        std::function<void(std::size_t)> addToCart;
+        std::function<void()> restartCamera; // stop and start again in selling mode
+    };
+
+    explicit CodeScanner(Parts parts, QObject* parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
+
+    Q_INVOKABLE void scanBarcode();
+    // A text from the manual field (`manual` true) or the camera.
+    void scanQR(const QString& text, bool manual);
+    // A code the camera has already parsed.
+    void scanQR(const ScanCode& code);
+
+private:
+    void match(const std::optional<ScanCode>& code, bool fromCamera);
+    void restartCameraLater(bool fromCamera);
+
+    Parts m_parts;
+};
+
+} // namespace tillora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "backoffice/Json.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tillora {
+
+// Finding what a code names in the catalogue, by position.
+class ProductLookup {
+public:
+    struct LabelMatch {
+        std::size_t product;
+        Json label; // the ProductLabel record: id, uuid, status
+        Json productId;
+    };
+    virtual ~ProductLookup() = default;
+    // The first label with this uuid, searching products and their labels in order.
+    [[nodiscard]] virtual std::optional<LabelMatch> findLabel(const std::string& labelUuid) const = 0;
+    // The first product with this uuid.
+    [[nodiscard]] virtual std::optional<std::size_t> findProduct(const std::string& productUuid) const = 0;
+};
+
+} // namespace tillora

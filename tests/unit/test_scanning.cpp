@@ -1,0 +1,119 @@
+#include "scanning/ScanCode.h"
+#include "support/QtPrinters.h"
+#include "support/Till.h"
+
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+TEST(ScanCodeParsing, Table) {
+    struct Case {
+        const char* text;
+        const char* raw;
+        std::optional<std::string> product;
+        std::optional<std::string> label;
+    };
+    const Case cases[] = {
+        {"A1", "A1", "#A1", std::nullopt},
+        {"#A1", "#A1", "#A1", std::nullopt},
+        {"##A1", "##A1", "##A1", std::nullopt},
+        {"  A1  ", "A1", "#A1", std::nullopt},
+        {"https://shop.test/p#P1/L1", "https://shop.test/p#P1/L1", "#P1", "#L1"},
+        {"https://shop.test/p##P1/#L1/extra", "https://shop.test/p##P1/#L1/extra", "#P1", "#L1"},
+        {"https://shop.test/p#/L9", "https://shop.test/p#/L9", std::nullopt, "#L9"},
+        {"https://shop.test/p#P1", "https://shop.test/p#P1", "#P1", std::nullopt},
+        {"https://shop.test/p", "https://shop.test/p", "#https://shop.test/p", std::nullopt},
+        {"https%3A%2F%2Fshop.test%2Fp%23P2%2FL2", "https://shop.test/p#P2/L2", "#P2", "#L2"},
+        {"%2523A1", "#A1", "#A1", std::nullopt},
+        {"%25", "%", "#%", std::nullopt},
+        {"%", "%", "#%", std::nullopt},
+        {"50%off", "50%off", "#50%off", std::nullopt},
+        {"%E2%82%A6", "\u20A6", "#\u20A6", std::nullopt},
+        {"%C3", "%C3", "#%C3", std::nullopt},
+        {"#https://x/#P1", "#https://x/#P1", "#https://x/#P1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto code = extractCodeFromUrl(c.text);
+        ASSERT_TRUE(code) << c.text;
+        EXPECT_EQ(code->raw, c.raw) << c.text;
+        EXPECT_EQ(code->productUuid, c.product) << c.text;
+        EXPECT_EQ(code->labelUuid, c.label) << c.text;
+    }
+    EXPECT_FALSE(extractCodeFromUrl(""));
+    EXPECT_EQ(extractCodeFromUrl("A1")->toJson(), Json::parse(R"({"raw":"A1","productUuid":"#A1","labelUuid":null})"));
+}
+
+namespace {
+
+constexpr const char* Shelf = R"([
+  {"id":1,"uuid":"#A1","name":"Plain","sale_price":2,"available_stock":5},
+  {"id":2,"uuid":"#P2","name":"Lamp","sale_price":9,"available_stock":5,
+   "labels":[{"id":21,"uuid":"#L1","status":"in_stock"},{"id":22,"uuid":"#L2","status":"in_stock"}]},
+  {"id":3,"uuid":"#P3","name":"Other","sale_price":1,"available_stock":5}
+])";
+
+struct Counter : Till {
+    Counter() {
+        signIn();
+        stock(Shelf);
+        start();
+    }
+    void type(const char* text) {
+        app->scanner()->setManualBarcode(QString::fromUtf8(text));
+        app->codes()->scanBarcode();
+    }
+    void camera(const char* text) { app->codes()->scanQR(QString::fromUtf8(text), false); }
+};
+
+} // namespace
+
+TEST(ScanMatching, TypedCodes) {
+    Counter c;
+    c.type("A1");
+    ASSERT_EQ(c.baskets().lines().size(), 1u);
+    EXPECT_EQ(c.tones.played, (QStringList{"add", "scan"}));
+    EXPECT_EQ(c.app->scanner()->manualBarcode(), "") << "emptied on success";
+
+    for (const char* missing : {"#A1", " A1", "https://shop.test/p#A1"}) {
+        c.type(missing);
+        EXPECT_EQ(c.app->notifications()->toasts().back().title, "Not Found") << missing;
+        EXPECT_EQ(c.app->scanner()->manualBarcode(), QString::fromUtf8(missing)) << "kept after Not Found";
+    }
+    EXPECT_EQ(c.app->notifications()->toasts()[0].message, "No product found (##A1)");
+    c.type("A1   ");
+    EXPECT_EQ(c.baskets().lines()[0].quantity, 2);
+}
+
+TEST(ScanMatching, LabelsWinAndAreRecordedOncePerBasket) {
+    Counter c;
+    c.camera("https://shop.test/u#P3/L1");
+    ASSERT_EQ(c.baskets().lines().size(), 1u);
+    EXPECT_EQ(c.baskets().lines()[0].product.name, "Lamp") << "the label's owner, not the named product";
+    ASSERT_EQ(c.baskets().scannedLabels().size(), 1u);
+    const Json& label = c.baskets().scannedLabels()[0];
+    EXPECT_EQ(label["id"], 21);
+    EXPECT_EQ(label["code"], "#L1");
+    EXPECT_EQ(label["product_id"], 2);
+    EXPECT_EQ(label["scanned_at"], c.clock.nowMs());
+
+    c.camera("https://shop.test/u#P2/L1");
+    EXPECT_EQ(c.toastTitles(), QStringList{"Already Scanned"});
+    EXPECT_EQ(c.app->notifications()->toasts()[0].message, "#L1");
+    EXPECT_EQ(c.baskets().lines()[0].quantity, 1);
+
+    c.baskets().create_cart();
+    c.camera("https://shop.test/u#P2/L1");
+    EXPECT_EQ(c.baskets().lines().size(), 1u) << "another basket takes the same label";
+
+    c.camera("https://shop.test/u#/L404");
+    EXPECT_EQ(c.app->notifications()->toasts().back().message, "No product found (null)");
+}
+
+TEST(ScanMatching, ProductsWithoutLabelsScanAgainAndAgain) {
+    Counter c;
+    for (int i = 0; i < 3; ++i)
+        c.type("P3");
+    EXPECT_EQ(c.baskets().lines()[0].quantity, 3);
+    EXPECT_TRUE(c.baskets().scannedLabels().empty());
+}
