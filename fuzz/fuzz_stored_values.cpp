@@ -1,6 +1,7 @@
 // Whatever the local store holds, start-up must restore what it can and never crash.
 #include "app/PosApp.h"
 
+#include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
 #include "platform/TonePlayer.h"
@@ -24,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storage.values[keys[key]] = text.empty() ? text : text.substr(1);
     tillora::testing::ScriptedTransport transport;
     tillora::SilentTonePlayer tones;
-    tillora::PosApp app({clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")});
+    tillora::testing::FakeCameraSource camera;
+    tillora::testing::InlineZXingDecoder decoder;
+    tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")});
     app.init();
     return 0;
 }

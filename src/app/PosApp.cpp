@@ -54,15 +54,20 @@ PosApp::PosApp(Ports ports, QObject* parent)
     , m_checkout(new Checkout(Checkout::Parts{*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage,
                                               ports.clock, ports.random, *this, operatorAccess(), Currency},
                               this))
-    , m_scanner(new CameraScanner(this))
+    , m_scanner(new CameraScanner(
+          CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
+                               [this](const ScanCode& code) { m_codes->scanQR(code); },
+                               [this](const ScanCode& code) {
+                                   if (m_session)
+                                       m_session->request_actication(code.toJson());
+                               }},
+          this))
     , m_codes(new CodeScanner(
           CodeScanner::Parts{*m_catalog, *m_scanner, *this, ports.clock,
                              [this]() -> const Json& { return m_baskets->scannedLabels(); },
                              [this](Json label) { m_baskets->addScannedLabel(std::move(label)); },
                              [this](std::size_t index) { m_baskets->addToCart(static_cast<int>(index)); },
-                             [] {
-                                 // The camera loop arrives with the camera scanner.
-                             }},
+                             [this] { m_scanner->restartSelling(); }},
           this))
     , m_signIn(new SignInForm(this))
     , m_deviceSessions(new DeviceSessions(this))
@@ -112,9 +117,7 @@ void PosApp::init() {
     connect(m_authStore.get(), &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
     m_session = std::make_unique<SessionFlow>(SessionFlow::Parts{
         *m_authStore, *m_signIn, *m_deviceSessions, *m_notifications, m_ports.tones, m_ports.clock, m_ports.storage,
-        m_ports.random, [this] { load_stock(); }, [] {
-            // The camera's registration mode arrives with the scanner.
-        }});
+        m_ports.random, [this] { load_stock(); }, [this] { m_scanner->startCameraScan(true); }});
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::statusChanged);
     emit authStoreChanged();
 

@@ -22,6 +22,8 @@
 
 namespace tillora {
 
+class BarcodeDecoder;
+class CameraSource;
 class Clock;
 class HttpTransport;
 class LocalStore;
@@ -60,6 +62,8 @@ public:
         Random& random;
         HttpTransport& transport;
         TonePlayer& tones;
+        CameraSource& camera;
+        BarcodeDecoder& decoder;
         QString baseUrl;
     };
 

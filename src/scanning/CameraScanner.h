@@ -1,11 +1,22 @@
 #pragma once
 
+#include "ScanCode.h"
+
 #include <QObject>
 #include <QVariant>
 
+#include <QCoroTask>
+
+#include <functional>
+
 namespace tillora {
 
-// The barcode field and the camera block's state.
+class BarcodeDecoder;
+class CameraSource;
+class Clock;
+class Feedback;
+
+// The barcode field and the camera scanner: opening the camera, the frame loop and its hits.
 class CameraScanner : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString manualBarcode READ manualBarcode WRITE setManualBarcode NOTIFY manualBarcodeChanged)
@@ -18,7 +29,19 @@ class CameraScanner : public QObject {
     Q_PROPERTY(QVariantList availableCameras READ availableCameras NOTIFY availableCamerasChanged)
 
 public:
-    explicit CameraScanner(QObject* parent = nullptr) : QObject(parent) {}
+    static constexpr qint64 FrameIntervalMs = 300;
+    static constexpr qint64 FirstFrameWaitMs = 250;
+
+    struct Parts {
+        CameraSource& camera;
+        BarcodeDecoder& decoder;
+        Clock& clock;
+        Feedback& feedback;
+        std::function<void(const ScanCode&)> sellingHit;      // product matching
+        std::function<void(const ScanCode&)> registrationHit; // terminal registration
+    };
+
+    explicit CameraScanner(Parts parts, QObject* parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
 
     [[nodiscard]] QString manualBarcode() const { return m_manualBarcode; }
     [[nodiscard]] QString scannerMode() const { return m_scannerMode; }
@@ -33,8 +56,14 @@ public:
     void setScannerMode(const QString& mode);
     void setSelectedCamera(const QVariant& id);
 
-    // Lists the cameras on offer; the camera issue fills this in through the CameraSource port.
-    void enumerate_cameras();
+    Q_INVOKABLE void enumerate_cameras();
+    Q_INVOKABLE void toggleCameraScanner(bool registration = false);
+    Q_INVOKABLE void startCameraScan(bool registration = false);
+    QCoro::Task<> startCameraScanTask(bool registration);
+    Q_INVOKABLE void stopCameraScan(bool registration = false);
+    Q_INVOKABLE void reset_scanner();
+    // The restart after a selling hit: stop, then start again in selling mode.
+    void restartSelling();
 
 signals:
     void manualBarcodeChanged();
@@ -44,6 +73,13 @@ signals:
     void availableCamerasChanged();
 
 private:
+    QCoro::Task<> scanCameraFrame(bool registration, int chain);
+    void scheduleFrame(bool registration, int chain, qint64 delayMs);
+    void deliver(const ScanCode& code, bool registration);
+    void setCamera(bool scanning, bool enabled, const QString& status, const QString& error);
+    [[nodiscard]] QString modeWords() const;
+
+    Parts m_parts;
     QString m_manualBarcode;
     QString m_scannerMode = QStringLiteral("both");
     bool m_isCameraScanning = false;
@@ -52,6 +88,8 @@ private:
     QString m_cameraError;
     QVariant m_selectedCamera;
     QVariantList m_availableCameras;
+    bool m_useDetector = false;
+    int m_chain = 0; // only the newest frame chain may run
 };
 
 } // namespace tillora

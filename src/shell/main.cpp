@@ -2,6 +2,7 @@
 #include "app/PosApp.h"
 #include "platform/DataLocation.h"
 #include "platform/ProtectedLocalStore.h"
+#include "platform/QtCameraSource.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/QtReachability.h"
 #include "platform/SodiumCredentialVault.h"
@@ -9,6 +10,7 @@
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/TonePlayer.h"
+#include "platform/ZXingDecoding.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -70,7 +72,9 @@ int run(int argc, char** argv) {
     const QString baseUrl = qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
 
     tillora::SilentTonePlayer tones;
-    tillora::PosApp app({clock, storage, reachability, random, transport, tones, baseUrl});
+    tillora::QtCameraSource camera;
+    tillora::ZXingBarcodeDecoder decoder;
+    tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
 

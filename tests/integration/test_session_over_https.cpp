@@ -9,6 +9,7 @@
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/TonePlayer.h"
+#include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
@@ -32,6 +33,8 @@ struct TerminalRun {
     tillora::testing::FakeReachability reachability;
     std::unique_ptr<QtHttpTransport> transport;
     SilentTonePlayer tones;
+    tillora::testing::FakeCameraSource camera;
+    tillora::testing::InlineZXingDecoder decoder;
     std::unique_ptr<PosApp> app;
 
     TerminalRun(const tillora::testing::TempDir& dir, const QString& baseUrl, const QString& caFile) {
@@ -40,7 +43,7 @@ struct TerminalRun {
         vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
         storage = std::make_unique<ProtectedLocalStore>(*sqlite, *vault);
         transport = std::make_unique<QtHttpTransport>(caFile);
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, *storage, reachability, random, *transport, tones, baseUrl});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, *storage, reachability, random, *transport, tones, camera, decoder, baseUrl});
         app->init();
     }
     SessionFlow& session() { return *app->session(); }

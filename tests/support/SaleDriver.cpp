@@ -10,6 +10,7 @@
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/TonePlayer.h"
+#include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     testing::FakeReachability reachability;
     QtHttpTransport transport(caFile);
     SilentTonePlayer tones;
-    PosApp app({clock, storage, reachability, random, transport, tones, baseUrl});
+    tillora::testing::FakeCameraSource camera;
+    tillora::testing::InlineZXingDecoder decoder;
+    PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
     app.init();
 
     AuthStore& auth = *app.authStore();

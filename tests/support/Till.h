@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PosApp.h"
+#include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
 #include "support/RecordingTonePlayer.h"
@@ -20,11 +21,13 @@ struct Till {
     SequenceRandom random;
     ScriptedTransport transport;
     RecordingTonePlayer tones;
+    FakeCameraSource camera;
+    InlineZXingDecoder decoder;
     std::unique_ptr<PosApp> app;
 
     PosApp& start() {
         app = std::make_unique<PosApp>(
-            PosApp::Ports{clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")});
+            PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")});
         app->init();
         return *app;
     }

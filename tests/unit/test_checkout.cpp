@@ -189,7 +189,7 @@ TEST(CheckoutFailurePath, WhenNothingCanBeWrittenTheCashierIsToldAndCheckoutEnds
     t.signIn();
     t.stock(Shelf);
     FailingLocalStore failing(t.storage);
-    t.app = std::make_unique<PosApp>(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones,
+    t.app = std::make_unique<PosApp>(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera, t.decoder,
                                                    QStringLiteral("https://bo.test/api")});
     t.app->init();
     t.baskets().addToCart(0);

@@ -8,6 +8,7 @@
 #include "selling/PendingSales.h"
 #include "session/AuthStore.h"
 #include "support/FailingLocalStore.h"
+#include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
 #include "platform/TonePlayer.h"
@@ -33,10 +34,12 @@ struct Terminal {
     SequenceRandom random;
     ScriptedTransport transport;
     SilentTonePlayer tones;
+    tillora::testing::FakeCameraSource camera;
+    tillora::testing::InlineZXingDecoder decoder;
     std::unique_ptr<PosApp> app;
 
     PosApp& start() {
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")});
         app->init();
         return *app;
     }
@@ -281,7 +284,7 @@ TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
     Terminal t;
     FailingLocalStore failing(t.storage);
     failing.failFrom(1, true);
-    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, QStringLiteral("https://bo.test/api")});
+    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera, t.decoder, QStringLiteral("https://bo.test/api")});
     app.init();
     app.appearance()->toggleTheme();
     ASSERT_GE(app.notifications()->rowCount(), 1);

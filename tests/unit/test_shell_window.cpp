@@ -1,6 +1,7 @@
 #include "app/Appearance.h"
 #include "app/PosApp.h"
 #include "shell/KeyEventFilter.h"
+#include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
 #include "platform/TonePlayer.h"
@@ -28,7 +29,9 @@ struct ShellFixture {
     SequenceRandom random;
     ScriptedTransport transport;
     SilentTonePlayer tones;
-    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, tones, QStringLiteral("https://bo.test/api")}};
+    tillora::testing::FakeCameraSource camera;
+    tillora::testing::InlineZXingDecoder decoder;
+    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")}};
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 

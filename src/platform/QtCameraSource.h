@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CameraSource.h"
+
+#include <QCamera>
+#include <QMediaCaptureSession>
+#include <QObject>
+#include <QPointer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <memory>
+
+namespace tillora {
+
+// CameraSource over Qt Multimedia. Frames arrive in a sink of our own; the interface's preview
+// (a VideoOutput's sink, handed over with setPreviewSink) is fed the same frames.
+class QtCameraSource final : public QObject, public CameraSource {
+    Q_OBJECT
+public:
+    explicit QtCameraSource(QObject* parent = nullptr);
+
+    [[nodiscard]] std::optional<std::vector<Device>> listCameras() override;
+    [[nodiscard]] bool captureSupported() const override;
+    QCoro::Task<OpenResult> open(QString deviceId, bool registrationPreview) override;
+    void close() override;
+    [[nodiscard]] QImage currentFrame() const override;
+
+    Q_INVOKABLE void setPreviewSink(QVideoSink* sink, bool registrationPreview);
+
+private:
+    std::unique_ptr<QCamera> m_camera;
+    QMediaCaptureSession m_session;
+    QVideoSink m_sink;
+    QVideoFrame m_lastFrame;
+    QPointer<QVideoSink> m_sellingPreview;
+    QPointer<QVideoSink> m_registrationPreview;
+    bool m_registration = false;
+};
+
+} // namespace tillora
