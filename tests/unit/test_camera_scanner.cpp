@@ -1,0 +1,175 @@
+#include "platform/ZXingDecoding.h"
+#include "support/QtPrinters.h"
+#include "support/SymbolFrames.h"
+#include "support/Till.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+using ZXing::BarcodeFormat;
+
+TEST(SymbolDecoding, EveryFormatIsFoundInACameraFrame) {
+    struct Case {
+        BarcodeFormat format;
+        const char* text;
+        int width;
+        int height;
+        const char* name;
+        const char* read; // what the symbol reads as
+    };
+    const Case cases[] = {
+        {BarcodeFormat::QRCode, "https://shop.test/u#P2/L1", 240, 240, "qr_code", "https://shop.test/u#P2/L1"},
+        {BarcodeFormat::Code128, "P1001", 360, 120, "code_128", "P1001"},
+        {BarcodeFormat::Code39, "P1002", 400, 120, "code_39", "P1002"},
+        {BarcodeFormat::EAN13, "615000000100", 360, 140, "ean_13", "6150000001003"},
+        {BarcodeFormat::EAN8, "6150001", 280, 120, "ean_8", "61500013"},
+        {BarcodeFormat::UPCA, "03600029145", 360, 140, "upc_a", "036000291452"},
+        {BarcodeFormat::UPCE, "0123456", 280, 120, "upc_e", "01234565"},
+    };
+    for (const Case& c : cases) {
+        const QImage frame = symbolFrame(c.format, c.text, c.width, c.height);
+        const auto hit = detectBarcode(frame);
+        ASSERT_TRUE(hit) << c.name;
+        EXPECT_EQ(hit->format, c.name);
+        EXPECT_EQ(hit->text, c.read) << c.name;
+    }
+    EXPECT_FALSE(decodeQrCode(symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120))) << "the QR decoder reads QR only";
+    EXPECT_EQ(decodeQrCode(symbolFrame(BarcodeFormat::QRCode, "P7", 200, 200)), QStringLiteral("P7"));
+    QImage blank(1280, 720, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_FALSE(detectBarcode(blank));
+}
+
+namespace {
+
+constexpr const char* Shelf = R"([
+  {"id":1,"uuid":"#P1001","name":"Soap","sale_price":2,"available_stock":9},
+  {"id":2,"uuid":"#P2","name":"Lamp","sale_price":9,"available_stock":9,"labels":[{"id":21,"uuid":"#L1","status":"ok"}]}
+])";
+
+struct CameraCounter : Till {
+    CameraCounter() {
+        signIn();
+        stock(Shelf);
+        start();
+    }
+    CameraScanner& scanner() { return *app->scanner(); }
+};
+
+} // namespace
+
+TEST(CameraLoop, DetectorHitSellsStopsAndRestartsASecondLater) {
+    CameraCounter c;
+    c.camera.frame = symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120);
+    c.scanner().toggleCameraScanner(false);
+    EXPECT_EQ(c.camera.openedDevice, "") << "no camera chosen: the one facing away";
+    ASSERT_EQ(c.baskets().lines().size(), 1u);
+    EXPECT_EQ(c.scanner().cameraStatus(), "Camera scanner stopped.");
+    EXPECT_FALSE(c.scanner().isCameraScanning());
+    EXPECT_EQ(c.tones.played, (QStringList{"add", "scan", "success"}));
+
+    c.clock.advance(1000);
+    EXPECT_EQ(c.camera.opens, 2) << "restarted in selling mode";
+    EXPECT_EQ(c.baskets().lines()[0].quantity, 2) << "a code left in front of the camera sells again";
+}
+
+TEST(CameraLoop, QrHitKeepsTheCameraOpenAndLabelsWin) {
+    CameraCounter c;
+    c.scanner().setScannerMode(QStringLiteral("qrcode"));
+    c.camera.frame = symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120);
+    c.scanner().startCameraScan(false);
+    EXPECT_EQ(c.scanner().cameraStatus(), "Scanning for QR codes...");
+    c.clock.advance(900);
+    EXPECT_TRUE(c.baskets().lines().empty()) << "QR mode ignores a barcode";
+    EXPECT_EQ(c.decoder.detections, 0);
+
+    c.camera.frame = symbolFrame(BarcodeFormat::QRCode, "https://shop.test/u#P1001/L1", 240, 240);
+    c.clock.advance(300);
+    ASSERT_EQ(c.baskets().lines().size(), 1u);
+    EXPECT_EQ(c.baskets().lines()[0].product.name, "Lamp");
+    EXPECT_TRUE(c.scanner().isCameraScanning()) << "the camera stays open after a QR hit";
+    EXPECT_EQ(c.scanner().cameraStatus(), "\u2713 QR Code: https://shop.test/u#P1001/L1");
+}
+
+TEST(CameraLoop, WaitsForAFirstFrameAndRunsOneChainOnly) {
+    CameraCounter c;
+    c.camera.frame = QImage();
+    c.scanner().startCameraScan(false);
+    c.clock.advance(250 * 4);
+    EXPECT_EQ(c.decoder.detections, 0);
+    c.scanner().stopCameraScan(false);
+    c.scanner().startCameraScan(false);
+    QImage blank(1280, 720, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    c.camera.frame = blank;
+    c.clock.advance(300);
+    EXPECT_LE(c.decoder.detections, 2) << "the stopped chain ended; one chain steps";
+    const int before = c.decoder.detections;
+    c.clock.advance(3000);
+    EXPECT_EQ(c.decoder.detections - before, 10);
+}
+
+TEST(CameraLoop, BarcodeModeWithoutADetectorFindsNothing) {
+    CameraCounter c;
+    c.decoder.m_withDetector = false;
+    c.scanner().setScannerMode(QStringLiteral("barcode"));
+    c.camera.frame = symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120);
+    c.scanner().startCameraScan(false);
+    c.clock.advance(3000);
+    EXPECT_EQ(c.scanner().cameraStatus(), "Scanning for barcodes...");
+    EXPECT_TRUE(c.baskets().lines().empty());
+    EXPECT_TRUE(c.scanner().isCameraScanning());
+}
+
+TEST(CameraLoop, RegistrationHandsThePairingCodeOverOnce) {
+    Till t;
+    t.decoder.m_withDetector = false; // the QR decoder's path: the camera stays open after a hit
+    t.start();
+    t.camera.frame = symbolFrame(BarcodeFormat::QRCode, "PAIR-42", 220, 220);
+    t.transport.answer(200, R"({"success":true,"key":"term-1"})");
+    t.app->session()->init_register_device();
+    t.clock.advance(1000);
+    EXPECT_TRUE(t.camera.openedForRegistration);
+    t.clock.advance(3000);
+    ASSERT_EQ(t.transport.requests.size(), 1u);
+    EXPECT_EQ(Json::parse(t.transport.requests[0].body.toStdString())["code"],
+              Json::parse(R"({"raw":"PAIR-42","productUuid":"#PAIR-42","labelUuid":null})"));
+    EXPECT_TRUE(t.app->authStore()->isPaired());
+    EXPECT_TRUE(t.app->scanner()->isCameraScanning()) << "the picture stays until stopped";
+}
+
+TEST(CameraStart, RefusalsAndCameraLists) {
+    CameraCounter unsupported;
+    unsupported.camera.supported = false;
+    unsupported.scanner().startCameraScan(false);
+    EXPECT_EQ(unsupported.scanner().cameraError(), "Camera access is not supported on this system.");
+    EXPECT_EQ(unsupported.toastTitles(), QStringList{"Camera Not Available"});
+    EXPECT_FALSE(unsupported.scanner().cameraScannerEnabled());
+
+    CameraCounter refused;
+    refused.camera.result = {false, QStringLiteral("Permission denied")};
+    refused.scanner().startCameraScan(false);
+    EXPECT_EQ(refused.toastTitles(), QStringList{"Camera Unavailable"});
+    EXPECT_EQ(refused.scanner().cameraError(), "Permission denied");
+    EXPECT_FALSE(refused.scanner().isCameraScanning());
+
+    CameraCounter listed;
+    listed.camera.devices = std::vector<CameraSource::Device>{{"cam-a", "Front"}, {"cam-b", ""}};
+    listed.scanner().enumerate_cameras();
+    EXPECT_EQ(listed.scanner().selectedCamera(), "cam-a");
+    EXPECT_EQ(listed.scanner().availableCameras()[1].toMap()["label"], "Camera 2");
+    listed.camera.devices = std::nullopt;
+    listed.scanner().enumerate_cameras();
+    EXPECT_EQ(listed.scanner().selectedCamera(), "default");
+    listed.scanner().startCameraScan(false);
+    EXPECT_EQ(listed.camera.openedDevice, "") << "default means the camera facing away";
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
