@@ -30,7 +30,7 @@ QString formatName(ZXing::BarcodeFormat format) {
     }
 }
 
-std::optional<ZXing::Result> read(const QImage& frame, ZXing::BarcodeFormats formats) {
+std::optional<ZXing::Result> read(const QImage& frame, ZXing::BarcodeFormats formats, bool thorough) {
     if (frame.isNull() || frame.width() <= 0 || frame.height() <= 0)
         return std::nullopt;
     const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
@@ -38,8 +38,9 @@ std::optional<ZXing::Result> read(const QImage& frame, ZXing::BarcodeFormats for
                                 static_cast<int>(grey.bytesPerLine()));
     ZXing::DecodeHints hints;
     hints.setFormats(formats);
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
+    // A QR symbol is found in any orientation without help; turning the frame is for 1D codes.
+    hints.setTryHarder(thorough);
+    hints.setTryRotate(thorough);
     // UPC-A is read as EAN-13 with a leading 0 unless asked to keep it apart.
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
@@ -52,14 +53,15 @@ std::optional<ZXing::Result> read(const QImage& frame, ZXing::BarcodeFormats for
 
 std::optional<BarcodeDecoder::Hit> detectBarcode(const QImage& frame) {
     using F = ZXing::BarcodeFormat;
-    const auto result = read(frame, F::QRCode | F::Code128 | F::Code39 | F::EAN13 | F::EAN8 | F::UPCA | F::UPCE);
+    const auto result =
+        read(frame, F::QRCode | F::Code128 | F::Code39 | F::EAN13 | F::EAN8 | F::UPCA | F::UPCE, true);
     if (!result)
         return std::nullopt;
     return BarcodeDecoder::Hit{QString::fromStdString(result->text()), formatName(result->format())};
 }
 
 std::optional<QString> decodeQrCode(const QImage& frame) {
-    const auto result = read(frame, ZXing::BarcodeFormat::QRCode);
+    const auto result = read(frame, ZXing::BarcodeFormat::QRCode, false);
     if (!result)
         return std::nullopt;
     return QString::fromStdString(result->text());

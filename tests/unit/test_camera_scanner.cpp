@@ -42,6 +42,14 @@ TEST(SymbolDecoding, EveryFormatIsFoundInACameraFrame) {
     EXPECT_FALSE(detectBarcode(blank));
 }
 
+TEST(SymbolDecoding, TheWorkerThreadDecoderGivesTheSameAnswers) {
+    ZXingBarcodeDecoder decoder;
+    const auto hit = QCoro::waitFor(decoder.detect(symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120)));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->text, "P1001");
+    EXPECT_EQ(QCoro::waitFor(decoder.decodeQr(symbolFrame(BarcodeFormat::QRCode, "P7", 200, 200))), QStringLiteral("P7"));
+}
+
 namespace {
 
 constexpr const char* Shelf = R"([
