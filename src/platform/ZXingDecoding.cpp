@@ -67,12 +67,19 @@ std::optional<QString> decodeQrCode(const QImage& frame) {
     return QString::fromStdString(result->text());
 }
 
+// The result is awaited into a variable before it is returned: GCC 12 destroys a by-value
+// parameter twice when a co_await stands inside the co_return.
 QCoro::Task<std::optional<BarcodeDecoder::Hit>> ZXingBarcodeDecoder::detect(QImage frame) {
-    co_return co_await QtConcurrent::run([frame] { return detectBarcode(frame); });
+    QFuture<std::optional<Hit>> decoding = QtConcurrent::run([image = std::move(frame)] { return detectBarcode(image); });
+    std::optional<Hit> hit = co_await decoding;
+    co_return hit;
 }
 
 QCoro::Task<std::optional<QString>> ZXingBarcodeDecoder::decodeQr(QImage frame) {
-    co_return co_await QtConcurrent::run([frame] { return decodeQrCode(frame); });
+    QFuture<std::optional<QString>> decoding =
+        QtConcurrent::run([image = std::move(frame)] { return decodeQrCode(image); });
+    std::optional<QString> text = co_await decoding;
+    co_return text;
 }
 
 } // namespace tillora
