@@ -9,8 +9,9 @@ namespace tillora::bench {
 // A shop of `count` products as the back office would send it: names, twelve categories,
 // barcodes, every 20th with three labelled units and every 15th with packagings.
 inline Json makeCatalogue(int count) {
-    static const char* const words[] = {"Fresh", "Organic", "Classic", "Golden", "Family", "Mini", "Crunchy", "Smooth",
-                                        "Rice", "Milk", "Bread", "Juice", "Soap", "Tea", "Beans", "Pasta"};
+    static const char* const words[] = {"Fresh",   "Organic", "Classic", "Golden", "Family", "Mini",
+                                        "Crunchy", "Smooth",  "Rice",    "Milk",   "Bread",  "Juice",
+                                        "Soap",    "Tea",     "Beans",   "Pasta"};
     Json list = Json::array();
     for (int i = 0; i < count; ++i) {
         Json product = Json::object();
@@ -26,12 +27,14 @@ inline Json makeCatalogue(int count) {
         if (i % 20 == 0) {
             Json labels = Json::array();
             for (int unit = 0; unit < 3; ++unit)
-                labels.push_back(Json{{"id", i * 10 + unit}, {"uuid", "#L" + std::to_string(i) + "-" + std::to_string(unit)},
+                labels.push_back(Json{{"id", i * 10 + unit},
+                                      {"uuid", "#L" + std::to_string(i) + "-" + std::to_string(unit)},
                                       {"status", "in_stock"}});
             product["labels"] = labels;
         }
         if (i % 15 == 0)
-            product["sale_units"] = Json::array({Json{{"code", "PK6"}, {"label", "Pack of 6"}, {"quantity", 6}}});
+            product["sale_units"] =
+                Json::array({Json{{"code", "PK6"}, {"label", "Pack of 6"}, {"quantity", 6}}});
         list.push_back(std::move(product));
     }
     return list;

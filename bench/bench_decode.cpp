@@ -10,7 +10,6 @@ using namespace tillora;
 
 namespace {
 
-
 QImage frameFor(int kind) {
     switch (kind) {
     case 1:

@@ -19,7 +19,8 @@ namespace {
 
 struct StoredShop {
     std::string text;
-    explicit StoredShop(int count) : text(dumpJson(bench::makeCatalogue(count))) {}
+    explicit StoredShop(int count)
+        : text(dumpJson(bench::makeCatalogue(count))) {}
 };
 
 const StoredShop& shop(int count) {
@@ -56,9 +57,7 @@ void SearchKeystroke(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(catalog.filter(QStringLiteral("All"), typed).size());
 }
-BENCHMARK(SearchKeystroke)
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 3, 8}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchKeystroke)->ArgsProduct({{1000, 10000, 100000}, {1, 3, 8}})->Unit(benchmark::kMillisecond);
 
 void ScanToBasket(benchmark::State& state) {
     Till till;
@@ -67,7 +66,8 @@ void ScanToBasket(benchmark::State& state) {
     till.start();
     std::size_t next = 0;
     for (auto _ : state) {
-        const std::string code = "#P" + std::to_string(1 + (next++ * 7919) % till.catalog().products().size());
+        const std::string code =
+            "#P" + std::to_string(1 + (next++ * 7919) % till.catalog().products().size());
         const auto index = till.catalog().findByUuid(code);
         till.baskets().addToCart(static_cast<int>(*index));
         if (till.baskets().lineCount() > 50) {
@@ -112,16 +112,19 @@ void SyncThousandQueuedSales(benchmark::State& state) {
     SystemClock clock;
     MemoryLocalStore storage;
     QtHttpTransport transport(ca.fileName());
-    SaleSender sender(transport, clock, [&server] { return server.baseUrl(); }, [] { return std::string("tok"); });
+    SaleSender sender(
+        transport, clock, [&server] { return server.baseUrl(); }, [] { return std::string("tok"); });
     struct NoFeedback final : Feedback {
         void notify(const QString&, const QString&, const QString&) override {}
         void tone(const QString&) override {}
     } feedback;
-    PendingSales queue(PendingSales::Parts{sender, storage, clock, feedback, [] { return true; }, [] {}, QStringLiteral("N")});
+    PendingSales queue(PendingSales::Parts{sender, storage, clock, feedback, [] { return true; }, [] {},
+                                           QStringLiteral("N")});
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 1000; ++i)
-            (void)queue.add_pending(Json{{"transaction_id", "cart-" + std::to_string(i)}, {"total", 12.5},
+            (void)queue.add_pending(Json{{"transaction_id", "cart-" + std::to_string(i)},
+                                         {"total", 12.5},
                                          {"products", Json::array({Json{{"id", 1}, {"quantity", 1}}})}});
         state.ResumeTiming();
         QCoro::waitFor(queue.sync_pending_sales());

@@ -1,10 +1,10 @@
 // Whatever the local store holds, start-up must restore what it can and never crash.
 #include "app/PosApp.h"
 
+#include "platform/TonePlayer.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
-#include "platform/TonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
@@ -14,8 +14,10 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const char* const keys[] = {"products", "staffs", "staff", "store", "branche", "pending_sales",
-                                       "pos_shift_stats", "pos_auth_user", "pos_auth_abilities", "pos_theme"};
+    static const char* const keys[] = {"products",        "staffs",        "staff",
+                                       "store",           "branche",       "pending_sales",
+                                       "pos_shift_stats", "pos_auth_user", "pos_auth_abilities",
+                                       "pos_theme"};
     tillora::testing::VirtualClock clock;
     tillora::testing::MemoryLocalStore storage;
     tillora::testing::FakeReachability reachability;
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tillora::SilentTonePlayer tones;
     tillora::testing::FakeCameraSource camera;
     tillora::testing::InlineZXingDecoder decoder;
-    tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")});
+    tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder,
+                         QStringLiteral("https://bo.test/api")});
     app.init();
     return 0;
 }

@@ -5,7 +5,9 @@
 
 namespace tillora {
 
-Appearance::Appearance(LocalStore& storage, QObject* parent) : QObject(parent), m_storage(storage) {}
+Appearance::Appearance(LocalStore& storage, QObject* parent)
+    : QObject(parent)
+    , m_storage(storage) {}
 
 void Appearance::restoreStoredTheme() {
     const auto stored = m_storage.read("pos_theme");
@@ -21,6 +23,8 @@ void Appearance::toggleTheme() {
     updateThemeClass();
 }
 
-void Appearance::updateThemeClass() { assignProperty(this, m_pageDark, m_isDark, &Appearance::pageDarkChanged); }
+void Appearance::updateThemeClass() {
+    assignProperty(this, m_pageDark, m_isDark, &Appearance::pageDarkChanged);
+}
 
 } // namespace tillora

@@ -6,7 +6,9 @@
 
 namespace tillora {
 
-Notifications::Notifications(Clock& clock, QObject* parent) : QAbstractListModel(parent), m_clock(clock) {}
+Notifications::Notifications(Clock& clock, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_clock(clock) {}
 
 int Notifications::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_toasts.size());
@@ -45,7 +47,8 @@ void Notifications::showToast(const QString& type, const QString& title, const Q
 }
 
 void Notifications::remove(int id) {
-    const auto it = std::find_if(m_toasts.begin(), m_toasts.end(), [id](const Toast& toast) { return toast.id == id; });
+    const auto it =
+        std::find_if(m_toasts.begin(), m_toasts.end(), [id](const Toast& toast) { return toast.id == id; });
     if (it == m_toasts.end())
         return;
     const int row = static_cast<int>(it - m_toasts.begin());

@@ -39,29 +39,31 @@ QString localHoursAndMinutes(qint64 ms) {
 PosApp::PosApp(Ports ports, QObject* parent)
     : QObject(parent)
     , m_ports(ports)
-    , m_sender(ports.transport, ports.clock,
-               [this] { return m_authStore ? m_authStore->client().baseUrl() : m_ports.baseUrl; },
-               [this] { return m_authStore ? m_authStore->token() : std::nullopt; })
+    , m_sender(
+          ports.transport, ports.clock,
+          [this] { return m_authStore ? m_authStore->client().baseUrl() : m_ports.baseUrl; },
+          [this] { return m_authStore ? m_authStore->token() : std::nullopt; })
     , m_notifications(new Notifications(ports.clock, this))
     , m_catalog(new Catalog(ports.storage, this))
-    , m_baskets(new Baskets(
-          Baskets::Parts{*m_catalog, *this, operatorAccess(), ports.clock, ports.random, ports.storage, TaxRate},
-          this))
+    , m_baskets(new Baskets(Baskets::Parts{*m_catalog, *this, operatorAccess(), ports.clock, ports.random,
+                                           ports.storage, TaxRate},
+                            this))
     , m_pendingSales(new PendingSales(PendingSales::Parts{m_sender, ports.storage, ports.clock, *this,
-                                                          [this] { return m_isOnlineMode; }, [this] { markOnline(); },
-                                                          Currency},
+                                                          [this] { return m_isOnlineMode; },
+                                                          [this] { markOnline(); }, Currency},
                                       this))
-    , m_checkout(new Checkout(Checkout::Parts{*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage,
-                                              ports.clock, ports.random, *this, operatorAccess(), Currency},
-                              this))
-    , m_scanner(new CameraScanner(
-          CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
-                               [this](const ScanCode& code) { m_codes->scanQR(code); },
-                               [this](const ScanCode& code) {
-                                   if (m_session)
-                                       m_session->request_actication(code.toJson());
-                               }},
-          this))
+    , m_checkout(
+          new Checkout(Checkout::Parts{*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage,
+                                       ports.clock, ports.random, *this, operatorAccess(), Currency},
+                       this))
+    , m_scanner(
+          new CameraScanner(CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
+                                                 [this](const ScanCode& code) { m_codes->scanQR(code); },
+                                                 [this](const ScanCode& code) {
+                                                     if (m_session)
+                                                         m_session->request_actication(code.toJson());
+                                                 }},
+                            this))
     , m_codes(new CodeScanner(
           CodeScanner::Parts{*m_catalog, *m_scanner, *this, ports.clock,
                              [this]() -> const Json& { return m_baskets->scannedLabels(); },
@@ -81,7 +83,9 @@ PosApp::PosApp(Ports ports, QObject* parent)
 
 OperatorAccess PosApp::operatorAccess() {
     OperatorAccess access;
-    access.hasAbility = [this](const std::string& ability) { return !m_authStore || m_authStore->hasAbility(ability); };
+    access.hasAbility = [this](const std::string& ability) {
+        return !m_authStore || m_authStore->hasAbility(ability);
+    };
     access.staff = [this] { return m_authStore ? m_authStore->staff() : Json(nullptr); };
     access.sessionToken = [this] { return m_authStore ? m_authStore->token() : std::nullopt; };
     return access;
@@ -91,7 +95,9 @@ void PosApp::notify(const QString& kind, const QString& title, const QString& me
     m_notifications->showToast(kind, title, message);
 }
 
-void PosApp::tone(const QString& kind) { m_ports.tones.play(kind); }
+void PosApp::tone(const QString& kind) {
+    m_ports.tones.play(kind);
+}
 
 PosApp::~PosApp() = default;
 
@@ -104,20 +110,22 @@ QVariantMap PosApp::config() const {
 void PosApp::init() {
     AuthStore::Options options;
     options.onOfflineSync = [this] {
-        m_notifications->showToast(QStringLiteral("info"), QStringLiteral("Data Synchronized"),
-                                   QStringLiteral("Background offline transactions synchronized with Ledgerline server."));
+        m_notifications->showToast(
+            QStringLiteral("info"), QStringLiteral("Data Synchronized"),
+            QStringLiteral("Background offline transactions synchronized with Ledgerline server."));
     };
-    m_authStore = std::make_unique<AuthStore>(
-        AuthStore::Ports{m_ports.storage, m_ports.reachability, m_ports.random, m_ports.clock, m_ports.transport,
-                         m_ports.baseUrl},
-        std::move(options));
+    m_authStore =
+        std::make_unique<AuthStore>(AuthStore::Ports{m_ports.storage, m_ports.reachability, m_ports.random,
+                                                     m_ports.clock, m_ports.transport, m_ports.baseUrl},
+                                    std::move(options));
     connect(m_authStore.get(), &AuthStore::sessionChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
-    m_session = std::make_unique<SessionFlow>(SessionFlow::Parts{
-        *m_authStore, *m_signIn, *m_deviceSessions, *m_notifications, m_ports.tones, m_ports.clock, m_ports.storage,
-        m_ports.random, [this] { load_stock(); }, [this] { m_scanner->startCameraScan(true); }});
+    m_session = std::make_unique<SessionFlow>(
+        SessionFlow::Parts{*m_authStore, *m_signIn, *m_deviceSessions, *m_notifications, m_ports.tones,
+                           m_ports.clock, m_ports.storage, m_ports.random, [this] { load_stock(); },
+                           [this] { m_scanner->startCameraScan(true); }});
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::statusChanged);
     emit authStoreChanged();
 
@@ -144,8 +152,8 @@ void PosApp::init() {
     emit statusChanged();
 }
 
-void PosApp::restoreSelling(const std::optional<std::string>& staffs,
-                            const std::optional<std::string>& staff, const std::optional<std::string>& store,
+void PosApp::restoreSelling(const std::optional<std::string>& staffs, const std::optional<std::string>& staff,
+                            const std::optional<std::string>& store,
                             const std::optional<std::string>& branche) {
     m_catalog->restoreFromStore();
 
@@ -180,20 +188,27 @@ void PosApp::restorePendingSales() {
 }
 
 void PosApp::restoreShiftStats() {
-    if (const auto record = parsedRecord(m_ports.storage.read("pos_shift_stats")); record && record->is_object())
+    if (const auto record = parsedRecord(m_ports.storage.read("pos_shift_stats"));
+        record && record->is_object())
         m_checkout->setShiftStats(ShiftStats::fromJson(*record));
 }
 
-void PosApp::load_stock() { (void)loadStockTask(); }
+void PosApp::load_stock() {
+    (void)loadStockTask();
+}
 
 QCoro::Task<> PosApp::loadStockTask() {
     if (m_authStore)
         co_await m_catalog->load_stock(m_authStore->client());
 }
 
-void PosApp::playSound(const QString& kind) { m_ports.tones.play(kind); }
+void PosApp::playSound(const QString& kind) {
+    m_ports.tones.play(kind);
+}
 
-void PosApp::openCheckout() { m_checkout->openCheckout(); }
+void PosApp::openCheckout() {
+    m_checkout->openCheckout();
+}
 
 void PosApp::markOnline() {
     m_isOnlineMode = true;

@@ -5,10 +5,10 @@
 #include "app/SessionFlow.h"
 #include "scanning/CameraScanner.h"
 #include "scanning/CodeScanner.h"
+#include "scanning/Feedback.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
-#include "scanning/Feedback.h"
 #include "selling/PendingSales.h"
 #include "selling/SaleSender.h"
 #include "session/AuthStore.h"
@@ -114,9 +114,8 @@ signals:
     void focusBarcodeFieldRequested();
 
 private:
-    void restoreSelling(const std::optional<std::string>& staffs,
-                        const std::optional<std::string>& staff, const std::optional<std::string>& store,
-                        const std::optional<std::string>& branche);
+    void restoreSelling(const std::optional<std::string>& staffs, const std::optional<std::string>& staff,
+                        const std::optional<std::string>& store, const std::optional<std::string>& branche);
     void restorePendingSales();
     void restoreShiftStats();
     void onOnline();

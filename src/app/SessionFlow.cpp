@@ -27,14 +27,19 @@ std::string identifierText(const Json& value) {
 
 bool hasName(const Json& record) {
     const auto name = record.is_object() ? record.find("name") : record.end();
-    return record.is_object() && name != record.end() && name->is_string() && !name->get<std::string>().empty();
+    return record.is_object() && name != record.end() && name->is_string() &&
+           !name->get<std::string>().empty();
 }
 
-QVariantMap errorsToVariant(const Json& errors) { return toVariant(errors).toMap(); }
+QVariantMap errorsToVariant(const Json& errors) {
+    return toVariant(errors).toMap();
+}
 
 } // namespace
 
-SessionFlow::SessionFlow(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {}
+SessionFlow::SessionFlow(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts)) {}
 
 void SessionFlow::notify(const char* kind, const char* title, const QString& message) {
     m_parts.notifications.showToast(QString::fromLatin1(kind), QString::fromUtf8(title), message);
@@ -42,7 +47,8 @@ void SessionFlow::notify(const char* kind, const char* title, const QString& mes
 
 QString SessionFlow::chosenStaffName() const {
     const Json& staff = m_parts.authStore.staff();
-    return hasName(staff) ? QString::fromStdString(staff["name"].get<std::string>()) : QStringLiteral("Operator");
+    return hasName(staff) ? QString::fromStdString(staff["name"].get<std::string>())
+                          : QStringLiteral("Operator");
 }
 
 void SessionFlow::lockTerminal() {
@@ -51,7 +57,9 @@ void SessionFlow::lockTerminal() {
     notify("info", "Terminal Locked", QStringLiteral("POS terminal has been locked."));
 }
 
-void SessionFlow::logoutCurrentTerminal() { (void)logoutCurrentTerminalTask(); }
+void SessionFlow::logoutCurrentTerminal() {
+    (void)logoutCurrentTerminalTask();
+}
 
 QCoro::Task<> SessionFlow::logoutCurrentTerminalTask() {
     (void)co_await m_parts.authStore.logout();
@@ -60,16 +68,21 @@ QCoro::Task<> SessionFlow::logoutCurrentTerminalTask() {
     notify("info", "Logged Out", QStringLiteral("Terminal session ended."));
 }
 
-void SessionFlow::logoutAllDevices() { (void)logoutAllDevicesTask(); }
+void SessionFlow::logoutAllDevices() {
+    (void)logoutAllDevicesTask();
+}
 
 QCoro::Task<> SessionFlow::logoutAllDevicesTask() {
     (void)co_await m_parts.authStore.logoutAll();
     m_parts.devices.setShowLogoutModal(false);
     m_parts.signIn.setPassword({});
-    notify("warning", "Logged Out Everywhere", QStringLiteral("All terminal sessions across all devices revoked."));
+    notify("warning", "Logged Out Everywhere",
+           QStringLiteral("All terminal sessions across all devices revoked."));
 }
 
-void SessionFlow::openDevicesModal() { (void)openDevicesModalTask(); }
+void SessionFlow::openDevicesModal() {
+    (void)openDevicesModalTask();
+}
 
 QCoro::Task<> SessionFlow::openDevicesModalTask() {
     m_parts.devices.setShowLogoutModal(false);
@@ -104,14 +117,16 @@ QCoro::Task<> SessionFlow::revokeDeviceSessionTask(std::string identifier) {
     if (!result.success()) {
         const std::string message = result.message();
         notify("error", "Revocation Failed",
-               message.empty() ? QStringLiteral("Could not revoke session.") : QString::fromStdString(message));
+               message.empty() ? QStringLiteral("Could not revoke session.")
+                               : QString::fromStdString(message));
         co_return;
     }
     Json remaining = Json::array();
     for (const auto& entry : m_parts.devices.devices()) {
-        const bool revoked = entry.is_object() &&
-                             ((entry.contains("id") && identifierText(entry["id"]) == identifier) ||
-                              (entry.contains("token_id") && identifierText(entry["token_id"]) == identifier));
+        const bool revoked =
+            entry.is_object() &&
+            ((entry.contains("id") && identifierText(entry["id"]) == identifier) ||
+             (entry.contains("token_id") && identifierText(entry["token_id"]) == identifier));
         if (!revoked)
             remaining.push_back(entry);
     }
@@ -119,7 +134,9 @@ QCoro::Task<> SessionFlow::revokeDeviceSessionTask(std::string identifier) {
     notify("success", "Device Revoked", QStringLiteral("Session revoked successfully."));
 }
 
-void SessionFlow::triggerManualVerification() { (void)triggerManualVerificationTask(); }
+void SessionFlow::triggerManualVerification() {
+    (void)triggerManualVerificationTask();
+}
 
 QCoro::Task<> SessionFlow::triggerManualVerificationTask() {
     notify("info", "Verifying Token", QStringLiteral("Pinging Ledgerline authentication server..."));
@@ -141,7 +158,9 @@ void SessionFlow::init_register_device() {
     });
 }
 
-void SessionFlow::request_actication(const Json& code) { (void)requestActivationTask(code); }
+void SessionFlow::request_actication(const Json& code) {
+    (void)requestActivationTask(code);
+}
 
 QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
     m_parts.signIn.setErrors({}, {});
@@ -154,7 +173,9 @@ QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
     m_parts.signIn.setLoggingIn(false);
 }
 
-void SessionFlow::activate_and_load_data() { (void)activateTask(); }
+void SessionFlow::activate_and_load_data() {
+    (void)activateTask();
+}
 
 QCoro::Task<> SessionFlow::activateTask() {
     (void)co_await m_parts.authStore.activate_and_load_data();
@@ -185,9 +206,13 @@ void SessionFlow::set_device_branche(const Json& branche) {
     m_parts.devices.setShowLogoutModal(false);
 }
 
-void SessionFlow::set_device_store(const Json& store) { m_parts.authStore.chooseStore(store); }
+void SessionFlow::set_device_store(const Json& store) {
+    m_parts.authStore.chooseStore(store);
+}
 
-void SessionFlow::set_device_user(const Json& staff) { m_parts.authStore.chooseStaff(staff); }
+void SessionFlow::set_device_user(const Json& staff) {
+    m_parts.authStore.chooseStaff(staff);
+}
 
 void SessionFlow::pin_input(const QString& key) {
     if (key == QLatin1String("C")) {
@@ -214,13 +239,16 @@ void SessionFlow::verifyPin() {
         return;
     const auto email = staff.find("email");
     m_parts.signIn.setPassword(m_parts.signIn.pinEntry());
-    m_parts.signIn.setEmail(email != staff.end() && email->is_string() ? QString::fromStdString(email->get<std::string>())
-                                                                        : QString());
+    m_parts.signIn.setEmail(email != staff.end() && email->is_string()
+                                ? QString::fromStdString(email->get<std::string>())
+                                : QString());
     (void)submitLoginTask();
     m_parts.signIn.setPinEntry({});
 }
 
-void SessionFlow::submit_login() { (void)submitLoginTask(); }
+void SessionFlow::submit_login() {
+    (void)submitLoginTask();
+}
 
 QCoro::Task<> SessionFlow::submitLoginTask() {
     SignInForm& form = m_parts.signIn;
@@ -230,7 +258,8 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
     const QString password = form.password();
     QVariantMap fieldErrors;
     if (email.isEmpty() || !email.contains(QLatin1Char('@')))
-        fieldErrors.insert(QStringLiteral("email"), QStringList{QStringLiteral("Please enter a valid email address.")});
+        fieldErrors.insert(QStringLiteral("email"),
+                           QStringList{QStringLiteral("Please enter a valid email address.")});
     if (password.isEmpty())
         fieldErrors.insert(QStringLiteral("password"), QStringList{QStringLiteral("Password is required.")});
     if (!fieldErrors.isEmpty()) {
@@ -253,11 +282,13 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
     const std::string message = result.message();
     const Json& errors = result.member("errors");
     if (result.statusIs(422) && !errors.is_null()) {
-        form.setErrors(errorsToVariant(errors), message.empty() ? QStringLiteral("Please fix validation errors.")
-                                                                : QString::fromStdString(message));
+        form.setErrors(errorsToVariant(errors), message.empty()
+                                                    ? QStringLiteral("Please fix validation errors.")
+                                                    : QString::fromStdString(message));
     } else {
-        form.setErrors({}, message.empty() ? QStringLiteral("Authentication failed. Please verify credentials.")
-                                           : QString::fromStdString(message));
+        form.setErrors({}, message.empty()
+                               ? QStringLiteral("Authentication failed. Please verify credentials.")
+                               : QString::fromStdString(message));
     }
     m_parts.tones.play(QStringLiteral("error"));
 }

@@ -73,7 +73,8 @@ ApiResult ApiClient::classify(int status, const QByteArray& body) {
     const Json read = readBody(body);
     if (status == 401) {
         const std::string message = nonEmptyText(read, "message");
-        return ApiResult::failure(401, message.empty() ? "Unauthorized session. Please log in again." : message);
+        return ApiResult::failure(401,
+                                  message.empty() ? "Unauthorized session. Please log in again." : message);
     }
     if (status == 422) {
         const std::string message = nonEmptyText(read, "message");
@@ -108,7 +109,8 @@ QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) 
     if (!options.body.isEmpty())
         request.headers.emplace_back("Content-Type", "application/json");
     if (token && !token->empty())
-        request.headers.emplace_back("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(*token));
+        request.headers.emplace_back("Authorization",
+                                     QByteArray("Bearer ") + QByteArray::fromStdString(*token));
     for (const auto& [name, value] : options.headers)
         setHeader(request.headers, name, value);
 
@@ -121,14 +123,16 @@ QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) 
     switch (response.outcome) {
     case HttpResponse::Outcome::Answered:
         if (response.status == 401 && m_onUnauthorized)
-            m_onUnauthorized(Json{{"path", unauthorizedNoticePath(normalised).toStdString()}, {"status", 401}});
+            m_onUnauthorized(
+                Json{{"path", unauthorizedNoticePath(normalised).toStdString()}, {"status", 401}});
         co_return classify(response.status, response.body);
     case HttpResponse::Outcome::Cancelled:
         co_return ApiResult::failure(0, "Request timed out while contacting the server.");
     case HttpResponse::Outcome::Failed:
         break;
     }
-    co_return ApiResult::failure(0, response.error.isEmpty() ? "Network request failed" : response.error.toStdString());
+    co_return ApiResult::failure(0, response.error.isEmpty() ? "Network request failed"
+                                                             : response.error.toStdString());
 }
 
 } // namespace tillora

@@ -25,7 +25,8 @@ class LocalStore;
 class ApiClient {
 public:
     static constexpr qint64 DefaultTimeoutMs = 15000;
-    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions", "pos:offline-sync"};
+    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions",
+                                                          "pos:offline-sync"};
 
     struct Options {
         std::optional<QString> baseUrl;                         // the base URL setting when absent
@@ -41,7 +42,8 @@ public:
     };
 
     // `baseUrlSetting` is the configured root; `storage` serves the default token source.
-    ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting, Options options);
+    ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting,
+              Options options);
 
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
 
@@ -49,7 +51,8 @@ public:
 
     // Endpoints; each returns the pipeline's result unchanged.
     QCoro::Task<ApiResult> login(const std::string& email, const std::string& password,
-                                 const std::string& terminalToken, std::optional<Json> abilities = std::nullopt);
+                                 const std::string& terminalToken,
+                                 std::optional<Json> abilities = std::nullopt);
     QCoro::Task<ApiResult> registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
                                           const std::string& runtime);
     QCoro::Task<ApiResult> activate_and_load_data(const std::string& terminalToken);

@@ -43,8 +43,8 @@ QCoro::Task<ApiResult> ApiClient::login(const std::string& email, const std::str
     co_return co_await postJson("/auth/login", body);
 }
 
-QCoro::Task<ApiResult> ApiClient::registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
-                                                 const std::string& runtime) {
+QCoro::Task<ApiResult> ApiClient::registerDevice(const Json& code, bool isSafe,
+                                                 const std::string& fingerPrint, const std::string& runtime) {
     Json scanCode = Json::object();
     scanCode["raw"] = codeMember(code, "raw");
     scanCode["productUuid"] = codeMember(code, "productUuid");
@@ -64,15 +64,25 @@ QCoro::Task<ApiResult> ApiClient::activate_and_load_data(const std::string& term
     co_return co_await postJson("/auth/device-activation", body);
 }
 
-QCoro::Task<ApiResult> ApiClient::getProducts() { co_return co_await getJson("/products/all"); }
+QCoro::Task<ApiResult> ApiClient::getProducts() {
+    co_return co_await getJson("/products/all");
+}
 
-QCoro::Task<ApiResult> ApiClient::getStaffs() { co_return co_await getJson("/staffs/all"); }
+QCoro::Task<ApiResult> ApiClient::getStaffs() {
+    co_return co_await getJson("/staffs/all");
+}
 
-QCoro::Task<ApiResult> ApiClient::createSale(const Json& payload) { co_return co_await postJson("/new-sale", payload); }
+QCoro::Task<ApiResult> ApiClient::createSale(const Json& payload) {
+    co_return co_await postJson("/new-sale", payload);
+}
 
-QCoro::Task<ApiResult> ApiClient::verify() { co_return co_await getJson("/auth/verify"); }
+QCoro::Task<ApiResult> ApiClient::verify() {
+    co_return co_await getJson("/auth/verify");
+}
 
-QCoro::Task<ApiResult> ApiClient::getMe() { co_return co_await getJson("/me"); }
+QCoro::Task<ApiResult> ApiClient::getMe() {
+    co_return co_await getJson("/me");
+}
 
 QCoro::Task<ApiResult> ApiClient::logout() {
     RequestOptions options;
@@ -86,7 +96,9 @@ QCoro::Task<ApiResult> ApiClient::logoutAll() {
     co_return co_await request(QStringLiteral("/logout-all"), std::move(options));
 }
 
-QCoro::Task<ApiResult> ApiClient::getDevices() { co_return co_await getJson("/devices"); }
+QCoro::Task<ApiResult> ApiClient::getDevices() {
+    co_return co_await getJson("/devices");
+}
 
 QCoro::Task<ApiResult> ApiClient::revokeDevice(const std::string& identifier) {
     // One path segment, whatever the identifier holds. A segment of dots alone would still name
@@ -96,7 +108,8 @@ QCoro::Task<ApiResult> ApiClient::revokeDevice(const std::string& identifier) {
     const QByteArray segment = QByteArray::fromStdString(identifier).toPercentEncoding();
     RequestOptions options;
     options.method = "DELETE";
-    co_return co_await request(QStringLiteral("/devices/") + QString::fromLatin1(segment), std::move(options));
+    co_return co_await request(QStringLiteral("/devices/") + QString::fromLatin1(segment),
+                               std::move(options));
 }
 
 } // namespace tillora

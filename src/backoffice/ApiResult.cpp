@@ -14,7 +14,9 @@ bool ApiResult::success() const {
     return value.is_boolean() && value.get<bool>();
 }
 
-const Json& ApiResult::status() const { return member("status"); }
+const Json& ApiResult::status() const {
+    return member("status");
+}
 
 bool ApiResult::statusIs(int code) const {
     const Json& value = status();

@@ -22,7 +22,9 @@ bool takeNumber(Json& rest, const char* key, double& target) {
     return true;
 }
 
-std::string remainder(const Json& rest) { return rest.empty() ? std::string{} : dumpJson(rest); }
+std::string remainder(const Json& rest) {
+    return rest.empty() ? std::string{} : dumpJson(rest);
+}
 
 void putRemainder(Json& out, const std::string& otherMembers) {
     if (otherMembers.empty())
@@ -75,8 +77,7 @@ Json saleUnitToJson(const SaleUnit& unit) {
     return out;
 }
 
-template <typename T, typename Read>
-std::vector<T> listOf(const Json& list, Read read) {
+template <typename T, typename Read> std::vector<T> listOf(const Json& list, Read read) {
     std::vector<T> items;
     items.reserve(list.size());
     for (const auto& entry : list)

@@ -24,7 +24,9 @@ public:
 
     class SleepAwaiter {
     public:
-        SleepAwaiter(Clock& clock, qint64 delayMs) : m_clock(clock), m_delayMs(delayMs) {}
+        SleepAwaiter(Clock& clock, qint64 delayMs)
+            : m_clock(clock)
+            , m_delayMs(delayMs) {}
         [[nodiscard]] bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle) {
             m_clock.startTimer(m_delayMs, [handle] { handle.resume(); });

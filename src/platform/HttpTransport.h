@@ -67,7 +67,8 @@ public:
     // co_await cancellation.waitCancelled(): resumes, on the same call stack, when cancelled.
     class Awaiter {
     public:
-        explicit Awaiter(Cancellation& owner) : m_owner(owner) {}
+        explicit Awaiter(Cancellation& owner)
+            : m_owner(owner) {}
         [[nodiscard]] bool await_ready() const noexcept { return m_owner.isCancelled(); }
         void await_suspend(std::coroutine_handle<> handle) {
             auto connection = std::make_shared<QMetaObject::Connection>();
@@ -94,7 +95,8 @@ private:
 class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
-    virtual QCoro::Task<HttpResponse> exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) = 0;
+    virtual QCoro::Task<HttpResponse> exchange(HttpRequest request,
+                                               std::shared_ptr<Cancellation> cancellation) = 0;
 };
 
 } // namespace tillora

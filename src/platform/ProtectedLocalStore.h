@@ -15,7 +15,9 @@ public:
     static constexpr std::array<std::string_view, 3> CredentialKeys = {"pos_auth_token", "terminal_token",
                                                                        "pos_auth_verifier"};
 
-    ProtectedLocalStore(LocalStore& inner, CredentialVault& vault) : m_inner(inner), m_vault(vault) {}
+    ProtectedLocalStore(LocalStore& inner, CredentialVault& vault)
+        : m_inner(inner)
+        , m_vault(vault) {}
 
     [[nodiscard]] std::optional<std::string> read(const std::string& key) const override;
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override;

@@ -6,7 +6,8 @@
 
 namespace tillora {
 
-QtCameraSource::QtCameraSource(QObject* parent) : QObject(parent) {
+QtCameraSource::QtCameraSource(QObject* parent)
+    : QObject(parent) {
     m_session.setVideoSink(&m_sink);
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         m_lastFrame = frame;
@@ -23,14 +24,17 @@ std::optional<std::vector<CameraSource::Device>> QtCameraSource::listCameras() {
     return devices;
 }
 
-bool QtCameraSource::captureSupported() const { return !QMediaDevices::videoInputs().isEmpty(); }
+bool QtCameraSource::captureSupported() const {
+    return !QMediaDevices::videoInputs().isEmpty();
+}
 
 QCoro::Task<CameraSource::OpenResult> QtCameraSource::open(QString deviceId, bool registrationPreview) {
     close();
     m_registration = registrationPreview;
     QCameraDevice chosen = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
-        if (!deviceId.isEmpty() ? device.id() == deviceId.toUtf8() : device.position() == QCameraDevice::BackFace) {
+        if (!deviceId.isEmpty() ? device.id() == deviceId.toUtf8()
+                                : device.position() == QCameraDevice::BackFace) {
             chosen = device;
             break;
         }
@@ -58,7 +62,9 @@ void QtCameraSource::close() {
     m_lastFrame = {};
 }
 
-QImage QtCameraSource::currentFrame() const { return m_lastFrame.isValid() ? m_lastFrame.toImage() : QImage(); }
+QImage QtCameraSource::currentFrame() const {
+    return m_lastFrame.isValid() ? m_lastFrame.toImage() : QImage();
+}
 
 void QtCameraSource::setPreviewSink(QVideoSink* sink, bool registrationPreview) {
     (registrationPreview ? m_registrationPreview : m_sellingPreview) = sink;

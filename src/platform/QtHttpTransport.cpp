@@ -11,7 +11,9 @@
 namespace tillora {
 namespace {
 
-bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     const int defaultA = a.scheme() == QLatin1String("https") ? 443 : 80;
@@ -21,7 +23,9 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 }
 
 void dropHeader(HttpRequest& request, const QByteArray& name) {
-    std::erase_if(request.headers, [&name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    std::erase_if(request.headers, [&name](const auto& header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
@@ -55,14 +59,16 @@ bool QtHttpTransport::isAllowedUrl(const QUrl& url) {
     return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
-QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) {
+QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request,
+                                                    std::shared_ptr<Cancellation> cancellation) {
     if (!cancellation)
         cancellation = std::make_shared<Cancellation>();
     for (int hop = 0;; ++hop) {
         if (!isAllowedUrl(request.url)) {
-            co_return HttpResponse::failed(QStringLiteral("Refusing to contact %1: the back office must be reached over "
-                                                  "https (plain http only on this machine).")
-                                       .arg(request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+            co_return HttpResponse::failed(
+                QStringLiteral("Refusing to contact %1: the back office must be reached over "
+                               "https (plain http only on this machine).")
+                    .arg(request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
         }
         HttpResponse response = co_await exchangeOnce(request, *cancellation);
         if (response.outcome != HttpResponse::Outcome::Answered || !isRedirect(response.status) ||
@@ -72,7 +78,8 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request, std::sh
         if (hop >= MaxRedirects)
             co_return HttpResponse::failed(QStringLiteral("Too many redirects"));
         if (request.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https"))
-            co_return HttpResponse::failed(QStringLiteral("Refused a redirect from https to %1").arg(target.scheme()));
+            co_return HttpResponse::failed(
+                QStringLiteral("Refused a redirect from https to %1").arg(target.scheme()));
         if (!sameOrigin(request.url, target))
             dropHeader(request, "Authorization");
         const bool keepsMethod = response.status == 307 || response.status == 308;
@@ -86,10 +93,12 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request, std::sh
     }
 }
 
-QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& request, Cancellation& cancellation) {
+QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& request,
+                                                        Cancellation& cancellation) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setSslConfiguration(m_ssl);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setTransferTimeout(0);
     for (const auto& [name, value] : request.headers)
@@ -99,7 +108,8 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
         co_return HttpResponse::cancelled();
 
     QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
     bool cancelled = false;
     bool tooLarge = false;
     QObject guard;
@@ -115,12 +125,13 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &guard, [&tooLarge, reply](qint64 received, qint64 total) {
-        if (received > MaxBodyBytes || total > MaxBodyBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &guard,
+                     [&tooLarge, reply](qint64 received, qint64 total) {
+                         if (received > MaxBodyBytes || total > MaxBodyBytes) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
@@ -128,10 +139,10 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     if (tooLarge)
-        co_return HttpResponse::failed(QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodyBytes));
+        co_return HttpResponse::failed(
+            QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodyBytes));
     if (cancelled)
-        co_return status > 0 ? HttpResponse::answered(status)
-                             : HttpResponse::cancelled();
+        co_return status > 0 ? HttpResponse::answered(status) : HttpResponse::cancelled();
     if (status == 0) {
         const QString text = reply->errorString();
         co_return HttpResponse::failed(text);

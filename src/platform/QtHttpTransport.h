@@ -18,7 +18,8 @@ public:
     // `extraCaFile` empty: the system's CAs only. `error` says why the CA file could not be used.
     explicit QtHttpTransport(const QString& extraCaFile, QString* error = nullptr);
 
-    QCoro::Task<HttpResponse> exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) override;
+    QCoro::Task<HttpResponse> exchange(HttpRequest request,
+                                       std::shared_ptr<Cancellation> cancellation) override;
 
     // Plain http is allowed only to this machine.
     [[nodiscard]] static bool isAllowedUrl(const QUrl& url);

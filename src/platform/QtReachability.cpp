@@ -12,7 +12,8 @@ bool countsAsOnline(QNetworkInformation::Reachability reachability) {
 
 } // namespace
 
-QtReachability::QtReachability(QObject* parent) : Reachability(parent) {
+QtReachability::QtReachability(QObject* parent)
+    : Reachability(parent) {
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     auto* information = QNetworkInformation::instance();

@@ -28,7 +28,8 @@ bool writeKey(const std::filesystem::path& file, const Key& key) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
     ::close(fd);
     return written;
 }
@@ -70,7 +71,8 @@ std::optional<std::string> SodiumCredentialVault::protect(const std::string& pla
                               m_key.data()) != 0)
         return std::nullopt;
     std::string encoded(sodium_base64_ENCODED_LEN(sealed.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(), sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(encoded.data(), encoded.size(), sealed.data(), sealed.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     encoded.resize(std::char_traits<char>::length(encoded.c_str()));
     return Prefix + encoded;
 }
@@ -82,16 +84,16 @@ std::optional<std::string> SodiumCredentialVault::unprotect(const std::string& s
     const std::string encoded = stored.substr(prefix.size());
     std::vector<unsigned char> sealed(encoded.size());
     std::size_t length = 0;
-    if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &length, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &length,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::nullopt;
     const unsigned char* nonce = sealed.data();
     const unsigned char* cipher = sealed.data() + crypto_secretbox_NONCEBYTES;
     const std::size_t cipherLength = length - crypto_secretbox_NONCEBYTES;
     std::string plain(cipherLength - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher, cipherLength, nonce,
-                                   m_key.data()) != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher, cipherLength,
+                                   nonce, m_key.data()) != 0)
         return std::nullopt;
     return plain;
 }

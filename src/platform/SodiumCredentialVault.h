@@ -22,7 +22,8 @@ public:
     [[nodiscard]] std::optional<std::string> unprotect(const std::string& stored) override;
 
 private:
-    explicit SodiumCredentialVault(const std::array<unsigned char, 32>& key) : m_key(key) {}
+    explicit SodiumCredentialVault(const std::array<unsigned char, 32>& key)
+        : m_key(key) {}
     std::array<unsigned char, 32> m_key;
 };
 

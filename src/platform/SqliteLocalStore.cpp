@@ -15,7 +15,9 @@ struct Statement {
     Statement& operator=(const Statement&) = delete;
 };
 
-std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string lastError(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 enum class OpenStatus { Ok, Unreadable, Failed };
 
@@ -26,7 +28,8 @@ bool isDamage(int code) {
 
 // Opens the file and checks that it is a usable kv database. Only a file that is damaged counts
 // as unreadable; a busy or locked one (another process) is a plain failure and is left alone.
-OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sqlite3*& db, std::string& error) {
+OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sqlite3*& db,
+                       std::string& error) {
     db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const auto fail = [&](OpenStatus status) {
@@ -61,8 +64,8 @@ OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sql
             return OpenStatus::Unreadable;
         }
     }
-    code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)", nullptr,
-                        nullptr, nullptr);
+    code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                        nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return fail(isDamage(code) ? OpenStatus::Unreadable : OpenStatus::Failed);
     return OpenStatus::Ok;
@@ -87,8 +90,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
 
 } // namespace
 
-SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path& file, const std::string& stamp,
-                                                    int busyTimeoutMs) {
+SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path& file,
+                                                    const std::string& stamp, int busyTimeoutMs) {
     OpenResult result;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -105,9 +108,13 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
     return result;
 }
 
-SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file) : m_db(db), m_file(std::move(file)) {}
+SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
+    : m_db(db)
+    , m_file(std::move(file)) {}
 
-SqliteLocalStore::~SqliteLocalStore() { sqlite3_close(m_db); }
+SqliteLocalStore::~SqliteLocalStore() {
+    sqlite3_close(m_db);
+}
 
 std::optional<std::string> SqliteLocalStore::read(const std::string& key) const {
     Statement statement(m_db, "SELECT value FROM kv WHERE key = ?1");
@@ -122,8 +129,9 @@ std::optional<std::string> SqliteLocalStore::read(const std::string& key) const 
 }
 
 bool SqliteLocalStore::write(const std::string& key, const std::string& value) {
-    return execute("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                   key, &value);
+    return execute(
+        "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        key, &value);
 }
 
 bool SqliteLocalStore::remove(const std::string& key) {
@@ -150,7 +158,8 @@ bool SqliteLocalStore::execute(const char* sql, const std::string& key, const st
         return false;
     sqlite3_bind_text(statement.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (value)
-        sqlite3_bind_text(statement.handle, 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement.handle, 2, value->data(), static_cast<int>(value->size()),
+                          SQLITE_TRANSIENT);
     return sqlite3_step(statement.handle) == SQLITE_DONE;
 }
 

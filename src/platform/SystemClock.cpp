@@ -9,7 +9,9 @@ namespace tillora {
 
 SystemClock::~SystemClock() = default;
 
-qint64 SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 SystemClock::nowMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 Clock::TimerId SystemClock::startTimer(qint64 delayMs, std::function<void()> callback) {
     const TimerId id = m_nextId++;

@@ -70,7 +70,8 @@ std::optional<QString> decodeQrCode(const QImage& frame) {
 // The result is awaited into a variable before it is returned: GCC 12 destroys a by-value
 // parameter twice when a co_await stands inside the co_return.
 QCoro::Task<std::optional<BarcodeDecoder::Hit>> ZXingBarcodeDecoder::detect(QImage frame) {
-    QFuture<std::optional<Hit>> decoding = QtConcurrent::run([image = std::move(frame)] { return detectBarcode(image); });
+    QFuture<std::optional<Hit>> decoding =
+        QtConcurrent::run([image = std::move(frame)] { return detectBarcode(image); });
     std::optional<Hit> hit = co_await decoding;
     co_return hit;
 }

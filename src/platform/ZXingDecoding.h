@@ -11,7 +11,8 @@ namespace tillora {
 // BarcodeDecoder over ZXing-cpp, decoding on a worker thread so the interface never waits on a frame.
 class ZXingBarcodeDecoder final : public BarcodeDecoder {
 public:
-    explicit ZXingBarcodeDecoder(bool withDetector = true) : m_withDetector(withDetector) {}
+    explicit ZXingBarcodeDecoder(bool withDetector = true)
+        : m_withDetector(withDetector) {}
     [[nodiscard]] bool hasDetector() const override { return m_withDetector; }
     QCoro::Task<std::optional<Hit>> detect(QImage frame) override;
     QCoro::Task<std::optional<QString>> decodeQr(QImage frame) override;

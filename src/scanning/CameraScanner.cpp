@@ -50,9 +50,10 @@ void CameraScanner::enumerate_cameras() {
     QVariantList entries;
     for (std::size_t i = 0; i < devices->size(); ++i) {
         const auto& device = (*devices)[i];
-        entries.append(QVariantMap{
-            {QStringLiteral("id"), device.id},
-            {QStringLiteral("label"), device.label.isEmpty() ? QStringLiteral("Camera %1").arg(i + 1) : device.label}});
+        entries.append(
+            QVariantMap{{QStringLiteral("id"), device.id},
+                        {QStringLiteral("label"),
+                         device.label.isEmpty() ? QStringLiteral("Camera %1").arg(i + 1) : device.label}});
     }
     m_availableCameras = entries;
     emit availableCamerasChanged();
@@ -66,7 +67,9 @@ void CameraScanner::toggleCameraScanner(bool registration) {
         startCameraScan(registration);
 }
 
-void CameraScanner::startCameraScan(bool registration) { (void)startCameraScanTask(registration); }
+void CameraScanner::startCameraScan(bool registration) {
+    (void)startCameraScanTask(registration);
+}
 
 QCoro::Task<> CameraScanner::startCameraScanTask(bool registration) {
     if (m_isCameraScanning) {
@@ -91,7 +94,8 @@ QCoro::Task<> CameraScanner::startCameraScanTask(bool registration) {
         co_return;
     }
     if (!opened.ok) {
-        const QString error = opened.error.isEmpty() ? QStringLiteral("Unable to open camera.") : opened.error;
+        const QString error =
+            opened.error.isEmpty() ? QStringLiteral("Unable to open camera.") : opened.error;
         setCamera(false, false, {}, error);
         m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Camera Unavailable"), error);
         co_return;
@@ -122,7 +126,8 @@ void CameraScanner::reset_scanner() {
 }
 
 void CameraScanner::scheduleFrame(bool registration, int chain, qint64 delayMs) {
-    m_parts.clock.startTimer(delayMs, [this, registration, chain] { (void)scanCameraFrame(registration, chain); });
+    m_parts.clock.startTimer(delayMs,
+                             [this, registration, chain] { (void)scanCameraFrame(registration, chain); });
 }
 
 void CameraScanner::deliver(const ScanCode& code, bool registration) {
@@ -145,7 +150,8 @@ QCoro::Task<> CameraScanner::scanCameraFrame(bool registration, int chain) {
             co_return;
         const auto code = hit ? extractCodeFromUrl(hit->text.trimmed().toStdString()) : std::nullopt;
         if (code) {
-            m_cameraStatus = QStringLiteral("\u2713 %1: %2").arg(hit->format, QString::fromStdString(code->raw));
+            m_cameraStatus =
+                QStringLiteral("\u2713 %1: %2").arg(hit->format, QString::fromStdString(code->raw));
             emit cameraChanged();
             deliver(*code, registration);
             stopCameraScan(registration);

@@ -25,7 +25,8 @@ class CameraScanner : public QObject {
     Q_PROPERTY(bool cameraScannerEnabled READ cameraScannerEnabled NOTIFY cameraChanged)
     Q_PROPERTY(QString cameraStatus READ cameraStatus NOTIFY cameraChanged)
     Q_PROPERTY(QString cameraError READ cameraError NOTIFY cameraChanged)
-    Q_PROPERTY(QVariant selectedCamera READ selectedCamera WRITE setSelectedCamera NOTIFY selectedCameraChanged)
+    Q_PROPERTY(
+        QVariant selectedCamera READ selectedCamera WRITE setSelectedCamera NOTIFY selectedCameraChanged)
     Q_PROPERTY(QVariantList availableCameras READ availableCameras NOTIFY availableCamerasChanged)
 
 public:
@@ -41,7 +42,9 @@ public:
         std::function<void(const ScanCode&)> registrationHit; // terminal registration
     };
 
-    explicit CameraScanner(Parts parts, QObject* parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
+    explicit CameraScanner(Parts parts, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_parts(std::move(parts)) {}
 
     [[nodiscard]] QString manualBarcode() const { return m_manualBarcode; }
     [[nodiscard]] QString scannerMode() const { return m_scannerMode; }

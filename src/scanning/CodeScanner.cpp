@@ -7,7 +7,9 @@
 
 namespace tillora {
 
-void CodeScanner::scanBarcode() { scanQR(m_parts.field.manualBarcode(), true); }
+void CodeScanner::scanBarcode() {
+    scanQR(m_parts.field.manualBarcode(), true);
+}
 
 void CodeScanner::scanQR(const QString& text, bool manual) {
     QString typed = text.isEmpty() ? m_parts.field.manualBarcode() : text;
@@ -17,7 +19,9 @@ void CodeScanner::scanQR(const QString& text, bool manual) {
     match(extractCodeFromUrl(typed.toStdString()), !manual);
 }
 
-void CodeScanner::scanQR(const ScanCode& code) { match(code, true); }
+void CodeScanner::scanQR(const ScanCode& code) {
+    match(code, true);
+}
 
 void CodeScanner::restartCameraLater(bool fromCamera) {
     if (fromCamera && m_parts.restartCamera)

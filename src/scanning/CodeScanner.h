@@ -30,7 +30,9 @@ public:
         std::function<void()> restartCamera; // stop and start again in selling mode
     };
 
-    explicit CodeScanner(Parts parts, QObject* parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
+    explicit CodeScanner(Parts parts, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_parts(std::move(parts)) {}
 
     Q_INVOKABLE void scanBarcode();
     // A text from the manual field (`manual` true) or the camera.

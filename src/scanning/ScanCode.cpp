@@ -20,7 +20,11 @@ bool validUtf8(const std::string& bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > bytes.size())
             return false;
         unsigned codePoint = length == 1 ? lead : lead & (0xFF >> (length + 1));
@@ -31,7 +35,8 @@ bool validUtf8(const std::string& bytes) {
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
         const unsigned minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < minimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        if (codePoint < minimum[length] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF))
             return false;
         i += length;
     }
@@ -63,7 +68,9 @@ std::string urlFragment(const std::string& text) {
     return fragment;
 }
 
-std::string withoutOneHash(const std::string& text) { return text.rfind('#', 0) == 0 ? text.substr(1) : text; }
+std::string withoutOneHash(const std::string& text) {
+    return text.rfind('#', 0) == 0 ? text.substr(1) : text;
+}
 
 } // namespace
 
@@ -115,7 +122,9 @@ std::optional<ScanCode> extractCodeFromUrl(const std::string& input) {
         const std::size_t slash = fragment.find('/');
         const std::string first = fragment.substr(0, slash);
         const std::string second =
-            slash == std::string::npos ? "" : fragment.substr(slash + 1, fragment.find('/', slash + 1) - slash - 1);
+            slash == std::string::npos
+                ? ""
+                : fragment.substr(slash + 1, fragment.find('/', slash + 1) - slash - 1);
         if (!first.empty())
             code.productUuid = "#" + withoutOneHash(first);
         if (!second.empty())

@@ -1,9 +1,9 @@
 #include "Baskets.h"
 
 #include "Catalog.h"
-#include "scanning/Feedback.h"
 #include "backoffice/TextFormats.h"
 #include "platform/PropertyAssign.h"
+#include "scanning/Feedback.h"
 
 namespace tillora {
 
@@ -27,7 +27,9 @@ void Baskets::notify(const char* kind, const char* title, const QString& message
     m_feedback.notify(QString::fromLatin1(kind), QString::fromUtf8(title), message);
 }
 
-void Baskets::tone(const char* kind) { m_feedback.tone(QString::fromLatin1(kind)); }
+void Baskets::tone(const char* kind) {
+    m_feedback.tone(QString::fromLatin1(kind));
+}
 
 const Cart& Baskets::activeCart() const {
     const auto index = static_cast<std::size_t>(m_activeCartIndex);
@@ -148,9 +150,10 @@ void Baskets::addToCart(int catalogueIndex) {
     }
     const Product& product = products[index];
     if (product.availableStock <= 0) {
-        notify("error", "Out of Stock",
-               QString::fromStdString(product.name) +
-                   QStringLiteral(" is currently out of stock or already reserved by a queued offline sale."));
+        notify(
+            "error", "Out of Stock",
+            QString::fromStdString(product.name) +
+                QStringLiteral(" is currently out of stock or already reserved by a queued offline sale."));
         tone("error");
         return;
     }
@@ -240,8 +243,8 @@ void Baskets::resetCurrentCart() {
 }
 
 void Baskets::clearCart() {
-    if (lines().empty() && m_customerName.isEmpty() && m_customerPhone.isEmpty() && m_customerEmail.isEmpty() &&
-        m_orderDiscount == 0)
+    if (lines().empty() && m_customerName.isEmpty() && m_customerPhone.isEmpty() &&
+        m_customerEmail.isEmpty() && m_orderDiscount == 0)
         return;
     resetCurrentCart();
     m_catalog.reloadFromStore();
@@ -273,8 +276,9 @@ void Baskets::restoreLines(std::vector<CartLine> lines) {
 }
 
 void Baskets::renewActiveCartId() {
-    m_carts[static_cast<std::size_t>(m_activeCartIndex) < m_carts.size() ? static_cast<std::size_t>(m_activeCartIndex)
-                                                                          : 0]
+    m_carts[static_cast<std::size_t>(m_activeCartIndex) < m_carts.size()
+                ? static_cast<std::size_t>(m_activeCartIndex)
+                : 0]
         .id = newCartId(m_clock, m_random);
     emit cartsChanged();
 }

@@ -38,9 +38,14 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> CartLineModel::roleNames() const {
-    return {{IdRole, "id"},           {NameRole, "name"},         {SalePriceRole, "sale_price"},
-            {QuantityRole, "quantity"}, {DiscountRole, "discount"}, {LineAmountRole, "lineAmount"},
-            {EmojiRole, "emoji"},     {ImageRole, "image"}};
+    return {{IdRole, "id"},
+            {NameRole, "name"},
+            {SalePriceRole, "sale_price"},
+            {QuantityRole, "quantity"},
+            {DiscountRole, "discount"},
+            {LineAmountRole, "lineAmount"},
+            {EmojiRole, "emoji"},
+            {ImageRole, "image"}};
 }
 
 double CartLineModel::lineAmount(const CartLine& line) {

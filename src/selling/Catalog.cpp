@@ -16,7 +16,8 @@ constexpr char FieldSeparator = '\x1f';
 
 // Lower-cased as Unicode; plain ASCII, the common case, without the round trip through QString.
 std::string lowered(const std::string& text) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii)
         return QString::fromStdString(text).toLower().toStdString();
     std::string result = text;
@@ -63,7 +64,10 @@ const Json* catalogueIn(const ApiResult& result) {
 } // namespace
 
 Catalog::Catalog(LocalStore& storage, QObject* parent)
-    : QObject(parent), m_stored(storage), m_products(this), m_filtered(m_products, this) {}
+    : QObject(parent)
+    , m_stored(storage)
+    , m_products(this)
+    , m_filtered(m_products, this) {}
 
 void Catalog::setActiveCategory(const QString& category) {
     if (assignProperty(this, m_activeCategory, category, &Catalog::activeCategoryChanged))
@@ -97,7 +101,9 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     setLoading(false);
 }
 
-void Catalog::restoreFromStore() { replaceProducts(m_stored.read().value_or(std::vector<Product>{})); }
+void Catalog::restoreFromStore() {
+    replaceProducts(m_stored.read().value_or(std::vector<Product>{}));
+}
 
 void Catalog::reloadFromStore() {
     if (auto products = m_stored.read())
@@ -173,7 +179,9 @@ std::vector<std::size_t> Catalog::filter(const QString& category, const QString&
     return rows;
 }
 
-void Catalog::refilter() { m_filtered.setRows(filter(m_activeCategory, m_search)); }
+void Catalog::refilter() {
+    m_filtered.setRows(filter(m_activeCategory, m_search));
+}
 
 std::optional<std::size_t> Catalog::findByUuid(const std::string& uuid) const {
     const auto it = m_byUuid.find(uuid);

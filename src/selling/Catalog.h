@@ -26,7 +26,8 @@ class Catalog : public QObject, public ProductLookup {
     Q_PROPERTY(tillora::ProductListModel* products READ productsModel CONSTANT)
     Q_PROPERTY(tillora::FilteredProductModel* filteredProducts READ filteredModel CONSTANT)
     Q_PROPERTY(QStringList categories READ categories NOTIFY categoriesChanged)
-    Q_PROPERTY(QString active_category READ activeCategory WRITE setActiveCategory NOTIFY activeCategoryChanged)
+    Q_PROPERTY(
+        QString active_category READ activeCategory WRITE setActiveCategory NOTIFY activeCategoryChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QString catalogError READ catalogError NOTIFY catalogErrorChanged)
     Q_PROPERTY(bool isLoadingCatalog READ isLoadingCatalog NOTIFY isLoadingCatalogChanged)

@@ -2,7 +2,6 @@
 
 #include "Baskets.h"
 #include "Catalog.h"
-#include "scanning/Feedback.h"
 #include "PendingSales.h"
 #include "SalePayload.h"
 #include "SaleSender.h"
@@ -12,6 +11,7 @@
 #include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
 #include "platform/Random.h"
+#include "scanning/Feedback.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -29,7 +29,9 @@ double numberOr0(const Json& record, const char* key) {
 
 } // namespace
 
-Checkout::Checkout(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
+Checkout::Checkout(Parts parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts)) {
     connect(&m_parts.baskets, &Baskets::linesChanged, this, &Checkout::cashGivenChanged);
     connect(&m_parts.baskets, &Baskets::workingCopyReset, this, [this] { setCashGiven({}); });
 }
@@ -42,13 +44,17 @@ QVariant Checkout::lastReceiptVariant() const {
     return m_lastReceipt ? QVariant(m_lastReceipt->toVariant(m_parts.currency)) : QVariant();
 }
 
-QVariantMap Checkout::shiftStatsVariant() const { return toVariant(m_shiftStats.toJson()).toMap(); }
+QVariantMap Checkout::shiftStatsVariant() const {
+    return toVariant(m_shiftStats.toJson()).toMap();
+}
 
 void Checkout::setSelectedPayment(const QString& method) {
     assignProperty(this, m_selectedPayment, method, &Checkout::selectedPaymentChanged);
 }
 
-void Checkout::setCashGiven(const QString& text) { assignProperty(this, m_cashGiven, text, &Checkout::cashGivenChanged); }
+void Checkout::setCashGiven(const QString& text) {
+    assignProperty(this, m_cashGiven, text, &Checkout::cashGivenChanged);
+}
 
 void Checkout::setShowCheckoutModal(bool shown) {
     assignProperty(this, m_showCheckoutModal, shown, &Checkout::dialogsChanged);
@@ -58,7 +64,9 @@ void Checkout::setShowReceiptModal(bool shown) {
     assignProperty(this, m_showReceiptModal, shown, &Checkout::dialogsChanged);
 }
 
-void Checkout::setShowShiftModal(bool shown) { assignProperty(this, m_showShiftModal, shown, &Checkout::dialogsChanged); }
+void Checkout::setShowShiftModal(bool shown) {
+    assignProperty(this, m_showShiftModal, shown, &Checkout::dialogsChanged);
+}
 
 void Checkout::setShiftStats(ShiftStats stats) {
     assignProperty(this, m_shiftStats, std::move(stats), &Checkout::shiftStatsChanged);
@@ -76,7 +84,9 @@ void Checkout::openCheckout() {
     setCashGiven(QString::fromStdString(toFixed(std::ceil(m_parts.baskets.total()), 0)));
 }
 
-void Checkout::processCheckout() { (void)processCheckoutTask(); }
+void Checkout::processCheckout() {
+    (void)processCheckoutTask();
+}
 
 bool Checkout::update_product_stock(const Json& soldLines) {
     std::vector<StoredCatalogue::Sold> sold;
@@ -109,13 +119,16 @@ bool Checkout::recordShift(double total, double units, const QString& method) {
 
 Receipt Checkout::makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const {
     Receipt receipt;
-    receipt.id = QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
-    receipt.date = QLocale().toString(QDateTime::fromMSecsSinceEpoch(m_parts.clock.nowMs()), QLocale::ShortFormat);
+    receipt.id =
+        QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
+    receipt.date =
+        QLocale().toString(QDateTime::fromMSecsSinceEpoch(m_parts.clock.nowMs()), QLocale::ShortFormat);
     const Json staff = m_parts.operatorAccess.staff ? m_parts.operatorAccess.staff() : Json(nullptr);
     const auto name = staff.is_object() ? staff.find("name") : staff.end();
-    receipt.cashier = staff.is_object() && name != staff.end() && name->is_string() && !name->get<std::string>().empty()
-                          ? QString::fromStdString(name->get<std::string>())
-                          : QStringLiteral("Cashier");
+    receipt.cashier =
+        staff.is_object() && name != staff.end() && name->is_string() && !name->get<std::string>().empty()
+            ? QString::fromStdString(name->get<std::string>())
+            : QStringLiteral("Cashier");
     const QString customer = m_parts.baskets.customerName();
     receipt.customer = customer.isEmpty() ? QStringLiteral("Walk-in Customer") : customer;
     const QString phone = m_parts.baskets.customerPhone();
@@ -182,9 +195,10 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     if (safe)
         m_parts.pendingSales.releaseInFlight(payload);
     else if (!heldInFlight)
-        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
-                                QStringLiteral("This sale could not be saved on this terminal. Write it down and "
-                                               "report it to the back office."));
+        m_parts.feedback.notify(
+            QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
+            QStringLiteral("This sale could not be saved on this terminal. Write it down and "
+                           "report it to the back office."));
 
     m_lastReceipt = makeReceipt(soldLines, totals);
     m_lastSaleTotal = totals.total;

@@ -25,7 +25,8 @@ class SaleSender;
 // Turns the active basket into a sale: checkout dialog, the post, the queue, shift totals and receipt.
 class Checkout : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString selectedPayment READ selectedPayment WRITE setSelectedPayment NOTIFY selectedPaymentChanged)
+    Q_PROPERTY(
+        QString selectedPayment READ selectedPayment WRITE setSelectedPayment NOTIFY selectedPaymentChanged)
     Q_PROPERTY(QString cashGiven READ cashGiven WRITE setCashGiven NOTIFY cashGivenChanged)
     Q_PROPERTY(double changeAmount READ changeAmount NOTIFY cashGivenChanged)
     Q_PROPERTY(bool refundMode READ refundMode CONSTANT)

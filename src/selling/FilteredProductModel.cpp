@@ -5,7 +5,8 @@
 namespace tillora {
 
 FilteredProductModel::FilteredProductModel(const ProductListModel& source, QObject* parent)
-    : QAbstractListModel(parent), m_source(source) {
+    : QAbstractListModel(parent)
+    , m_source(source) {
     connect(&source, &QAbstractItemModel::dataChanged, this, &FilteredProductModel::forwardChange);
 }
 

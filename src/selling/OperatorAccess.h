@@ -11,7 +11,7 @@ namespace tillora {
 // What selling needs to know of the signed-in operator, without depending on the session layer.
 struct OperatorAccess {
     std::function<bool(const std::string& ability)> hasAbility; // absent: no session store yet, all allowed
-    std::function<Json()> staff;                                 // the chosen staff record, or null
+    std::function<Json()> staff;                                // the chosen staff record, or null
     std::function<std::optional<std::string>()> sessionToken;
 };
 

@@ -1,11 +1,11 @@
 #include "PendingSales.h"
 
-#include "scanning/Feedback.h"
 #include "backoffice/JsonVariant.h"
 #include "backoffice/TextFormats.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
+#include "scanning/Feedback.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -38,7 +38,10 @@ QString textOr(const Json& record, const char* key, const QString& fallback) {
 // Clears a flag on every way out of a run.
 class FlagGuard {
 public:
-    explicit FlagGuard(std::function<void(bool)> set) : m_set(std::move(set)) { m_set(true); }
+    explicit FlagGuard(std::function<void(bool)> set)
+        : m_set(std::move(set)) {
+        m_set(true);
+    }
     ~FlagGuard() { m_set(false); }
     FlagGuard(const FlagGuard&) = delete;
     FlagGuard& operator=(const FlagGuard&) = delete;
@@ -70,7 +73,8 @@ QVariant PendingSaleListModel::data(const QModelIndex& index, int role) const {
         return textOr(sale, "payment_method", QStringLiteral("cash"));
     case CreatedAtTextRole:
         return QLocale().toString(
-            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))), QLocale::ShortFormat);
+            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))),
+            QLocale::ShortFormat);
     case ItemsTextRole: {
         const auto products = sale.find("products");
         const std::size_t items = products != sale.end() && products->is_array() ? products->size() : 0;
@@ -82,8 +86,9 @@ QVariant PendingSaleListModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> PendingSaleListModel::roleNames() const {
-    return {{TransactionIdRole, "transaction_id"}, {CustomerRole, "customer"},      {TotalTextRole, "totalText"},
-            {PaymentMethodRole, "payment_method"}, {CreatedAtTextRole, "createdAt"}, {ItemsTextRole, "itemsText"}};
+    return {{TransactionIdRole, "transaction_id"}, {CustomerRole, "customer"},
+            {TotalTextRole, "totalText"},          {PaymentMethodRole, "payment_method"},
+            {CreatedAtTextRole, "createdAt"},      {ItemsTextRole, "itemsText"}};
 }
 
 void PendingSaleListModel::replaceAll(std::vector<Json> sales) {
@@ -102,7 +107,9 @@ PendingSales::PendingSales(Parts parts, QObject* parent)
     , m_markOnline(std::move(parts.markOnline))
     , m_model(std::move(parts.currency), this) {}
 
-void PendingSales::setModalOpen(bool open) { assignProperty(this, m_modalOpen, open, &PendingSales::dialogsChanged); }
+void PendingSales::setModalOpen(bool open) {
+    assignProperty(this, m_modalOpen, open, &PendingSales::dialogsChanged);
+}
 
 void PendingSales::setShowSyncConfirmationModal(bool open) {
     assignProperty(this, m_showSyncConfirmation, open, &PendingSales::dialogsChanged);
@@ -113,7 +120,9 @@ void PendingSales::setSyncing(bool syncing) {
         emit statusChanged();
 }
 
-void PendingSales::setRunning(bool running) { assignProperty(this, m_isRunning, running, &PendingSales::syncingChanged); }
+void PendingSales::setRunning(bool running) {
+    assignProperty(this, m_isRunning, running, &PendingSales::syncingChanged);
+}
 
 void PendingSales::mirror(std::vector<Json> queue) {
     m_model.replaceAll(std::move(queue));
@@ -156,7 +165,8 @@ bool PendingSales::add_pending(const Json& sale) {
     if (!queue) {
         // Never write over sales that cannot be read: keep them aside first.
         const auto unreadable = m_storage.read(QueueKey);
-        if (!m_storage.write("pending_sales.unreadable-" + std::to_string(m_clock.nowMs()), unreadable.value_or("")))
+        if (!m_storage.write("pending_sales.unreadable-" + std::to_string(m_clock.nowMs()),
+                             unreadable.value_or("")))
             return false;
         queue.emplace();
     }
@@ -269,7 +279,9 @@ void PendingSales::manualSyncTrigger() {
     setShowSyncConfirmationModal(true);
 }
 
-void PendingSales::confirmAutoSync() { (void)confirmAutoSyncTask(); }
+void PendingSales::confirmAutoSync() {
+    (void)confirmAutoSyncTask();
+}
 
 QCoro::Task<> PendingSales::confirmAutoSyncTask() {
     setShowSyncConfirmationModal(false);

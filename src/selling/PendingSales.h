@@ -33,7 +33,8 @@ public:
     };
 
     PendingSaleListModel(QString currency, QObject* parent = nullptr)
-        : QAbstractListModel(parent), m_currency(std::move(currency)) {}
+        : QAbstractListModel(parent)
+        , m_currency(std::move(currency)) {}
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
@@ -53,8 +54,8 @@ class PendingSales : public QObject {
     Q_PROPERTY(tillora::PendingSaleListModel* pending_sales READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool pending_sales_modal READ isModalOpen WRITE setModalOpen NOTIFY dialogsChanged)
-    Q_PROPERTY(bool showSyncConfirmationModal READ showSyncConfirmationModal WRITE setShowSyncConfirmationModal
-                   NOTIFY dialogsChanged)
+    Q_PROPERTY(bool showSyncConfirmationModal READ showSyncConfirmationModal WRITE
+                   setShowSyncConfirmationModal NOTIFY dialogsChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY syncingChanged)
     Q_PROPERTY(bool syncingpending_sales READ isRunning NOTIFY syncingChanged)
     Q_PROPERTY(QString autoSyncStatus READ getAutoSyncStatus NOTIFY statusChanged)
@@ -72,7 +73,8 @@ public:
         Clock& clock;
         Feedback& feedback;
         std::function<bool()> isOnlineMode;
-        std::function<void()> markOnline; // the network is back: the application's flag and the session store's
+        std::function<void()>
+            markOnline; // the network is back: the application's flag and the session store's
         QString currency;
     };
 

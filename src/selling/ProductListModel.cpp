@@ -45,7 +45,9 @@ QVariant ProductListModel::roleData(const Product& product, int role) {
     }
 }
 
-QHash<int, QByteArray> ProductListModel::roleNames() const { return productRoleNames(); }
+QHash<int, QByteArray> ProductListModel::roleNames() const {
+    return productRoleNames();
+}
 
 QHash<int, QByteArray> ProductListModel::productRoleNames() {
     return {{IdRole, "id"},

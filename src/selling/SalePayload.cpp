@@ -6,9 +6,13 @@ namespace tillora {
 namespace {
 
 // A number, or 0 when it is not a finite one.
-Json amount(double value) { return std::isfinite(value) ? numberJson(value) : Json(0); }
+Json amount(double value) {
+    return std::isfinite(value) ? numberJson(value) : Json(0);
+}
 
-Json textOrNull(const QString& text) { return text.isEmpty() ? Json(nullptr) : Json(text.toStdString()); }
+Json textOrNull(const QString& text) {
+    return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
+}
 
 // The staff record's client id, or null when it is missing, empty, 0 or false.
 Json clientIdOf(const Json& staff) {
@@ -16,8 +20,8 @@ Json clientIdOf(const Json& staff) {
     if (it == staff.end() || it->is_null())
         return nullptr;
     const Json& value = *it;
-    if ((value.is_string() && value.get<std::string>().empty()) || (value.is_number() && value.get<double>() == 0) ||
-        (value.is_boolean() && !value.get<bool>()))
+    if ((value.is_string() && value.get<std::string>().empty()) ||
+        (value.is_number() && value.get<double>() == 0) || (value.is_boolean() && !value.get<bool>()))
         return nullptr;
     return value;
 }

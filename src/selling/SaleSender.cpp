@@ -24,7 +24,8 @@ QCoro::Task<SendOutcome> SaleSender::send_sale(Json sale) {
     request.method = "POST";
     request.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
     if (const auto token = m_token(); token && !token->empty())
-        request.headers.emplace_back("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(*token));
+        request.headers.emplace_back("Authorization",
+                                     QByteArray("Bearer ") + QByteArray::fromStdString(*token));
     request.body = QByteArray::fromStdString(dumpJson(sale));
 
     auto cancellation = std::make_shared<Cancellation>();

@@ -34,7 +34,10 @@ public:
 
     SaleSender(HttpTransport& transport, Clock& clock, std::function<QString()> baseUrl,
                std::function<std::optional<std::string>()> sessionToken)
-        : m_transport(transport), m_clock(clock), m_baseUrl(std::move(baseUrl)), m_token(std::move(sessionToken)) {}
+        : m_transport(transport)
+        , m_clock(clock)
+        , m_baseUrl(std::move(baseUrl))
+        , m_token(std::move(sessionToken)) {}
 
     QCoro::Task<SendOutcome> send_sale(Json sale);
 

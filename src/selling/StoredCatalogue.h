@@ -20,7 +20,8 @@ public:
     static constexpr std::size_t ChunkSize = 1000;
     static constexpr const char* Key = "products";
 
-    explicit StoredCatalogue(LocalStore& storage) : m_storage(storage) {}
+    explicit StoredCatalogue(LocalStore& storage)
+        : m_storage(storage) {}
 
     // Nothing when no catalogue is stored; an empty list when what is stored cannot be read.
     [[nodiscard]] std::optional<std::vector<Product>> read();

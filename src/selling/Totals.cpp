@@ -15,6 +15,8 @@ Totals Totals::of(const std::vector<CartLine>& lines, double orderDiscountPercen
     return totals;
 }
 
-double Totals::changeFor(double cashGiven) const { return std::max(0.0, cashGiven - total); }
+double Totals::changeFor(double cashGiven) const {
+    return std::max(0.0, cashGiven - total);
+}
 
 } // namespace tillora

@@ -13,7 +13,8 @@ struct Totals {
     double taxTotal = 0;
     double total = 0;
 
-    [[nodiscard]] static Totals of(const std::vector<CartLine>& lines, double orderDiscountPercent, double taxRate);
+    [[nodiscard]] static Totals of(const std::vector<CartLine>& lines, double orderDiscountPercent,
+                                   double taxRate);
     // Cash tendered less the total, never below 0.
     [[nodiscard]] double changeFor(double cashGiven) const;
 };

@@ -206,8 +206,8 @@ QCoro::Task<ApiResult> AuthStore::revokeDevice(const std::string& identifier) {
     co_return co_await m_client.revokeDevice(identifier);
 }
 
-QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
-                                                 const std::string& runtime) {
+QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe,
+                                                 const std::string& fingerPrint, const std::string& runtime) {
     if (!m_isOnline)
         co_return ApiResult::failure(0, "Terminal is offline.");
     ApiResult result = co_await m_client.registerDevice(code, isSafe, fingerPrint, runtime);
@@ -241,7 +241,8 @@ QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
         const Json& client = result.member("client");
         persistJson("business", client.is_null() ? Json::object() : client);
         const Json& name = result.member("terminal_name");
-        m_terminalName = name.is_string() && !name.get<std::string>().empty() ? name.get<std::string>() : "Terminal";
+        m_terminalName =
+            name.is_string() && !name.get<std::string>().empty() ? name.get<std::string>() : "Terminal";
         persist("terminal_name", *m_terminalName);
         emit choicesChanged();
         emit pairingChanged();
@@ -275,8 +276,8 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
     const qint64 now = m_clock.nowMs();
     if (const qint64 wait = m_throttle.waitMs(now); wait > 0) {
         const qint64 seconds = (wait + 999) / 1000;
-        return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " + std::to_string(seconds) +
-                                         (seconds == 1 ? " second." : " seconds."));
+        return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " +
+                                         std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
     }
     const auto userEmail = m_user.is_object() ? m_user.find("email") : m_user.end();
     const bool hasCachedUser = m_user.is_object() && userEmail != m_user.end() && userEmail->is_string();
@@ -328,12 +329,20 @@ bool named(const Json& record) {
     const auto name = record.find("name");
     return name != record.end() && name->is_string() && !name->get<std::string>().empty();
 }
-bool emptyList(const Json& list) { return !list.is_array() || list.empty(); }
+bool emptyList(const Json& list) {
+    return !list.is_array() || list.empty();
+}
 } // namespace
 
-bool AuthStore::brancheChosen() const { return named(m_branche); }
-bool AuthStore::storeChosen() const { return named(m_store); }
-bool AuthStore::staffChosen() const { return named(m_staff); }
+bool AuthStore::brancheChosen() const {
+    return named(m_branche);
+}
+bool AuthStore::storeChosen() const {
+    return named(m_store);
+}
+bool AuthStore::staffChosen() const {
+    return named(m_staff);
+}
 
 bool AuthStore::showActivationButton() const {
     if (emptyList(m_branches) && emptyList(m_stores) && emptyList(m_staffs))
@@ -347,7 +356,9 @@ bool AuthStore::showActivationButton() const {
     return false;
 }
 
-void AuthStore::persistJson(const std::string& key, const Json& value) { persist(key, dumpJson(value)); }
+void AuthStore::persistJson(const std::string& key, const Json& value) {
+    persist(key, dumpJson(value));
+}
 
 void AuthStore::clearLocalSession() {
     m_token.reset();
@@ -383,7 +394,9 @@ void AuthStore::forget(const std::string& key) {
         emit storageFailed(QString::fromStdString(key));
 }
 
-QVariant AuthStore::userVariant() const { return toVariant(m_user); }
+QVariant AuthStore::userVariant() const {
+    return toVariant(m_user);
+}
 
 QStringList AuthStore::abilitiesList() const {
     QStringList list;
@@ -398,11 +411,23 @@ QVariant AuthStore::terminalNameVariant() const {
     return m_terminalName ? QVariant(QString::fromStdString(*m_terminalName)) : QVariant();
 }
 
-QVariant AuthStore::staffsVariant() const { return toVariant(m_staffs); }
-QVariant AuthStore::branchesVariant() const { return toVariant(m_branches); }
-QVariant AuthStore::storesVariant() const { return toVariant(m_stores); }
-QVariant AuthStore::staffVariant() const { return toVariant(m_staff); }
-QVariant AuthStore::brancheVariant() const { return toVariant(m_branche); }
-QVariant AuthStore::storeVariant() const { return toVariant(m_store); }
+QVariant AuthStore::staffsVariant() const {
+    return toVariant(m_staffs);
+}
+QVariant AuthStore::branchesVariant() const {
+    return toVariant(m_branches);
+}
+QVariant AuthStore::storesVariant() const {
+    return toVariant(m_stores);
+}
+QVariant AuthStore::staffVariant() const {
+    return toVariant(m_staff);
+}
+QVariant AuthStore::brancheVariant() const {
+    return toVariant(m_branche);
+}
+QVariant AuthStore::storeVariant() const {
+    return toVariant(m_store);
+}
 
 } // namespace tillora

@@ -53,7 +53,8 @@ class AuthStore : public QObject {
     Q_PROPERTY(bool is_activated READ isActivated CONSTANT)
 
 public:
-    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions", "pos:offline-sync"};
+    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions",
+                                                          "pos:offline-sync"};
 
     struct Options {
         std::function<void()> onOfflineSync;
@@ -173,7 +174,7 @@ private:
     QString m_sessionStatus = QStringLiteral("logged_out");
     QString m_syncStatus = QStringLiteral("reauth_required");
     std::optional<std::string> m_token;
-    Json m_user;                       // null when none
+    Json m_user; // null when none
     Json m_abilities = Json::array();
     bool m_isLocked = false;
     std::string m_terminalToken;
@@ -182,7 +183,7 @@ private:
     Json m_staffs = Json::array();
     Json m_branches = Json::array();
     Json m_stores = Json::array();
-    Json m_staff;                      // null when none
+    Json m_staff; // null when none
     Json m_branche;
     Json m_store;
 };

@@ -13,7 +13,9 @@ void DeviceSessions::setShowDevicesModal(bool shown) {
     assignProperty(this, m_showDevicesModal, shown, &DeviceSessions::dialogsChanged);
 }
 
-QVariantList DeviceSessions::devicesList() const { return toVariant(m_devices).toList(); }
+QVariantList DeviceSessions::devicesList() const {
+    return toVariant(m_devices).toList();
+}
 
 void DeviceSessions::setDevicesList(Json devices) {
     m_devices = std::move(devices);

@@ -17,7 +17,8 @@ class DeviceSessions : public QObject {
     Q_PROPERTY(QString deviceActionMessage READ deviceActionMessage NOTIFY devicesChanged)
 
 public:
-    explicit DeviceSessions(QObject* parent = nullptr) : QObject(parent) {}
+    explicit DeviceSessions(QObject* parent = nullptr)
+        : QObject(parent) {}
 
     [[nodiscard]] bool showLogoutModal() const { return m_showLogoutModal; }
     [[nodiscard]] bool showDevicesModal() const { return m_showDevicesModal; }

@@ -48,6 +48,8 @@ void OfflineSignInThrottle::recordFailure(qint64 nowMs) {
     (void)m_storage.write(StorageKey, dumpJson(record));
 }
 
-void OfflineSignInThrottle::reset() { (void)m_storage.remove(StorageKey); }
+void OfflineSignInThrottle::reset() {
+    (void)m_storage.remove(StorageKey);
+}
 
 } // namespace tillora

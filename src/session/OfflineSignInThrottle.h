@@ -18,7 +18,8 @@ public:
     static constexpr qint64 MaxDelayMs = 300'000;
     static constexpr const char* StorageKey = "pos_offline_signin_failures";
 
-    explicit OfflineSignInThrottle(LocalStore& storage) : m_storage(storage) {}
+    explicit OfflineSignInThrottle(LocalStore& storage)
+        : m_storage(storage) {}
 
     // Milliseconds still to wait before the next attempt may be checked; 0 when it may.
     [[nodiscard]] qint64 waitMs(qint64 nowMs) const;

@@ -35,8 +35,8 @@ bool OfflineVerifier::matches(const Json& stored, const std::string& email, cons
         return false;
     const auto storedEmail = stored.find("email");
     const auto hash = stored.find("hash");
-    if (storedEmail == stored.end() || hash == stored.end() || !storedEmail->is_string() || !hash->is_string() ||
-        storedEmail->get<std::string>() != email)
+    if (storedEmail == stored.end() || hash == stored.end() || !storedEmail->is_string() ||
+        !hash->is_string() || storedEmail->get<std::string>() != email)
         return false;
     const std::string hashText = hash->get<std::string>();
     const std::string secret = boundSecret(email, password);

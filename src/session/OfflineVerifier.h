@@ -19,9 +19,11 @@ public:
     // libsodium's interactive limits: about a tenth of a second per check here.
     [[nodiscard]] static Cost interactiveCost();
 
-    [[nodiscard]] static std::optional<Json> make(const std::string& email, const std::string& password, Cost cost);
+    [[nodiscard]] static std::optional<Json> make(const std::string& email, const std::string& password,
+                                                  Cost cost);
     // True when `stored` belongs to `email` and was made from `password`.
-    [[nodiscard]] static bool matches(const Json& stored, const std::string& email, const std::string& password);
+    [[nodiscard]] static bool matches(const Json& stored, const std::string& email,
+                                      const std::string& password);
 };
 
 } // namespace tillora

@@ -4,7 +4,9 @@
 
 namespace tillora {
 
-void SignInForm::setEmail(const QString& email) { assignProperty(this, m_email, email, &SignInForm::fieldsChanged); }
+void SignInForm::setEmail(const QString& email) {
+    assignProperty(this, m_email, email, &SignInForm::fieldsChanged);
+}
 
 void SignInForm::setPassword(const QString& password) {
     assignProperty(this, m_password, password, &SignInForm::fieldsChanged);

@@ -17,7 +17,8 @@ class SignInForm : public QObject {
     Q_PROPERTY(bool isLoggingIn READ isLoggingIn NOTIFY isLoggingInChanged)
 
 public:
-    explicit SignInForm(QObject* parent = nullptr) : QObject(parent) {}
+    explicit SignInForm(QObject* parent = nullptr)
+        : QObject(parent) {}
 
     [[nodiscard]] QString email() const { return m_email; }
     [[nodiscard]] QString password() const { return m_password; }

@@ -11,7 +11,9 @@ class PosApp;
 class KeyEventFilter : public QObject {
     Q_OBJECT
 public:
-    explicit KeyEventFilter(PosApp& app, QObject* parent = nullptr) : QObject(parent), m_app(app) {}
+    explicit KeyEventFilter(PosApp& app, QObject* parent = nullptr)
+        : QObject(parent)
+        , m_app(app) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -50,7 +50,8 @@ int run(int argc, char** argv) {
     loadCompiledFonts();
 
     const std::filesystem::path dataDir = tillora::dataDirectory();
-    const std::string stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    const std::string stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     auto opened = tillora::SqliteLocalStore::open(dataDir / "tillora.sqlite3", stamp);
     if (!opened.store)
         throw std::runtime_error("cannot open the local store in " + dataDir.string() + ": " + opened.error);
@@ -69,7 +70,8 @@ int run(int argc, char** argv) {
     tillora::QtHttpTransport transport(qEnvironmentVariable("TILLORA_CA_FILE"), &caError);
     if (!caError.isEmpty())
         throw std::runtime_error(caError.toStdString());
-    const QString baseUrl = qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
+    const QString baseUrl =
+        qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
 
     tillora::SilentTonePlayer tones;
     tillora::QtCameraSource camera;

@@ -6,9 +6,9 @@
 #include "platform/SystemClock.h"
 #include "support/MemoryLocalStore.h"
 
+#include "support/QtPrinters.h"
 #include <QCoreApplication>
 #include <QTemporaryFile>
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ QString caFile() {
 }
 
 std::unique_ptr<DoubleServer> httpsDouble() {
-    auto server = std::make_unique<DoubleServer>(certificates().serverCertificatePem, certificates().serverKeyPem);
+    auto server =
+        std::make_unique<DoubleServer>(certificates().serverCertificatePem, certificates().serverKeyPem);
     EXPECT_TRUE(server->listen()) << server->error().toStdString();
     return server;
 }
@@ -48,7 +49,9 @@ struct Client {
     ApiClient api;
 
     Client(const QString& baseUrl, const QString& ca)
-        : transport(ca), api(transport, clock, storage, baseUrl, ApiClient::Options{std::nullopt, [this] { return token; }, {}}) {}
+        : transport(ca)
+        , api(transport, clock, storage, baseUrl,
+              ApiClient::Options{std::nullopt, [this] { return token; }, {}}) {}
 
     ApiResult wait(QCoro::Task<ApiResult> task) { return QCoro::waitFor(std::move(task)); }
 };
@@ -57,17 +60,22 @@ struct Client {
 
 TEST(BackofficeHttps, RoundTripCarriesExactBodyAndHeaders) {
     auto server = httpsDouble();
-    server->script("POST", "/auth/login", Answer::json(200, R"({"data":{"token":"s-1","user":{"id":4}},"extra":[1]})"));
+    server->script("POST", "/auth/login",
+                   Answer::json(200, R"({"data":{"token":"s-1","user":{"id":4}},"extra":[1]})"));
     Client client(server->baseUrl(), caFile());
     client.token = "tok-9";
     const ApiResult result = client.wait(client.api.login("ada@shop.test", "1234", "term-1"));
-    EXPECT_EQ(result.record, Json::parse(R"({"success":true,"status":200,"data":{"token":"s-1","user":{"id":4}},"extra":[1]})"));
+    EXPECT_EQ(
+        result.record,
+        Json::parse(R"({"success":true,"status":200,"data":{"token":"s-1","user":{"id":4}},"extra":[1]})"));
 
     ASSERT_EQ(server->requests().size(), 1u);
     const RecordedRequest& request = server->requests()[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/api/auth/login");
-    EXPECT_EQ(request.body, R"({"email":"ada@shop.test","password":"1234","terminal_token":"term-1","abilities":["pos:access","pos:transactions","pos:offline-sync"]})");
+    EXPECT_EQ(
+        request.body,
+        R"({"email":"ada@shop.test","password":"1234","terminal_token":"term-1","abilities":["pos:access","pos:transactions","pos:offline-sync"]})");
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_EQ(request.header("Authorization"), "Bearer tok-9");
@@ -76,8 +84,8 @@ TEST(BackofficeHttps, RoundTripCarriesExactBodyAndHeaders) {
 TEST(BackofficeHttps, EveryEndpointReachesTheDoubleWithItsMethodAndPath) {
     auto server = httpsDouble();
     Client client(server->baseUrl(), caFile());
-    client.wait(client.api.registerDevice(Json{{"raw", "C"}, {"productUuid", "#C"}, {"labelUuid", nullptr}}, true,
-                                          "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
+    client.wait(client.api.registerDevice(Json{{"raw", "C"}, {"productUuid", "#C"}, {"labelUuid", nullptr}},
+                                          true, "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
     client.wait(client.api.activate_and_load_data("t"));
     client.wait(client.api.getProducts());
     client.wait(client.api.getStaffs());
@@ -88,18 +96,25 @@ TEST(BackofficeHttps, EveryEndpointReachesTheDoubleWithItsMethodAndPath) {
     client.wait(client.api.logoutAll());
     client.wait(client.api.getDevices());
     client.wait(client.api.revokeDevice("a/b"));
-    const std::pair<const char*, const char*> expected[] = {
-        {"POST", "/api/auth/register-device"}, {"POST", "/api/auth/device-activation"}, {"GET", "/api/products/all"},
-        {"GET", "/api/staffs/all"},            {"POST", "/api/new-sale"},               {"GET", "/api/auth/verify"},
-        {"GET", "/api/me"},                    {"POST", "/api/logout"},                 {"POST", "/api/logout-all"},
-        {"GET", "/api/devices"},               {"DELETE", "/api/devices/a%2Fb"}};
+    const std::pair<const char*, const char*> expected[] = {{"POST", "/api/auth/register-device"},
+                                                            {"POST", "/api/auth/device-activation"},
+                                                            {"GET", "/api/products/all"},
+                                                            {"GET", "/api/staffs/all"},
+                                                            {"POST", "/api/new-sale"},
+                                                            {"GET", "/api/auth/verify"},
+                                                            {"GET", "/api/me"},
+                                                            {"POST", "/api/logout"},
+                                                            {"POST", "/api/logout-all"},
+                                                            {"GET", "/api/devices"},
+                                                            {"DELETE", "/api/devices/a%2Fb"}};
     ASSERT_EQ(server->requests().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(server->requests()[i].method, expected[i].first);
         EXPECT_EQ(server->requests()[i].target, expected[i].second);
     }
-    EXPECT_EQ(server->requests()[0].body,
-              R"({"code":{"raw":"C","productUuid":"#C","labelUuid":null},"is_safe":true,"finger_print":"0f8fad5b-d9cb-469f-a165-70867728950e","client":"tillora","runtime":"desktop"})");
+    EXPECT_EQ(
+        server->requests()[0].body,
+        R"({"code":{"raw":"C","productUuid":"#C","labelUuid":null},"is_safe":true,"finger_print":"0f8fad5b-d9cb-469f-a165-70867728950e","client":"tillora","runtime":"desktop"})");
     EXPECT_EQ(server->requests()[1].body, R"({"terminal_token":"t"})");
     EXPECT_FALSE(server->requests()[2].hasHeader("Content-Type"));
 }
@@ -197,9 +212,11 @@ TEST(BackofficeHttps, DemoShopServesAWholeDay) {
     server->setFallback([&shop](const RecordedRequest& request) { return shop.handle(request); });
     Client client(server->baseUrl(), caFile());
 
-    EXPECT_EQ(client.wait(client.api.registerDevice(Json{{"raw", "WRONG"}}, true, "f", "desktop")).member("status"), 422);
-    const ApiResult paired =
-        client.wait(client.api.registerDevice(Json{{"raw", "PAIR-TEST"}, {"productUuid", "#PAIR-TEST"}}, true, "f", "desktop"));
+    EXPECT_EQ(
+        client.wait(client.api.registerDevice(Json{{"raw", "WRONG"}}, true, "f", "desktop")).member("status"),
+        422);
+    const ApiResult paired = client.wait(client.api.registerDevice(
+        Json{{"raw", "PAIR-TEST"}, {"productUuid", "#PAIR-TEST"}}, true, "f", "desktop"));
     ASSERT_TRUE(paired.success());
     const std::string terminalToken = paired.member("key").get<std::string>();
 
@@ -229,7 +246,9 @@ TEST(BackofficeHttps, DemoShopServesAWholeDay) {
     ASSERT_EQ(devices.member("data").size(), 1u);
     EXPECT_EQ(devices.member("data")[0]["is_current"], true);
     EXPECT_TRUE(client.wait(client.api.verify()).statusIs("authenticated"));
-    EXPECT_TRUE(client.wait(client.api.revokeDevice(std::to_string(devices.member("data")[0]["id"].get<int>()))).success());
+    EXPECT_TRUE(
+        client.wait(client.api.revokeDevice(std::to_string(devices.member("data")[0]["id"].get<int>())))
+            .success());
     EXPECT_TRUE(client.wait(client.api.verify()).statusIs(401));
 }
 

@@ -99,8 +99,8 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
     const auto driver = [&](int seed, const QStringList& extra) {
         auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(SALE_DRIVER));
-        process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal, QString::number(seed),
-                                          QStringLiteral("40")} +
+        process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal,
+                                          QString::number(seed), QStringLiteral("40")} +
                               extra);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start();

@@ -43,7 +43,8 @@ struct TerminalRun {
         vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
         storage = std::make_unique<ProtectedLocalStore>(*sqlite, *vault);
         transport = std::make_unique<QtHttpTransport>(caFile);
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, *storage, reachability, random, *transport, tones, camera, decoder, baseUrl});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, *storage, reachability, random, *transport, tones,
+                                                     camera, decoder, baseUrl});
         app->init();
     }
     SessionFlow& session() { return *app->session(); }
@@ -67,8 +68,8 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
     {
         TerminalRun run(dir, server.baseUrl(), ca.fileName());
         EXPECT_FALSE(run.auth().isPaired());
-        QCoro::waitFor(run.session().requestActivationTask(Json{{"raw", "PAIR-FLOW"}, {"productUuid", "#PAIR-FLOW"},
-                                                                {"labelUuid", nullptr}}));
+        QCoro::waitFor(run.session().requestActivationTask(
+            Json{{"raw", "PAIR-FLOW"}, {"productUuid", "#PAIR-FLOW"}, {"labelUuid", nullptr}}));
         ASSERT_TRUE(run.auth().isPaired());
         QCoro::waitFor(run.session().activateTask());
         ASSERT_EQ(run.auth().branches().size(), 2u);

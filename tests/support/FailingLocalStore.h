@@ -8,7 +8,8 @@ namespace tillora::testing {
 // one from then on, as a full disk would.
 class FailingLocalStore final : public LocalStore {
 public:
-    explicit FailingLocalStore(LocalStore& inner) : m_inner(inner) {}
+    explicit FailingLocalStore(LocalStore& inner)
+        : m_inner(inner) {}
 
     void failFrom(int operation, bool andAfter = false) {
         m_failAt = operation;
@@ -16,11 +17,15 @@ public:
     }
     [[nodiscard]] int operations() const { return m_count; }
 
-    [[nodiscard]] std::optional<std::string> read(const std::string& key) const override { return m_inner.read(key); }
+    [[nodiscard]] std::optional<std::string> read(const std::string& key) const override {
+        return m_inner.read(key);
+    }
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override {
         return !shouldFail() && m_inner.write(key, value);
     }
-    [[nodiscard]] bool remove(const std::string& key) override { return !shouldFail() && m_inner.remove(key); }
+    [[nodiscard]] bool remove(const std::string& key) override {
+        return !shouldFail() && m_inner.remove(key);
+    }
     // One operation: it lands whole or not at all.
     [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override {
         return !shouldFail() && m_inner.writeAll(changes);

@@ -38,7 +38,8 @@ public:
 // The real ZXing decoding, run inline so the virtual clock alone drives the frame loop.
 class InlineZXingDecoder final : public BarcodeDecoder {
 public:
-    explicit InlineZXingDecoder(bool withDetector = true) : m_withDetector(withDetector) {}
+    explicit InlineZXingDecoder(bool withDetector = true)
+        : m_withDetector(withDetector) {}
     [[nodiscard]] bool hasDetector() const override { return m_withDetector; }
     QCoro::Task<std::optional<Hit>> detect(QImage frame) override {
         ++detections;

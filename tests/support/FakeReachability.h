@@ -7,7 +7,8 @@ namespace tillora::testing {
 class FakeReachability final : public Reachability {
     Q_OBJECT
 public:
-    explicit FakeReachability(bool online = true) : m_online(online) {}
+    explicit FakeReachability(bool online = true)
+        : m_online(online) {}
     [[nodiscard]] bool isOnline() const override { return m_online; }
 
     void goOnline() {

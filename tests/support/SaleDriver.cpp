@@ -43,7 +43,9 @@ void journal(int fd, const std::string& line) {
         std::abort();
 }
 
-QCoro::Task<> waitMs(Clock& clock, qint64 ms) { co_await clock.sleep(ms * 100); }
+QCoro::Task<> waitMs(Clock& clock, qint64 ms) {
+    co_await clock.sleep(ms * 100);
+}
 
 } // namespace
 
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
 
     AuthStore& auth = *app.authStore();
     if (!auth.isPaired()) {
-        QCoro::waitFor(app.session()->requestActivationTask(Json{{"raw", "PAIR-KILL"}, {"productUuid", "#PAIR-KILL"},
-                                                                 {"labelUuid", nullptr}}));
+        QCoro::waitFor(app.session()->requestActivationTask(
+            Json{{"raw", "PAIR-KILL"}, {"productUuid", "#PAIR-KILL"}, {"labelUuid", nullptr}}));
         QCoro::waitFor(app.session()->activateTask());
         app.session()->set_device_branche(0);
         app.session()->set_device_store(0);
@@ -99,9 +101,8 @@ int main(int argc, char** argv) {
 
     Baskets& baskets = *app.baskets();
     Checkout& checkout = *app.checkout();
-    QObject::connect(&checkout, &Checkout::saleRungUp, [journalFd](const QString& id) {
-        journal(journalFd, "rungup " + id.toStdString());
-    });
+    QObject::connect(&checkout, &Checkout::saleRungUp,
+                     [journalFd](const QString& id) { journal(journalFd, "rungup " + id.toStdString()); });
     for (int sale = 0; sale < sales; ++sale) {
         const int lines = 1 + static_cast<int>(pick() % 3);
         for (int i = 0; i < lines; ++i)

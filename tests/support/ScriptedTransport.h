@@ -2,7 +2,6 @@
 
 #include "platform/HttpTransport.h"
 
-
 #include <deque>
 #include <vector>
 
@@ -20,15 +19,13 @@ public:
     void answer(int status, QByteArray body = {}) {
         replies.push_back({HttpResponse::answered(status, std::move(body)), false});
     }
-    void fail(QString error) {
-        replies.push_back({HttpResponse::failed(std::move(error)), false});
-    }
+    void fail(QString error) { replies.push_back({HttpResponse::failed(std::move(error)), false}); }
     void hang() { replies.push_back({{}, true}); }
 
-    QCoro::Task<HttpResponse> exchange(HttpRequest request, std::shared_ptr<Cancellation> cancellation) override {
+    QCoro::Task<HttpResponse> exchange(HttpRequest request,
+                                       std::shared_ptr<Cancellation> cancellation) override {
         requests.push_back(request);
-        Reply reply = replies.empty() ? Reply{HttpResponse::answered(200), false}
-                                      : replies.front();
+        Reply reply = replies.empty() ? Reply{HttpResponse::answered(200), false} : replies.front();
         if (!replies.empty())
             replies.pop_front();
         if (reply.hang) {
@@ -56,20 +53,17 @@ public:
 };
 
 // Runs a task to its end and keeps its value, so a test can advance time while it waits.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     QCoro::Task<> runner;
     [[nodiscard]] bool done() const { return value.has_value(); }
 };
 
-template <typename T>
-QCoro::Task<> captureInto(QCoro::Task<T> task, std::optional<T>& into) {
+template <typename T> QCoro::Task<> captureInto(QCoro::Task<T> task, std::optional<T>& into) {
     into = co_await std::move(task);
 }
 
-template <typename T>
-std::unique_ptr<Outcome<T>> start(QCoro::Task<T> task) {
+template <typename T> std::unique_ptr<Outcome<T>> start(QCoro::Task<T> task) {
     auto outcome = std::make_unique<Outcome<T>>();
     outcome->runner = captureInto(std::move(task), outcome->value);
     return outcome;

@@ -26,8 +26,8 @@ struct Till {
     std::unique_ptr<PosApp> app;
 
     PosApp& start() {
-        app = std::make_unique<PosApp>(
-            PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones,
+                                                     camera, decoder, QStringLiteral("https://bo.test/api")});
         app->init();
         return *app;
     }
@@ -54,9 +54,12 @@ struct Till {
         return titles;
     }
     // The catalogue as stored, whatever its shape inside the store.
-    [[nodiscard]] Json storedProducts() { return StoredCatalogue(storage).readJson().value_or(Json(nullptr)); }
+    [[nodiscard]] Json storedProducts() {
+        return StoredCatalogue(storage).readJson().value_or(Json(nullptr));
+    }
     [[nodiscard]] Json storedQueue() {
-        return storage.values.contains("pending_sales") ? Json::parse(storage.values["pending_sales"]) : Json::array();
+        return storage.values.contains("pending_sales") ? Json::parse(storage.values["pending_sales"])
+                                                        : Json::array();
     }
 };
 

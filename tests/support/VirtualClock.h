@@ -11,7 +11,8 @@ namespace tillora::testing {
 // (and of their start for equal times), each seeing the clock at its own due time.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(qint64 startMs = 1'750'000'000'000) : m_now(startMs) {}
+    explicit VirtualClock(qint64 startMs = 1'750'000'000'000)
+        : m_now(startMs) {}
 
     [[nodiscard]] qint64 nowMs() const override { return m_now; }
     TimerId startTimer(qint64 delayMs, std::function<void()> callback) override;

@@ -45,7 +45,9 @@ struct ClassifyCase {
     const char* expected;
 };
 
-void PrintTo(const ClassifyCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const ClassifyCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 class Classification : public ::testing::TestWithParam<ClassifyCase> {};
 
@@ -74,19 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "message":"Unauthorized session. Please log in again."})"},
         ClassifyCase{"unauthorized_message", 401, R"({"message":"Token expired","data":1})",
                      R"({"success":false,"status":401,"message":"Token expired"})"},
-        ClassifyCase{"unauthorized_empty_message", 401, R"({"message":""})",
-                     R"({"success":false,"status":401,"message":"Unauthorized session. Please log in again."})"},
+        ClassifyCase{
+            "unauthorized_empty_message", 401, R"({"message":""})",
+            R"({"success":false,"status":401,"message":"Unauthorized session. Please log in again."})"},
         ClassifyCase{"validation_default", 422, "{}",
                      R"({"success":false,"status":422,"message":"Validation failed.","errors":{}})"},
         ClassifyCase{"validation_message_only", 422, R"({"message":"Bad PIN"})",
                      R"({"success":false,"status":422,"message":"Bad PIN","errors":{}})"},
-        ClassifyCase{"validation_errors", 422, R"({"errors":{"password":["Wrong PIN"]}})",
-                     R"({"success":false,"status":422,"message":"Validation failed.","errors":{"password":["Wrong PIN"]}})"},
+        ClassifyCase{
+            "validation_errors", 422, R"({"errors":{"password":["Wrong PIN"]}})",
+            R"({"success":false,"status":422,"message":"Validation failed.","errors":{"password":["Wrong PIN"]}})"},
         ClassifyCase{"server_error_page", 500, "<h1>Oops</h1>",
                      R"({"success":false,"status":500,"message":"HTTP error 500"})"},
         ClassifyCase{"server_error_message", 503, R"({"message":"Maintenance","retry":5})",
                      R"({"success":false,"status":503,"message":"Maintenance"})"},
-        ClassifyCase{"redirect_unfollowed", 302, "", R"({"success":false,"status":302,"message":"HTTP error 302"})"}),
+        ClassifyCase{"redirect_unfollowed", 302, "",
+                     R"({"success":false,"status":302,"message":"HTTP error 302"})"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ApiClientUrls, BaseUrlAndPathRules) {
@@ -220,8 +225,8 @@ TEST(ApiClientUnauthorized, NoticeReachesTheCallbackBeforeTheCaller) {
 TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
     Pipeline p;
     p.run(p.client.login("ada@shop.test", "4321", "term-9"));
-    p.run(p.client.registerDevice(Json::parse(R"({"labelUuid":null,"raw":"PAIR-1","productUuid":"#PAIR-1"})"), true,
-                                  "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
+    p.run(p.client.registerDevice(Json::parse(R"({"labelUuid":null,"raw":"PAIR-1","productUuid":"#PAIR-1"})"),
+                                  true, "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
     p.run(p.client.activate_and_load_data("term-9"));
     p.run(p.client.createSale(Json::parse(R"({"transaction_id":"cart-1","state":"fresh"})")));
     struct Expected {
@@ -251,9 +256,12 @@ TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
     q.run(q.client.getDevices());
     q.run(q.client.getStaffs());
     q.run(q.client.getMe());
-    const std::pair<const char*, const char*> bodiless[] = {{"GET", "/api/products/all"}, {"GET", "/api/auth/verify"},
-                                                            {"POST", "/api/logout"},      {"POST", "/api/logout-all"},
-                                                            {"GET", "/api/devices"},      {"GET", "/api/staffs/all"},
+    const std::pair<const char*, const char*> bodiless[] = {{"GET", "/api/products/all"},
+                                                            {"GET", "/api/auth/verify"},
+                                                            {"POST", "/api/logout"},
+                                                            {"POST", "/api/logout-all"},
+                                                            {"GET", "/api/devices"},
+                                                            {"GET", "/api/staffs/all"},
                                                             {"GET", "/api/me"}};
     for (std::size_t i = 0; i < std::size(bodiless); ++i) {
         EXPECT_EQ(q.transport.requests[i].method, bodiless[i].first);
@@ -265,12 +273,9 @@ TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
 
 TEST(ApiEndpoints, RevokeDeviceKeepsTheIdentifierInOnePathSegment) {
     const std::pair<const char*, const char*> cases[] = {
-        {"42", "https://bo.test/api/devices/42"},
-        {"../x", "https://bo.test/api/devices/..%2Fx"},
-        {"a/b", "https://bo.test/api/devices/a%2Fb"},
-        {"?q", "https://bo.test/api/devices/%3Fq"},
-        {"#f", "https://bo.test/api/devices/%23f"},
-        {"a b%", "https://bo.test/api/devices/a%20b%25"},
+        {"42", "https://bo.test/api/devices/42"},     {"../x", "https://bo.test/api/devices/..%2Fx"},
+        {"a/b", "https://bo.test/api/devices/a%2Fb"}, {"?q", "https://bo.test/api/devices/%3Fq"},
+        {"#f", "https://bo.test/api/devices/%23f"},   {"a b%", "https://bo.test/api/devices/a%20b%25"},
     };
     for (const auto& [identifier, url] : cases) {
         Pipeline p;

@@ -24,9 +24,9 @@ struct Fixture {
     ScriptedTransport transport;
 
     std::unique_ptr<AuthStore> start() {
-        return std::make_unique<AuthStore>(
-            AuthStore::Ports{storage, reachability, random, clock, transport, QStringLiteral("https://bo.test/api")},
-            AuthStore::Options{});
+        return std::make_unique<AuthStore>(AuthStore::Ports{storage, reachability, random, clock, transport,
+                                                            QStringLiteral("https://bo.test/api")},
+                                           AuthStore::Options{});
     }
 };
 
@@ -60,7 +60,9 @@ struct SessionCase {
     bool locked;
 };
 
-void PrintTo(const SessionCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const SessionCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 class AuthStoreSessionTable : public ::testing::TestWithParam<SessionCase> {};
 
@@ -80,17 +82,41 @@ TEST_P(AuthStoreSessionTable, RestoresSessionAndStateMachines) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AuthStoreSessionTable,
     ::testing::Values(
-        SessionCase{"tokenAndUser", {{"pos_auth_token", "t"}, {"pos_auth_user", R"({"email":"a@b"})"}}, true,
-                    "authenticated", "synced", false},
-        SessionCase{"locked", {{"pos_auth_token", "t"}, {"pos_auth_user", "{}"}, {"pos_is_locked", "true"}}, true,
-                    "locked", "synced", true},
-        SessionCase{"lockNotExactlyTrue", {{"pos_auth_token", "t"}, {"pos_auth_user", "{}"}, {"pos_is_locked", "TRUE"}},
-                    true, "authenticated", "synced", false},
-        SessionCase{"userDoesNotParse", {{"pos_auth_token", "t"}, {"pos_auth_user", "{oops"}}, true, "logged_out",
-                    "synced", false},
-        SessionCase{"emptyToken", {{"pos_auth_token", ""}, {"pos_auth_user", "{}"}}, true, "logged_out", "synced",
+        SessionCase{"tokenAndUser",
+                    {{"pos_auth_token", "t"}, {"pos_auth_user", R"({"email":"a@b"})"}},
+                    true,
+                    "authenticated",
+                    "synced",
                     false},
-        SessionCase{"offline", {{"pos_auth_token", "t"}, {"pos_auth_user", "{}"}}, false, "authenticated", "offline",
+        SessionCase{"locked",
+                    {{"pos_auth_token", "t"}, {"pos_auth_user", "{}"}, {"pos_is_locked", "true"}},
+                    true,
+                    "locked",
+                    "synced",
+                    true},
+        SessionCase{"lockNotExactlyTrue",
+                    {{"pos_auth_token", "t"}, {"pos_auth_user", "{}"}, {"pos_is_locked", "TRUE"}},
+                    true,
+                    "authenticated",
+                    "synced",
+                    false},
+        SessionCase{"userDoesNotParse",
+                    {{"pos_auth_token", "t"}, {"pos_auth_user", "{oops"}},
+                    true,
+                    "logged_out",
+                    "synced",
+                    false},
+        SessionCase{"emptyToken",
+                    {{"pos_auth_token", ""}, {"pos_auth_user", "{}"}},
+                    true,
+                    "logged_out",
+                    "synced",
+                    false},
+        SessionCase{"offline",
+                    {{"pos_auth_token", "t"}, {"pos_auth_user", "{}"}},
+                    false,
+                    "authenticated",
+                    "offline",
                     false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -117,9 +143,9 @@ TEST(AuthStoreRestore, ClearLocalSessionRemovesExactlyItsEightKeys) {
     const std::vector<std::string> cleared = {"pos_auth_token", "pos_auth_user",     "pos_auth_abilities",
                                               "pos_is_locked",  "pos_auth_verifier", "products",
                                               "terminal_token", "terminal_name"};
-    const std::vector<std::string> kept = {"pos_device_id", "tillora_device_id", "staffs",       "business",
-                                           "branche",       "store",             "staff",        "pending_sales",
-                                           "pos_shift_stats", "pos_theme"};
+    const std::vector<std::string> kept = {
+        "pos_device_id", "tillora_device_id", "staffs",          "business", "branche", "store",
+        "staff",         "pending_sales",     "pos_shift_stats", "pos_theme"};
     for (const auto& key : cleared)
         f.storage.values[key] = "\"x\"";
     for (const auto& key : kept)

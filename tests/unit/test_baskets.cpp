@@ -29,7 +29,8 @@ struct Shop : Till {
 
 TEST(BasketReservation, AddingTwiceMakesOneLineAndReservesBoth) {
     Shop s;
-    QAbstractItemModelTester tester(s.baskets().lineModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(s.baskets().lineModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     s.baskets().addToCart(0);
     s.baskets().addToCart(0);
     ASSERT_EQ(s.baskets().lines().size(), 1u);
@@ -80,9 +81,11 @@ TEST(BasketReservation, StepsAndPackagings) {
         s.baskets().updateQuantity(0, c.step);
         const int quantity = s.baskets().lines().empty() ? 0 : s.baskets().lines()[0].quantity;
         EXPECT_EQ(quantity, c.quantityAfter) << c.name;
-        EXPECT_EQ(s.stockOf(s.catalog().products()[static_cast<std::size_t>(c.catalogueIndex)].id.value()), c.stockAfter)
+        EXPECT_EQ(s.stockOf(s.catalog().products()[static_cast<std::size_t>(c.catalogueIndex)].id.value()),
+                  c.stockAfter)
             << c.name;
-        EXPECT_EQ(s.toastTitles(), c.toast ? QStringList{QString::fromLatin1(c.toast)} : QStringList{}) << c.name;
+        EXPECT_EQ(s.toastTitles(), c.toast ? QStringList{QString::fromLatin1(c.toast)} : QStringList{})
+            << c.name;
     }
 }
 
@@ -133,7 +136,9 @@ TEST(BasketDeletion, IndexRules) {
             s.baskets().create_cart();
         s.baskets().switch_cart(c.active);
         const std::string survivorId =
-            c.baskets > 1 ? s.baskets().carts()[c.deleted == 0 ? 2u : static_cast<std::size_t>(c.activeAfter)].id : "";
+            c.baskets > 1
+                ? s.baskets().carts()[c.deleted == 0 ? 2u : static_cast<std::size_t>(c.activeAfter)].id
+                : "";
         s.baskets().delete_cart(c.deleted);
         EXPECT_EQ(s.baskets().activeCartIndex(), c.activeAfter) << c.name;
         EXPECT_EQ(s.baskets().cartCount(), c.countAfter) << c.name;
@@ -176,7 +181,8 @@ TEST(BasketClear, NothingToClearSaysNothingAndAClearReloadsStock) {
 
 TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
     Till t;
-    t.stock(R"([{"id":1,"name":"A","sale_price":5,"available_stock":9},{"id":2,"name":"B","sale_price":2.5,"available_stock":9}])");
+    t.stock(
+        R"([{"id":1,"name":"A","sale_price":5,"available_stock":9},{"id":2,"name":"B","sale_price":2.5,"available_stock":9}])");
     t.start();
     Baskets baskets(Baskets::Parts{t.catalog(), *t.app, {}, t.clock, t.random, t.storage, 0.08});
     baskets.startWith(newCart(t.clock, t.random));

@@ -20,7 +20,8 @@ TEST(SymbolDecoding, EveryFormatIsFoundInACameraFrame) {
         const char* read; // what the symbol reads as
     };
     const Case cases[] = {
-        {BarcodeFormat::QRCode, "https://shop.test/u#P2/L1", 240, 240, "qr_code", "https://shop.test/u#P2/L1"},
+        {BarcodeFormat::QRCode, "https://shop.test/u#P2/L1", 240, 240, "qr_code",
+         "https://shop.test/u#P2/L1"},
         {BarcodeFormat::Code128, "P1001", 360, 120, "code_128", "P1001"},
         {BarcodeFormat::Code39, "P1002", 400, 120, "code_39", "P1002"},
         {BarcodeFormat::EAN13, "615000000100", 360, 140, "ean_13", "6150000001003"},
@@ -35,7 +36,8 @@ TEST(SymbolDecoding, EveryFormatIsFoundInACameraFrame) {
         EXPECT_EQ(hit->format, c.name);
         EXPECT_EQ(hit->text, c.read) << c.name;
     }
-    EXPECT_FALSE(decodeQrCode(symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120))) << "the QR decoder reads QR only";
+    EXPECT_FALSE(decodeQrCode(symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120)))
+        << "the QR decoder reads QR only";
     EXPECT_EQ(decodeQrCode(symbolFrame(BarcodeFormat::QRCode, "P7", 200, 200)), QStringLiteral("P7"));
     QImage blank(1280, 720, QImage::Format_RGB32);
     blank.fill(Qt::white);
@@ -47,7 +49,8 @@ TEST(SymbolDecoding, TheWorkerThreadDecoderGivesTheSameAnswers) {
     const auto hit = QCoro::waitFor(decoder.detect(symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120)));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->text, "P1001");
-    EXPECT_EQ(QCoro::waitFor(decoder.decodeQr(symbolFrame(BarcodeFormat::QRCode, "P7", 200, 200))), QStringLiteral("P7"));
+    EXPECT_EQ(QCoro::waitFor(decoder.decodeQr(symbolFrame(BarcodeFormat::QRCode, "P7", 200, 200))),
+              QStringLiteral("P7"));
 }
 
 namespace {

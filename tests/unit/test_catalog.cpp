@@ -27,14 +27,16 @@ constexpr const char* Shelf = R"([
 } // namespace
 
 TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
-    for (const char* body : {R"({"data":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]})",
-                             R"({"data":{"products":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]}})"}) {
+    for (const char* body :
+         {R"({"data":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]})",
+          R"({"data":{"products":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]}})"}) {
         Till t;
         t.start();
         t.transport.answer(200, body);
         auto outcome = start(t.app->loadStockTask());
         EXPECT_EQ(t.catalog().products().size(), 2u) << body;
-        EXPECT_EQ(dumpJson(t.storedProducts()), R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
+        EXPECT_EQ(dumpJson(t.storedProducts()),
+                  R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
         EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "X"}));
         EXPECT_EQ(t.catalog().catalogError(), "");
         EXPECT_FALSE(t.catalog().isLoadingCatalog());
@@ -72,7 +74,8 @@ TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
 TEST(CatalogLoad, CategoriesInFirstAppearanceOrderWithoutEmptyOnes) {
     Till t;
     t.start();
-    t.transport.answer(200, R"({"data":[{"name":"a","category":"Drinks"},{"name":"b"},{"name":"c","category":"Food"},
+    t.transport.answer(
+        200, R"({"data":[{"name":"a","category":"Drinks"},{"name":"b"},{"name":"c","category":"Food"},
         {"name":"d","category":"Drinks"},{"name":"e","category":""},{"name":"f","category":"All"}]})");
     auto outcome = start(t.app->loadStockTask());
     EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "Drinks", "Food"}));
@@ -104,7 +107,9 @@ TEST(CatalogSearch, RulesAsTheCashierTypes) {
         {"Gone", "", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(names(catalog, catalog.filter(QString::fromLatin1(c.category), QString::fromLatin1(c.search))), c.found)
+        EXPECT_EQ(
+            names(catalog, catalog.filter(QString::fromLatin1(c.category), QString::fromLatin1(c.search))),
+            c.found)
             << c.category << " / '" << c.search << "'";
 }
 
@@ -112,13 +117,15 @@ TEST(CatalogSearch, FilteredModelFollowsSearchCategoryAndStock) {
     Till t;
     t.stock(Shelf);
     t.start();
-    QAbstractItemModelTester tester(t.catalog().filteredModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(t.catalog().filteredModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     t.catalog().setSearch(QStringLiteral("juice"));
     ASSERT_EQ(t.catalog().filteredModel()->rowCount(), 1);
     t.catalog().setActiveCategory(QStringLiteral("Drinks"));
     EXPECT_EQ(t.catalog().filteredModel()->rowCount(), 1);
     int changed = 0;
-    QObject::connect(t.catalog().filteredModel(), &QAbstractItemModel::dataChanged, [&changed] { ++changed; });
+    QObject::connect(t.catalog().filteredModel(), &QAbstractItemModel::dataChanged,
+                     [&changed] { ++changed; });
     t.catalog().setAvailableStock(3, 1);
     t.catalog().setAvailableStock(0, 1); // not shown: no signal
     EXPECT_EQ(changed, 1);

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "support/FailingLocalStore.h"
+#include "support/QtPrinters.h"
 #include "support/Till.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +67,13 @@ TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {
     ASSERT_EQ(c.transport.requests.size(), 1u);
     const HttpRequest& post = c.transport.requests[0];
     EXPECT_EQ(post.url.toString(), "https://bo.test/api/new-sale");
-    EXPECT_EQ(post.body.toStdString(),
-              R"({"transaction_id":")" + transactionId +
-                  R"(","user_id":4,"client_id":9,"payment_method":"card","is_refund":false,)"
-                  R"("products":[{"id":1,"quantity":2,"price":5,"discount":0},{"id":2,"quantity":1,"price":2.15,"discount":0.5}],)"
-                  R"("labels":[],"subtotal":12.15,"discount_total":0,"total":12.15,)"
-                  R"("customer_name":null,"customer_phone":null,"customer_email":null,"state":"fresh"})");
+    EXPECT_EQ(
+        post.body.toStdString(),
+        R"({"transaction_id":")" + transactionId +
+            R"(","user_id":4,"client_id":9,"payment_method":"card","is_refund":false,)"
+            R"("products":[{"id":1,"quantity":2,"price":5,"discount":0},{"id":2,"quantity":1,"price":2.15,"discount":0.5}],)"
+            R"("labels":[],"subtotal":12.15,"discount_total":0,"total":12.15,)"
+            R"("customer_name":null,"customer_phone":null,"customer_email":null,"state":"fresh"})");
     EXPECT_EQ(c.transport.header(0, "Authorization"), "Bearer tok");
 }
 
@@ -89,7 +90,8 @@ TEST(CheckoutPost, OutcomesByAnswer) {
         {"serverError", [](ScriptedTransport& t) { t.answer(503); }, 0, "pending"},
         {"unauthorized", [](ScriptedTransport& t) { t.answer(401); }, 0, "failed"},
         {"validation", [](ScriptedTransport& t) { t.answer(422); }, 0, "failed"},
-        {"noNetwork", [](ScriptedTransport& t) { t.fail(QStringLiteral("Network unreachable")); }, 0, "unresolved"},
+        {"noNetwork", [](ScriptedTransport& t) { t.fail(QStringLiteral("Network unreachable")); }, 0,
+         "unresolved"},
         {"timeout", [](ScriptedTransport& t) { t.hang(); }, 5000, "unresolved"},
     };
     for (const Case& c : cases) {
@@ -189,7 +191,8 @@ TEST(CheckoutFailurePath, WhenNothingCanBeWrittenTheCashierIsToldAndCheckoutEnds
     t.signIn();
     t.stock(Shelf);
     FailingLocalStore failing(t.storage);
-    t.app = std::make_unique<PosApp>(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera, t.decoder,
+    t.app = std::make_unique<PosApp>(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport,
+                                                   t.tones, t.camera, t.decoder,
                                                    QStringLiteral("https://bo.test/api")});
     t.app->init();
     t.baskets().addToCart(0);

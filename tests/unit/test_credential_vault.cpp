@@ -19,7 +19,8 @@ TEST(SodiumCredentialVault, RoundTripsUnderOneKeyOnly) {
     auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
     ASSERT_TRUE(vault) << error;
 
-    for (const std::string& plain : std::vector<std::string>{"", "t", "Bearer-ish 1|abcdef", std::string(10000, 'x')}) {
+    for (const std::string& plain :
+         std::vector<std::string>{"", "t", "Bearer-ish 1|abcdef", std::string(10000, 'x')}) {
         const auto sealed = vault->protect(plain);
         ASSERT_TRUE(sealed);
         if (plain.size() > 4) {

@@ -127,7 +127,8 @@ TEST(SqliteLocalStore, DamagedPagesAreDetectedAndSetAside) {
         // Fold the write-ahead log in, then scribble over the middle of the table's pages.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                     nullptr);
         sqlite3_close(db);
         std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
         out.seekp(4096 * 3);
@@ -146,7 +147,8 @@ TEST(ProtectedLocalStore, CredentialsNeverReachTheDatabaseFileInClear) {
     std::string error;
     auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
     ASSERT_TRUE(vault) << error;
-    const std::string secrets[] = {"session-token-3f9a1c", "terminal-token-77d2e0", "{\"email\":\"a@b.c\",\"hash\":\"h\"}"};
+    const std::string secrets[] = {"session-token-3f9a1c", "terminal-token-77d2e0",
+                                   "{\"email\":\"a@b.c\",\"hash\":\"h\"}"};
     {
         auto sqlite = openStore(file);
         ProtectedLocalStore store(*sqlite, *vault);

@@ -9,8 +9,11 @@ using namespace tillora::testing;
 namespace {
 
 Json sale(const char* id, double total = 10) {
-    return Json{{"transaction_id", id}, {"payment_method", "cash"}, {"products", Json::array({Json{{"id", 1}}})},
-                {"total", total}, {"state", "pending"}};
+    return Json{{"transaction_id", id},
+                {"payment_method", "cash"},
+                {"products", Json::array({Json{{"id", 1}}})},
+                {"total", total},
+                {"state", "pending"}};
 }
 
 struct Queue : Till {
@@ -141,7 +144,8 @@ TEST(SyncTriggers, ManualAndConfirmedRuns) {
     q.enqueue({"A"});
     q.reachability.goOffline();
     q.queue().manualSyncTrigger();
-    EXPECT_EQ(q.app->notifications()->toasts().back().message, "You must be connected to the internet to sync.");
+    EXPECT_EQ(q.app->notifications()->toasts().back().message,
+              "You must be connected to the internet to sync.");
     EXPECT_FALSE(q.queue().showSyncConfirmationModal());
     EXPECT_EQ(q.queue().getAutoSyncStatus(), "Offline");
 
@@ -183,7 +187,8 @@ TEST(SyncTriggers, NetworkBackAnnouncesAndRunsTwoSecondsLater) {
 TEST(InFlight, ASaleLeftInFlightByACrashIsQueuedAtTheNextStart) {
     Till t;
     t.signIn();
-    t.storage.values["pending_sale_in_flight"] = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
+    t.storage.values["pending_sale_in_flight"] =
+        R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
     t.start();
     ASSERT_EQ(t.queue().count(), 1);
     EXPECT_EQ(t.storedQueue()[0]["state"], "unresolved");

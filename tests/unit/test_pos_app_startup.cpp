@@ -1,6 +1,7 @@
 #include "app/Appearance.h"
 #include "app/Notifications.h"
 #include "app/PosApp.h"
+#include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
@@ -11,14 +12,13 @@
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
-#include "platform/TonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
 
+#include "support/QtPrinters.h"
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ struct Terminal {
     std::unique_ptr<PosApp> app;
 
     PosApp& start() {
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones,
+                                                     camera, decoder, QStringLiteral("https://bo.test/api")});
         app->init();
         return *app;
     }
@@ -105,7 +106,10 @@ TEST(PosAppStartup, ToggleThemePersistsAndApplies) {
 
 TEST(PosAppStartup, StoredProductsFallBackToAnEmptyCatalogue) {
     const std::pair<std::optional<std::string>, std::size_t> cases[] = {
-        {std::nullopt, 0}, {"", 0}, {"not json", 0}, {"{\"name\":\"x\"}", 0},
+        {std::nullopt, 0},
+        {"", 0},
+        {"not json", 0},
+        {"{\"name\":\"x\"}", 0},
         {R"([{"id":1,"uuid":"#A","name":"A","sale_price":2,"available_stock":3},{"id":2,"name":"B"}])", 2}};
     for (const auto& [stored, count] : cases) {
         Terminal t;
@@ -144,7 +148,8 @@ TEST(PosAppStartup, UnreadableStaffChangesNothing) {
 
 TEST(PosAppStartup, StoredShiftTotalsReplaceTheFreshOnesWhole) {
     Terminal t;
-    t.storage.values["pos_shift_stats"] = R"({"salesCount":3,"totalRevenue":45.5,"cashTotal":45.5,"startTime":"08:15"})";
+    t.storage.values["pos_shift_stats"] =
+        R"({"salesCount":3,"totalRevenue":45.5,"cashTotal":45.5,"startTime":"08:15"})";
     PosApp& app = t.start();
     const ShiftStats& stats = app.checkout()->shiftStats();
     EXPECT_EQ(stats.salesCount, 3);
@@ -156,7 +161,8 @@ TEST(PosAppStartup, StoredShiftTotalsReplaceTheFreshOnesWhole) {
 TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
     {
         Terminal t;
-        t.storage.values["pending_sales"] = R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
+        t.storage.values["pending_sales"] =
+            R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
         EXPECT_EQ(t.start().pendingSales()->count(), 2);
     }
     Terminal t;
@@ -179,7 +185,9 @@ struct KeyCase {
     bool opensCheckout;
 };
 
-void PrintTo(const KeyCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const KeyCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
 
 class PosAppKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -208,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"F9EmptyBasket", Qt::Key_F9, Qt::NoModifier, true, false, true, false},
                       KeyCase{"F9SignedOut", Qt::Key_F9, Qt::NoModifier, false, true, true, false},
                       KeyCase{"CtrlEnter", Qt::Key_Return, Qt::ControlModifier, true, true, true, true},
-                      KeyCase{"CtrlKeypadEnter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, true, true,
-                              true, true},
+                      KeyCase{"CtrlKeypadEnter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier,
+                              true, true, true, true},
                       KeyCase{"PlainEnter", Qt::Key_Return, Qt::NoModifier, true, true, false, false},
                       KeyCase{"ShiftF9", Qt::Key_F9, Qt::ShiftModifier, true, true, true, true},
                       KeyCase{"OtherKey", Qt::Key_A, Qt::NoModifier, true, true, false, false}),
@@ -230,7 +238,8 @@ TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
 TEST(PosAppNetwork, OfflineWarnsOnceAndTheWarningExpiresAfterFiveSeconds) {
     Terminal t;
     PosApp& app = t.start();
-    QAbstractItemModelTester tester(app.notifications(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(app.notifications(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     t.reachability.goOffline();
     EXPECT_FALSE(app.isOnlineMode());
     EXPECT_FALSE(app.authStore()->isOnline());
@@ -284,7 +293,8 @@ TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
     Terminal t;
     FailingLocalStore failing(t.storage);
     failing.failFrom(1, true);
-    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera, t.decoder, QStringLiteral("https://bo.test/api")});
+    PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera,
+                             t.decoder, QStringLiteral("https://bo.test/api")});
     app.init();
     app.appearance()->toggleTheme();
     ASSERT_GE(app.notifications()->rowCount(), 1);

@@ -29,7 +29,8 @@ TEST(Product, ReadsTheMembersTheTerminalUsesAndKeepsTheRest) {
 }
 
 TEST(Product, MembersOfAnUnexpectedTypeAreKeptAsReceived) {
-    const Json record = Json::parse(R"({"id": "7", "name": "Odd", "sale_price": "12.50", "available_stock": 2})");
+    const Json record =
+        Json::parse(R"({"id": "7", "name": "Odd", "sale_price": "12.50", "available_stock": 2})");
     const Product product = Product::fromJson(record);
     EXPECT_FALSE(product.id);
     EXPECT_FALSE(product.salePrice);

@@ -41,7 +41,8 @@ TEST(ScanCodeParsing, Table) {
         EXPECT_EQ(code->labelUuid, c.label) << c.text;
     }
     EXPECT_FALSE(extractCodeFromUrl(""));
-    EXPECT_EQ(extractCodeFromUrl("A1")->toJson(), Json::parse(R"({"raw":"A1","productUuid":"#A1","labelUuid":null})"));
+    EXPECT_EQ(extractCodeFromUrl("A1")->toJson(),
+              Json::parse(R"({"raw":"A1","productUuid":"#A1","labelUuid":null})"));
 }
 
 namespace {

@@ -48,15 +48,15 @@ struct Session {
         AuthStore::Options options;
         options.onOfflineSync = [this] { ++onlineSyncs; };
         options.verifierCost = FastCost;
-        store = std::make_unique<AuthStore>(
-            AuthStore::Ports{storage, reachability, random, clock, transport, QStringLiteral("https://bo.test/api")},
-            options);
+        store = std::make_unique<AuthStore>(AuthStore::Ports{storage, reachability, random, clock, transport,
+                                                             QStringLiteral("https://bo.test/api")},
+                                            options);
         form = std::make_unique<SignInForm>();
         devices = std::make_unique<DeviceSessions>();
         notifications = std::make_unique<Notifications>(clock);
-        flow = std::make_unique<SessionFlow>(SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock,
-                                                                storage, random, [this] { ++catalogueReloads; },
-                                                                [this] { ++pairingScans; }});
+        flow = std::make_unique<SessionFlow>(
+            SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock, storage, random,
+                               [this] { ++catalogueReloads; }, [this] { ++pairingScans; }});
     }
     void storeSession(bool locked = false) {
         storage.values["pos_auth_token"] = "tok";
@@ -78,7 +78,8 @@ struct Session {
         return paths;
     }
     void signInOnline(const char* pin = "1234") {
-        transport.answer(200, R"({"data":{"user":{"id":1,"email":"ada@shop.test"},"token":"fresh","abilities":null}})");
+        transport.answer(
+            200, R"({"data":{"user":{"id":1,"email":"ada@shop.test"},"token":"fresh","abilities":null}})");
         store->chooseStaff(Json::parse(Ada));
         for (const QChar digit : QString::fromLatin1(pin))
             flow->pin_input(QString(digit));
@@ -98,7 +99,8 @@ TEST(SessionStateMachine, EventsMoveSessionAndLockAsTabled) {
     };
     const Case cases[] = {
         {"lock", false, [](Session& s) { s.flow->lockTerminal(); }, "locked", true, "true"},
-        {"unauthorized", false, [](Session& s) { s.store->handleUnauthorized(); }, "reauth_required", true, "true"},
+        {"unauthorized", false, [](Session& s) { s.store->handleUnauthorized(); }, "reauth_required", true,
+         "true"},
         {"validAfterLock", true,
          [](Session& s) {
              s.transport.answer(200);
@@ -113,7 +115,8 @@ TEST(SessionStateMachine, EventsMoveSessionAndLockAsTabled) {
          },
          "locked", true, "true"},
         {"signInLiftsLock", true, [](Session& s) { s.signInOnline(); }, "authenticated", false, "false"},
-        {"logout", true, [](Session& s) { s.flow->logoutCurrentTerminal(); }, "logged_out", false, std::nullopt},
+        {"logout", true, [](Session& s) { s.flow->logoutCurrentTerminal(); }, "logged_out", false,
+         std::nullopt},
         {"pairingAnswer", false,
          [](Session& s) {
              s.transport.answer(200, R"({"success":false,"status":"pairing"})");
@@ -129,7 +132,8 @@ TEST(SessionStateMachine, EventsMoveSessionAndLockAsTabled) {
         EXPECT_EQ(s.store->sessionStatus(), c.status) << c.name;
         EXPECT_EQ(s.store->isLocked(), c.locked) << c.name;
         const auto stored = s.storage.values.find("pos_is_locked");
-        EXPECT_EQ(stored == s.storage.values.end() ? std::nullopt : std::optional<std::string>(stored->second),
+        EXPECT_EQ(stored == s.storage.values.end() ? std::nullopt
+                                                   : std::optional<std::string>(stored->second),
                   c.storedLock)
             << c.name;
     }
@@ -146,14 +150,16 @@ TEST(SessionVerification, OutcomesAndTheirEffects) {
     };
     const Case cases[] = {
         {"plain200", [](ScriptedTransport& t) { t.answer(200); }, true, "synced", "authenticated", 1},
-        {"authenticatedText", [](ScriptedTransport& t) { t.answer(200, R"({"status":"authenticated","success":false})"); },
-         true, "synced", "authenticated", 1},
+        {"authenticatedText",
+         [](ScriptedTransport& t) { t.answer(200, R"({"status":"authenticated","success":false})"); }, true,
+         "synced", "authenticated", 1},
         {"successFalse", [](ScriptedTransport& t) { t.answer(200, R"({"success":false})"); }, true, "offline",
          "authenticated", 0},
-        {"rejected", [](ScriptedTransport& t) { t.answer(401); }, false, "reauth_required", "reauth_required", 0},
+        {"rejected", [](ScriptedTransport& t) { t.answer(401); }, false, "reauth_required", "reauth_required",
+         0},
         {"serverError", [](ScriptedTransport& t) { t.answer(500); }, true, "offline", "authenticated", 0},
-        {"unreachable", [](ScriptedTransport& t) { t.fail(QStringLiteral("Connection refused")); }, true, "offline",
-         "authenticated", 0},
+        {"unreachable", [](ScriptedTransport& t) { t.fail(QStringLiteral("Connection refused")); }, true,
+         "offline", "authenticated", 0},
     };
     for (const Case& c : cases) {
         Session s;
@@ -256,7 +262,8 @@ TEST(SessionDevices, ListFallbackAndRevocation) {
     s.storage.values["terminal_name"] = "Till 1";
     s.start();
     s.store->setTerminalName(std::string("Till 1"));
-    s.transport.answer(200, R"({"data":[{"id":5,"device_name":"A"},{"token_id":"t-9","name":"B"},{"id":7}]})");
+    s.transport.answer(200,
+                       R"({"data":[{"id":5,"device_name":"A"},{"token_id":"t-9","name":"B"},{"id":7}]})");
     s.flow->openDevicesModal();
     EXPECT_TRUE(s.devices->showDevicesModal());
     EXPECT_FALSE(s.devices->isFetchingDevices());
@@ -396,7 +403,8 @@ TEST(PinPad, KeySequences) {
         s.storage.values["staff"] = Ada;
         s.start();
         for (int i = 0; i < 3; ++i)
-            s.transport.answer(422, R"({"message":"Wrong PIN","errors":{"password":["The PIN is incorrect."]}})");
+            s.transport.answer(422,
+                               R"({"message":"Wrong PIN","errors":{"password":["The PIN is incorrect."]}})");
         for (const QString& key : c.keys)
             s.flow->pin_input(key);
         std::vector<std::string> sent;
@@ -404,7 +412,8 @@ TEST(PinPad, KeySequences) {
             sent.push_back(Json::parse(request.body.toStdString())["password"].get<std::string>());
         EXPECT_EQ(sent, c.passwordsSent) << c.name;
         EXPECT_EQ(s.form->pinEntry(), c.entryAfter) << c.name;
-        EXPECT_EQ(s.form->loginErrors().contains("password") && c.passwordsSent.empty(), c.passwordRequired) << c.name;
+        EXPECT_EQ(s.form->loginErrors().contains("password") && c.passwordsSent.empty(), c.passwordRequired)
+            << c.name;
     }
 }
 
@@ -419,13 +428,15 @@ TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
         bool authenticated;
     };
     const Case cases[] = {
-        {"success", 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1"}})", "", nullptr, "success", true},
+        {"success", 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1"}})", "", nullptr,
+         "success", true},
         {"validation", 422, R"({"errors":{"password":["The PIN is incorrect."]}})", "Validation failed.",
          "The PIN is incorrect.", "error", false},
-        {"validationMessage", 422, R"({"message":"Bad","errors":{"password":["No"]}})", "Bad", "No", "error", false},
+        {"validationMessage", 422, R"({"message":"Bad","errors":{"password":["No"]}})", "Bad", "No", "error",
+         false},
         {"serverDown", 503, "", "HTTP error 503", nullptr, "error", false},
-        {"successWithoutData", 200, R"({"success":true})", "Authentication failed. Please verify credentials.",
-         nullptr, "error", false},
+        {"successWithoutData", 200, R"({"success":true})",
+         "Authentication failed. Please verify credentials.", nullptr, "error", false},
         {"rejected", 401, "", "Unauthorized session. Please log in again.", nullptr, "error", false},
     };
     for (const Case& c : cases) {
@@ -438,13 +449,15 @@ TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
             s.flow->pin_input(QString::fromLatin1(digit));
         EXPECT_EQ(s.form->loginGeneralError(), QString::fromUtf8(c.general)) << c.name;
         const QStringList passwordErrors = s.form->loginErrors().value("password").toStringList();
-        EXPECT_EQ(passwordErrors.value(0), QString::fromUtf8(c.passwordError ? c.passwordError : "")) << c.name;
+        EXPECT_EQ(passwordErrors.value(0), QString::fromUtf8(c.passwordError ? c.passwordError : ""))
+            << c.name;
         EXPECT_EQ(s.tones.played, QStringList{QString::fromLatin1(c.tone)}) << c.name;
         EXPECT_EQ(s.store->sessionStatus() == "authenticated", c.authenticated) << c.name;
         EXPECT_FALSE(s.form->isLoggingIn()) << c.name;
         if (c.authenticated) {
             ASSERT_EQ(s.notifications->toasts().size(), 1u);
-            EXPECT_EQ(s.notifications->toasts()[0].message, "Welcome back, Ada Okafor") << "the chosen staff member";
+            EXPECT_EQ(s.notifications->toasts()[0].message, "Welcome back, Ada Okafor")
+                << "the chosen staff member";
             EXPECT_TRUE(s.form->password().isEmpty());
             EXPECT_EQ(s.storage.values["pos_auth_token"], "s1");
             EXPECT_EQ(s.storage.values["pos_is_locked"], "false");
@@ -463,7 +476,8 @@ TEST(SignIn, ValidationStopsBeforeAnyRequest) {
     for (const char* digit : {"1", "2", "3", "4"})
         s.flow->pin_input(QString::fromLatin1(digit));
     EXPECT_TRUE(s.transport.requests.empty());
-    EXPECT_EQ(s.form->loginErrors().value("email").toStringList(), QStringList{"Please enter a valid email address."});
+    EXPECT_EQ(s.form->loginErrors().value("email").toStringList(),
+              QStringList{"Please enter a valid email address."});
     EXPECT_TRUE(s.tones.played.isEmpty());
     EXPECT_TRUE(s.notifications->toasts().empty());
 }
@@ -492,7 +506,8 @@ TEST(OfflineSignIn, OnlyTheCachedUserWithItsLastOnlinePassword) {
         ASSERT_TRUE(outcome->done());
         EXPECT_EQ(outcome->value->success(), attempt.accepted) << attempt.email << " " << attempt.password;
         if (!attempt.accepted) {
-            EXPECT_EQ(outcome->value->message(), "Terminal is offline. Offline unlock only available for cached user.");
+            EXPECT_EQ(outcome->value->message(),
+                      "Terminal is offline. Offline unlock only available for cached user.");
         }
     }
     EXPECT_EQ(s.store->sessionStatus(), "authenticated");
@@ -517,7 +532,8 @@ TEST(OfflineSignIn, RepeatedFailuresWaitLongerAndASuccessResets) {
     };
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(attempt("0000"), "Terminal is offline. Offline unlock only available for cached user.");
-    EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.") << "even the right PIN waits";
+    EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.")
+        << "even the right PIN waits";
     s.clock.advance(30'000);
     EXPECT_EQ(attempt("0000"), "Terminal is offline. Offline unlock only available for cached user.");
     EXPECT_EQ(attempt("0000"), "Too many failed offline sign-ins. Try again in 60 seconds.");
@@ -549,7 +565,8 @@ TEST(OfflineVerifierCost, ProductionVerifierIsArgon2idAtInteractiveCost) {
 TEST(Activation, ButtonStaysReachableWhileTheNextChoiceHasNoList) {
     Session s;
     s.storage.values["terminal_token"] = "term-1";
-    s.storage.values["staffs"] = R"([{"id":1,"name":"Ada","email":"ada@shop.test"}])"; // restored; branches are not
+    s.storage.values["staffs"] =
+        R"([{"id":1,"name":"Ada","email":"ada@shop.test"}])"; // restored; branches are not
     s.start();
     s.store->setStaffs(Json::parse(s.storage.values["staffs"]));
     EXPECT_TRUE(s.store->showActivationButton()) << "no branch list after a restart";

@@ -1,19 +1,19 @@
 #include "app/Appearance.h"
 #include "app/PosApp.h"
+#include "platform/TonePlayer.h"
 #include "shell/KeyEventFilter.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
-#include "platform/TonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
 
+#include "support/QtPrinters.h"
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTest>
-#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ struct ShellFixture {
     SilentTonePlayer tones;
     tillora::testing::FakeCameraSource camera;
     tillora::testing::InlineZXingDecoder decoder;
-    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, QStringLiteral("https://bo.test/api")}};
+    PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder,
+                             QStringLiteral("https://bo.test/api")}};
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 

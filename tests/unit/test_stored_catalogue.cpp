@@ -13,7 +13,8 @@ namespace {
 Json shelf(int count) {
     Json list = Json::array();
     for (int i = 1; i <= count; ++i)
-        list.push_back(Json{{"id", i}, {"name", "P" + std::to_string(i)}, {"available_stock", 5}, {"extra", {{"k", i}}}});
+        list.push_back(Json{
+            {"id", i}, {"name", "P" + std::to_string(i)}, {"available_stock", 5}, {"extra", {{"k", i}}}});
     return list;
 }
 
@@ -51,7 +52,8 @@ TEST(StoredCatalogue, SaleRewritesOnlyTheChunksItTouches) {
 
 TEST(StoredCatalogue, OlderPlainListIsReadAndUpdated) {
     MemoryLocalStore storage;
-    storage.values["products"] = R"([{"id":1,"name":"A","available_stock":4,"sold":1},{"id":1,"name":"twin","available_stock":9}])";
+    storage.values["products"] =
+        R"([{"id":1,"name":"A","available_stock":4,"sold":1},{"id":1,"name":"twin","available_stock":9}])";
     StoredCatalogue stored(storage);
     EXPECT_EQ(stored.read()->size(), 2u);
     ASSERT_TRUE(stored.subtractSold({{1, 1}}));

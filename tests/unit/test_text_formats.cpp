@@ -30,7 +30,8 @@ TEST(TextFormats, ToFixedMatchesJavaScript) {
 TEST(TextFormats, TypedNumbersReadAsParseFloat) {
     const Json table = fixture();
     for (const auto& row : table["parsed"])
-        EXPECT_EQ(readTypedNumber(QString::fromStdString(row["text"].get<std::string>())), row["value"].get<double>())
+        EXPECT_EQ(readTypedNumber(QString::fromStdString(row["text"].get<std::string>())),
+                  row["value"].get<double>())
             << row.dump();
 }
 

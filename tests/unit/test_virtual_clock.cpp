@@ -1,7 +1,7 @@
 #include "support/VirtualClock.h"
 
-#include <QCoroTask>
 #include "support/QtPrinters.h"
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 

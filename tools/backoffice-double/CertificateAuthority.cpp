@@ -15,7 +15,9 @@ namespace {
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
 
-Key newKey() { return Key(EVP_EC_gen("P-256"), &EVP_PKEY_free); }
+Key newKey() {
+    return Key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+}
 
 bool addExtension(X509* subject, X509* issuer, int nid, const char* value) {
     X509V3_CTX context;
@@ -42,9 +44,11 @@ Certificate newCertificate(EVP_PKEY* key, const char* commonName, X509_NAME* iss
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 60L * 60 * 24 * 30);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME* name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tillora back-office double"),
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Tillora back-office double"), -1, -1,
+                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
                                -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509_set_issuer_name(certificate.get(), issuerName ? issuerName : name);
     return certificate;
 }

@@ -13,9 +13,13 @@ namespace {
 
 using Json = DemoShop::Json;
 
-Answer reply(int status, const Json& body) { return Answer::json(status, QByteArray::fromStdString(body.dump())); }
+Answer reply(int status, const Json& body) {
+    return Answer::json(status, QByteArray::fromStdString(body.dump()));
+}
 
-Answer unauthorized() { return reply(401, Json{{"message", "Unauthenticated."}}); }
+Answer unauthorized() {
+    return reply(401, Json{{"message", "Unauthenticated."}});
+}
 
 Json parseBody(const QByteArray& body) {
     Json parsed = Json::parse(body.begin(), body.end(), nullptr, false);
@@ -34,21 +38,32 @@ struct Category {
 };
 
 const std::array<Category, 6> Categories = {{
-    {"Beverages", "\U0001F964", {"Orange Juice 1L", "Apple Juice 1L", "Cola 50cl", "Lemon Soda 50cl", "Still Water 75cl",
-                                 "Sparkling Water 75cl", "Green Tea (20 bags)", "Ground Coffee 250g", "Malt Drink 33cl",
-                                 "Ginger Beer 33cl"}},
-    {"Bakery", "\U0001F35E", {"White Bread Loaf", "Wholewheat Bread", "Croissant", "Meat Pie", "Doughnut", "Chin Chin 200g",
-                              "Banana Bread", "Butter Cookies", "Agege Bread", "Sausage Roll"}},
-    {"Dairy", "\U0001F95B", {"Fresh Milk 1L", "Evaporated Milk 160g", "Greek Yoghurt 500g", "Cheddar Cheese 200g",
-                             "Butter 250g", "Powdered Milk 400g", "Strawberry Yoghurt", "Cream Cheese 150g",
-                             "Chocolate Milk 500ml", "Condensed Milk 390g"}},
-    {"Produce", "\U0001F34E", {"Bananas (bunch)", "Red Apples (kg)", "Tomatoes (kg)", "Onions (kg)", "Plantain (bunch)",
-                               "Carrots (kg)", "Pineapple", "Oranges (6)", "Sweet Potatoes (kg)", "Pepper Mix"}},
-    {"Household", "\U0001F9FC", {"Dish Soap 750ml", "Laundry Powder 1kg", "Toilet Paper (4)", "Paper Towels (2)",
-                                 "Bleach 1L", "Sponges (3)", "Trash Bags (20)", "Air Freshener", "Hand Wash 500ml",
-                                 "Rechargeable Lamp"}},
-    {"Snacks", "\U0001F36A", {"Plantain Chips", "Salted Peanuts 100g", "Potato Crisps", "Chocolate Bar", "Gummy Bears",
-                              "Popcorn 80g", "Cashew Nuts 100g", "Biscuit Pack", "Granola Bar", "Coconut Candy"}},
+    {"Beverages",
+     "\U0001F964",
+     {"Orange Juice 1L", "Apple Juice 1L", "Cola 50cl", "Lemon Soda 50cl", "Still Water 75cl",
+      "Sparkling Water 75cl", "Green Tea (20 bags)", "Ground Coffee 250g", "Malt Drink 33cl",
+      "Ginger Beer 33cl"}},
+    {"Bakery",
+     "\U0001F35E",
+     {"White Bread Loaf", "Wholewheat Bread", "Croissant", "Meat Pie", "Doughnut", "Chin Chin 200g",
+      "Banana Bread", "Butter Cookies", "Agege Bread", "Sausage Roll"}},
+    {"Dairy",
+     "\U0001F95B",
+     {"Fresh Milk 1L", "Evaporated Milk 160g", "Greek Yoghurt 500g", "Cheddar Cheese 200g", "Butter 250g",
+      "Powdered Milk 400g", "Strawberry Yoghurt", "Cream Cheese 150g", "Chocolate Milk 500ml",
+      "Condensed Milk 390g"}},
+    {"Produce",
+     "\U0001F34E",
+     {"Bananas (bunch)", "Red Apples (kg)", "Tomatoes (kg)", "Onions (kg)", "Plantain (bunch)",
+      "Carrots (kg)", "Pineapple", "Oranges (6)", "Sweet Potatoes (kg)", "Pepper Mix"}},
+    {"Household",
+     "\U0001F9FC",
+     {"Dish Soap 750ml", "Laundry Powder 1kg", "Toilet Paper (4)", "Paper Towels (2)", "Bleach 1L",
+      "Sponges (3)", "Trash Bags (20)", "Air Freshener", "Hand Wash 500ml", "Rechargeable Lamp"}},
+    {"Snacks",
+     "\U0001F36A",
+     {"Plantain Chips", "Salted Peanuts 100g", "Potato Crisps", "Chocolate Bar", "Gummy Bears", "Popcorn 80g",
+      "Cashew Nuts 100g", "Biscuit Pack", "Granola Bar", "Coconut Candy"}},
 }};
 
 Json seedProducts() {
@@ -74,8 +89,9 @@ Json seedProducts() {
             if (index % 11 == 2)
                 product["discount"] = 50;
             if (index % 9 == 0)
-                product["sale_units"] = Json::array({Json{{"code", "PK6"}, {"label", "Pack of 6"}, {"quantity", 6}},
-                                                     Json{{"code", "CTN"}, {"label", "Carton"}, {"quantity", 24}}});
+                product["sale_units"] =
+                    Json::array({Json{{"code", "PK6"}, {"label", "Pack of 6"}, {"quantity", 6}},
+                                 Json{{"code", "CTN"}, {"label", "Carton"}, {"quantity", 24}}});
             if (std::string(category.name) == "Household" && index % 10 >= 8) {
                 Json labels = Json::array();
                 for (int unit = 1; unit <= 3; ++unit)
@@ -97,19 +113,21 @@ Json seedProducts() {
 
 const std::map<std::string, std::string>& DemoShop::pins() {
     static const std::map<std::string, std::string> table = {{"ada@tillora.test", "1234"},
-                                                              {"bayo@tillora.test", "2468"},
-                                                              {"chioma@tillora.test", "1357"},
-                                                              {"dele@tillora.test", "9876"}};
+                                                             {"bayo@tillora.test", "2468"},
+                                                             {"chioma@tillora.test", "1357"},
+                                                             {"dele@tillora.test", "9876"}};
     return table;
 }
 
-DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase) : m_pairingCode(std::move(pairingCode)) {
+DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase)
+    : m_pairingCode(std::move(pairingCode)) {
     m_branches = Json::parse(R"([{"id":1,"name":"Lekki Branch","address":"12 Admiralty Way, Lekki"},
                                  {"id":2,"name":"Ikeja Branch","address":"5 Allen Avenue, Ikeja"}])");
     m_stores = Json::parse(R"([{"id":1,"name":"Main Floor","address":"Lekki, ground floor","branch_id":1},
                                {"id":2,"name":"Express Counter","branch_id":1},
                                {"id":3,"name":"Ikeja Mart","address":"Allen Avenue","branch_id":2}])");
-    m_staffs = Json::parse(R"([{"id":1,"name":"Ada Okafor","email":"ada@tillora.test","role":"Supervisor","client_id":1},
+    m_staffs = Json::parse(
+        R"([{"id":1,"name":"Ada Okafor","email":"ada@tillora.test","role":"Supervisor","client_id":1},
                                {"id":2,"name":"Bayo Adeyemi","email":"bayo@tillora.test","role":"Cashier","client_id":1},
                                {"id":3,"name":"Chioma Eze","email":"chioma@tillora.test","role":"Cashier","client_id":1},
                                {"id":4,"name":"Dele Musa","email":"dele@tillora.test","client_id":1}])");
@@ -121,7 +139,9 @@ DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase) : 
                  nullptr, nullptr, nullptr);
 }
 
-DemoShop::~DemoShop() { sqlite3_close(m_sales); }
+DemoShop::~DemoShop() {
+    sqlite3_close(m_sales);
+}
 
 int DemoShop::salesCount() const {
     sqlite3_stmt* statement = nullptr;
@@ -190,7 +210,8 @@ Answer DemoShop::registerDevice(const Json& body) {
     const std::string raw = text(code, "raw");
     const std::string product = text(code, "productUuid");
     if (raw != m_pairingCode && product != "#" + m_pairingCode)
-        return reply(422, Json{{"success", false}, {"message", "This pairing code is not valid."},
+        return reply(422, Json{{"success", false},
+                               {"message", "This pairing code is not valid."},
                                {"errors", Json{{"code", Json::array({"Unknown pairing code."})}}}});
     const std::string key = newToken("term_");
     m_terminals[key] = "Counter " + std::to_string(m_nextTerminal++);
@@ -247,7 +268,8 @@ Answer DemoShop::newSale(const Json& body) {
     const int code = sqlite3_step(statement);
     sqlite3_finalize(statement);
     if (code == SQLITE_CONSTRAINT)
-        return reply(409, Json{{"success", false}, {"already_processed", true},
+        return reply(409, Json{{"success", false},
+                               {"already_processed", true},
                                {"message", "This sale has already been recorded."}});
     if (code != SQLITE_DONE)
         return reply(500, Json{{"message", "The sale could not be stored."}});

@@ -20,22 +20,38 @@ constexpr qsizetype MaxRequestBytes = 16 * 1024 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 419: return "Page Expired";
-    case 422: return "Unprocessable Content";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 419:
+        return "Page Expired";
+    case 422:
+        return "Unprocessable Content";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -67,7 +83,10 @@ bool RecordedRequest::hasHeader(const QByteArray& name) const {
 // Reads requests from one socket, one after another (keep-alive), and hands each to the server.
 class DoubleServer::Connection : public QObject {
 public:
-    Connection(DoubleServer& server, QTcpSocket* socket) : QObject(socket), m_server(server), m_socket(socket) {
+    Connection(DoubleServer& server, QTcpSocket* socket)
+        : QObject(socket)
+        , m_server(server)
+        , m_socket(socket) {
         connect(socket, &QTcpSocket::readyRead, this, [this] { read(); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -118,7 +137,8 @@ private:
 };
 
 DoubleServer::DoubleServer(const QByteArray& certificatePem, const QByteArray& keyPem, QObject* parent)
-    : QObject(parent), m_tls(!certificatePem.isEmpty()) {
+    : QObject(parent)
+    , m_tls(!certificatePem.isEmpty()) {
     if (m_tls) {
         auto server = std::make_unique<QSslServer>();
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -144,10 +164,14 @@ bool DoubleServer::listen(quint16 port) {
     return true;
 }
 
-quint16 DoubleServer::port() const { return m_server->serverPort(); }
+quint16 DoubleServer::port() const {
+    return m_server->serverPort();
+}
 
 QString DoubleServer::baseUrl() const {
-    return QStringLiteral("%1://127.0.0.1:%2/api").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2/api")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 void DoubleServer::script(const QByteArray& method, const QByteArray& path, Answer answer, int times) {
@@ -193,7 +217,8 @@ void DoubleServer::handle(QTcpSocket* socket, RecordedRequest request) {
             guarded->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
         bool hasType = false;
         bool hasLength = false;
         for (const auto& [name, value] : answer.headers) {
@@ -226,7 +251,9 @@ Answer DoubleServer::control(const RecordedRequest& request) {
             list.append(QJsonObject{{QStringLiteral("method"), QString::fromLatin1(recorded.method)},
                                     {QStringLiteral("path"), QString::fromLatin1(recorded.target)},
                                     {QStringLiteral("body"), QString::fromUtf8(recorded.body)}});
-        return Answer::json(200, QJsonDocument(QJsonObject{{QStringLiteral("requests"), list}}).toJson(QJsonDocument::Compact));
+        return Answer::json(
+            200,
+            QJsonDocument(QJsonObject{{QStringLiteral("requests"), list}}).toJson(QJsonDocument::Compact));
     }
     if (request.path == "/__double/script" && request.method == "POST") {
         const QJsonObject spec = QJsonDocument::fromJson(request.body).object();
@@ -234,8 +261,9 @@ Answer DoubleServer::control(const RecordedRequest& request) {
         answer.status = spec.value(QStringLiteral("status")).toInt(200);
         answer.delayMs = spec.value(QStringLiteral("delayMs")).toInt(0);
         const QJsonValue body = spec.value(QStringLiteral("body"));
-        answer.body = body.isString() ? body.toString().toUtf8()
-                                      : QJsonDocument::fromVariant(body.toVariant()).toJson(QJsonDocument::Compact);
+        answer.body = body.isString()
+                          ? body.toString().toUtf8()
+                          : QJsonDocument::fromVariant(body.toVariant()).toJson(QJsonDocument::Compact);
         const QString mode = spec.value(QStringLiteral("mode")).toString();
         if (mode == QLatin1String("noAnswer"))
             answer.mode = Answer::Mode::NoAnswer;

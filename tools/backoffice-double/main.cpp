@@ -36,13 +36,17 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOptions({{QStringLiteral("demo"), QStringLiteral("Serve the seeded demo shop.")},
-                       {QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"), QStringLiteral("0")},
-                       {QStringLiteral("ca-file"), QStringLiteral("Where to write the CA certificate."), QStringLiteral("path")},
-                       {QStringLiteral("pairing-code"), QStringLiteral("The demo pairing code."), QStringLiteral("code")},
-                       {QStringLiteral("sales-db"), QStringLiteral("SQLite file for accepted sales."), QStringLiteral("path")},
-                       {QStringLiteral("http"), QStringLiteral("Plain HTTP instead of HTTPS.")},
-                       {QStringLiteral("control"), QStringLiteral("Accept scripts under /__double/.")}});
+    parser.addOptions(
+        {{QStringLiteral("demo"), QStringLiteral("Serve the seeded demo shop.")},
+         {QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port"),
+          QStringLiteral("0")},
+         {QStringLiteral("ca-file"), QStringLiteral("Where to write the CA certificate."),
+          QStringLiteral("path")},
+         {QStringLiteral("pairing-code"), QStringLiteral("The demo pairing code."), QStringLiteral("code")},
+         {QStringLiteral("sales-db"), QStringLiteral("SQLite file for accepted sales."),
+          QStringLiteral("path")},
+         {QStringLiteral("http"), QStringLiteral("Plain HTTP instead of HTTPS.")},
+         {QStringLiteral("control"), QStringLiteral("Accept scripts under /__double/.")}});
     parser.process(application);
 
     ServerCertificates certificates;
@@ -54,7 +58,8 @@ int main(int argc, char** argv) {
         }
         if (parser.isSet(QStringLiteral("ca-file"))) {
             QFile file(parser.value(QStringLiteral("ca-file")));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(certificates.caCertificatePem) < 0) {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(certificates.caCertificatePem) < 0) {
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(file.fileName()));
                 return 1;
             }
@@ -65,9 +70,11 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<DemoShop> shop;
     if (parser.isSet(QStringLiteral("demo"))) {
-        const QString code = parser.isSet(QStringLiteral("pairing-code")) ? parser.value(QStringLiteral("pairing-code"))
-                                                                           : randomPairingCode();
-        shop = std::make_unique<DemoShop>(code.toStdString(), parser.value(QStringLiteral("sales-db")).toStdString());
+        const QString code = parser.isSet(QStringLiteral("pairing-code"))
+                                 ? parser.value(QStringLiteral("pairing-code"))
+                                 : randomPairingCode();
+        shop = std::make_unique<DemoShop>(code.toStdString(),
+                                          parser.value(QStringLiteral("sales-db")).toStdString());
         server.setFallback([&shop](const RecordedRequest& request) { return shop->handle(request); });
     }
     if (!server.listen(static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt()))) {
