@@ -25,8 +25,8 @@ class LocalStore;
 class ApiClient {
 public:
     static constexpr qint64 DefaultTimeoutMs = 15000;
-    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions",
-                                                          "pos:offline-sync"};
+    // The abilities a sign-in asks for, and assumes when an answer names none.
+    [[nodiscard]] static Json defaultAbilities();
 
     struct Options {
         std::optional<QString> baseUrl;                         // the base URL setting when absent

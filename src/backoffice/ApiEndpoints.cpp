@@ -5,13 +5,6 @@
 namespace tillora {
 namespace {
 
-Json defaultAbilities() {
-    Json list = Json::array();
-    for (const char* ability : ApiClient::DefaultAbilities)
-        list.push_back(ability);
-    return list;
-}
-
 // A member of a ScanCode, or null.
 Json codeMember(const Json& code, const char* key) {
     const auto it = code.find(key);
@@ -19,6 +12,10 @@ Json codeMember(const Json& code, const char* key) {
 }
 
 } // namespace
+
+Json ApiClient::defaultAbilities() {
+    return Json::array({"pos:access", "pos:transactions", "pos:offline-sync"});
+}
 
 QCoro::Task<ApiResult> ApiClient::postJson(const char* path, const Json& body) {
     RequestOptions options;

@@ -9,13 +9,6 @@
 namespace tillora {
 namespace {
 
-Json defaultAbilities() {
-    Json list = Json::array();
-    for (const char* ability : AuthStore::DefaultAbilities)
-        list.push_back(ability);
-    return list;
-}
-
 // A stored JSON value, or null when the key is missing, empty or does not parse.
 Json readJson(const LocalStore& storage, const std::string& key) {
     const auto text = storage.read(key);
@@ -63,7 +56,7 @@ void AuthStore::init() {
     m_user = readJson(m_storage, "pos_auth_user");
 
     const Json abilities = readJson(m_storage, "pos_auth_abilities");
-    m_abilities = abilities.is_null() ? defaultAbilities() : abilities;
+    m_abilities = abilities.is_null() ? ApiClient::defaultAbilities() : abilities;
 
     m_isLocked = m_storage.read("pos_is_locked") == std::optional<std::string>("true");
 
@@ -262,7 +255,8 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     const auto user = data.find("user");
     m_user = user != data.end() ? *user : Json(nullptr);
     const auto abilities = data.find("abilities");
-    m_abilities = abilities != data.end() && !abilities->is_null() ? *abilities : defaultAbilities();
+    m_abilities =
+        abilities != data.end() && !abilities->is_null() ? *abilities : ApiClient::defaultAbilities();
     persist("pos_auth_token", *m_token);
     persistJson("pos_auth_user", m_user);
     persistJson("pos_auth_abilities", m_abilities);

@@ -53,9 +53,6 @@ class AuthStore : public QObject {
     Q_PROPERTY(bool is_activated READ isActivated CONSTANT)
 
 public:
-    static inline const char* const DefaultAbilities[] = {"pos:access", "pos:transactions",
-                                                          "pos:offline-sync"};
-
     struct Options {
         std::function<void()> onOfflineSync;
         OfflineVerifier::Cost verifierCost = OfflineVerifier::interactiveCost();
