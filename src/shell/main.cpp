@@ -9,7 +9,7 @@
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
-#include "platform/TonePlayer.h"
+#include "platform/QtTonePlayer.h"
 #include "platform/ZXingDecoding.h"
 
 #include <QDateTime>
@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
     const QString baseUrl =
         qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
 
-    tillora::SilentTonePlayer tones;
+    tillora::QtTonePlayer tones;
     tillora::QtCameraSource camera;
     tillora::ZXingBarcodeDecoder decoder;
     tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
