@@ -256,22 +256,22 @@ Answer DoubleServer::control(const RecordedRequest& request) {
             QJsonDocument(QJsonObject{{QStringLiteral("requests"), list}}).toJson(QJsonDocument::Compact));
     }
     if (request.path == "/__double/script" && request.method == "POST") {
-        const QJsonObject spec = QJsonDocument::fromJson(request.body).object();
+        const QJsonObject scripted = QJsonDocument::fromJson(request.body).object();
         Answer answer;
-        answer.status = spec.value(QStringLiteral("status")).toInt(200);
-        answer.delayMs = spec.value(QStringLiteral("delayMs")).toInt(0);
-        const QJsonValue body = spec.value(QStringLiteral("body"));
+        answer.status = scripted.value(QStringLiteral("status")).toInt(200);
+        answer.delayMs = scripted.value(QStringLiteral("delayMs")).toInt(0);
+        const QJsonValue body = scripted.value(QStringLiteral("body"));
         answer.body = body.isString()
                           ? body.toString().toUtf8()
                           : QJsonDocument::fromVariant(body.toVariant()).toJson(QJsonDocument::Compact);
-        const QString mode = spec.value(QStringLiteral("mode")).toString();
+        const QString mode = scripted.value(QStringLiteral("mode")).toString();
         if (mode == QLatin1String("noAnswer"))
             answer.mode = Answer::Mode::NoAnswer;
         else if (mode == QLatin1String("drop"))
             answer.mode = Answer::Mode::Drop;
-        script(spec.value(QStringLiteral("method")).toString().toLatin1(),
-               spec.value(QStringLiteral("path")).toString().toLatin1(), std::move(answer),
-               spec.value(QStringLiteral("times")).toInt(-1));
+        script(scripted.value(QStringLiteral("method")).toString().toLatin1(),
+               scripted.value(QStringLiteral("path")).toString().toLatin1(), std::move(answer),
+               scripted.value(QStringLiteral("times")).toInt(-1));
         return Answer::json(200, R"({"success":true})");
     }
     return Answer::json(404, R"({"message":"Unknown control path"})");
