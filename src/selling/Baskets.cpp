@@ -31,9 +31,13 @@ void Baskets::tone(const char* kind) {
     m_feedback.tone(QString::fromLatin1(kind));
 }
 
-const Cart& Baskets::activeCart() const {
+std::size_t Baskets::activePosition() const {
     const auto index = static_cast<std::size_t>(m_activeCartIndex);
-    return index < m_carts.size() ? m_carts[index] : m_carts.front();
+    return index < m_carts.size() ? index : 0;
+}
+
+const Cart& Baskets::activeCart() const {
+    return m_carts[activePosition()];
 }
 
 QStringList Baskets::cartLabels() const {
@@ -79,10 +83,7 @@ void Baskets::startWith(Cart first) {
 void Baskets::sync_current_cart_state() {
     if (m_carts.empty())
         return;
-    const auto index = static_cast<std::size_t>(m_activeCartIndex) < m_carts.size()
-                           ? static_cast<std::size_t>(m_activeCartIndex)
-                           : std::size_t{0};
-    Cart& active = m_carts[index];
+    Cart& active = m_carts[activePosition()];
     active.items = m_lines.lines();
     active.customerName = m_customerName.toStdString();
     active.customerPhone = m_customerPhone.toStdString();
@@ -258,9 +259,7 @@ void Baskets::addScannedLabel(Json label) {
 }
 
 void Baskets::moveScannedLabelsToCheckout() {
-    Cart& active = m_carts[static_cast<std::size_t>(m_activeCartIndex) < m_carts.size()
-                               ? static_cast<std::size_t>(m_activeCartIndex)
-                               : 0];
+    Cart& active = m_carts[activePosition()];
     for (const auto& label : active.scannedLabels)
         active.checkoutLabels.push_back(label);
     active.scannedLabels = Json::array();
@@ -276,10 +275,7 @@ void Baskets::restoreLines(std::vector<CartLine> lines) {
 }
 
 void Baskets::renewActiveCartId() {
-    m_carts[static_cast<std::size_t>(m_activeCartIndex) < m_carts.size()
-                ? static_cast<std::size_t>(m_activeCartIndex)
-                : 0]
-        .id = newCartId(m_clock, m_random);
+    m_carts[activePosition()].id = newCartId(m_clock, m_random);
     emit cartsChanged();
 }
 

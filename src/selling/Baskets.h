@@ -105,6 +105,8 @@ signals:
 
 private:
     void loadWorkingCopy();
+    // The active basket's position; the first basket's when the index is out of range.
+    [[nodiscard]] std::size_t activePosition() const;
     void give(std::size_t catalogueIndex, double units);
     [[nodiscard]] std::optional<std::size_t> catalogueIndexOf(const CartLine& line) const;
     void notify(const char* kind, const char* title, const QString& message);
