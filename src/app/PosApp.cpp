@@ -19,6 +19,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cmath>
+
 namespace tillora {
 namespace {
 
@@ -46,7 +48,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
     , m_notifications(new Notifications(ports.clock, this))
     , m_catalog(new Catalog(ports.storage, this))
     , m_baskets(new Baskets(Baskets::Parts{*m_catalog, *this, operatorAccess(), ports.clock, ports.random,
-                                           ports.storage, TaxRate},
+                                           ports.storage, TaxRate, Currency},
                             this))
     , m_pendingSales(new PendingSales(PendingSales::Parts{m_sender, ports.storage, ports.clock, *this,
                                                           [this] { return m_isOnlineMode; },
@@ -78,6 +80,13 @@ PosApp::PosApp(Ports ports, QObject* parent)
     fresh.startTime = localHoursAndMinutes(ports.clock.nowMs()).toStdString();
     m_checkout->setShiftStats(fresh);
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
+    connect(this, &PosApp::statusChanged, this, &PosApp::syncButtonTextChanged);
+    connect(m_checkout, &Checkout::printRequested, this, [this] {
+        if (m_printer && m_checkout->lastReceipt())
+            m_printer->print(m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()));
+    });
+    connect(m_pendingSales, &PendingSales::countChanged, this, &PosApp::syncButtonTextChanged);
+    connect(m_pendingSales, &PendingSales::syncingChanged, this, &PosApp::syncButtonTextChanged);
     connect(m_baskets, &Baskets::workingCopyReset, m_scanner, [this] { m_scanner->setManualBarcode({}); });
 }
 
@@ -104,7 +113,8 @@ PosApp::~PosApp() = default;
 QVariantMap PosApp::config() const {
     return {{QStringLiteral("store_name"), StoreName},
             {QStringLiteral("currency"), Currency},
-            {QStringLiteral("tax_rate"), TaxRate}};
+            {QStringLiteral("tax_rate"), TaxRate},
+            {QStringLiteral("taxPercentText"), taxPercentText()}};
 }
 
 void PosApp::init() {
@@ -292,6 +302,19 @@ QString PosApp::syncStatusText() const {
         break;
     }
     return QStringLiteral("Online");
+}
+
+QString PosApp::taxPercentText() {
+    return QString::number(std::lround(TaxRate * 100));
+}
+
+QString PosApp::syncButtonText() const {
+    if (m_pendingSales->isSyncing())
+        return QStringLiteral("Syncing...");
+    if (!m_isOnlineMode)
+        return QStringLiteral("Offline");
+    const int queued = m_pendingSales->count();
+    return queued > 0 ? QStringLiteral("%1 pending").arg(queued) : QStringLiteral("Synced");
 }
 
 QVariantMap PosApp::syncStatusBadgeClass() const {

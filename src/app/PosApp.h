@@ -29,6 +29,7 @@ class HttpTransport;
 class LocalStore;
 class Random;
 class Reachability;
+class ReceiptPrinter;
 class TonePlayer;
 
 // The terminal application: composes the units, runs start-up, handles keys and the network's
@@ -53,6 +54,8 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(bool is_locked READ isLocked NOTIFY statusChanged)
     Q_PROPERTY(QString sync_statusText READ syncStatusText NOTIFY statusChanged)
     Q_PROPERTY(QVariantMap sync_statusBadgeClass READ syncStatusBadgeClass NOTIFY statusChanged)
+    Q_PROPERTY(QString syncButtonText READ syncButtonText NOTIFY syncButtonTextChanged)
+    Q_PROPERTY(bool showAuthOverlay READ showAuthOverlay NOTIFY statusChanged)
 
 public:
     struct Ports {
@@ -75,6 +78,8 @@ public:
     ~PosApp() override;
 
     [[nodiscard]] QVariantMap config() const;
+    // The tax rate as a whole percentage: "0" for Tax (0%).
+    [[nodiscard]] static QString taxPercentText();
     [[nodiscard]] AuthStore* authStore() const { return m_authStore.get(); }
     [[nodiscard]] SessionFlow* session() const { return m_session.get(); }
     [[nodiscard]] Catalog* catalog() const { return m_catalog; }
@@ -93,12 +98,19 @@ public:
     [[nodiscard]] bool isLocked() const;
     [[nodiscard]] QString syncStatusText() const;
     [[nodiscard]] QVariantMap syncStatusBadgeClass() const;
+    // The header's sync button: "Syncing...", "<n> pending", "Synced" or "Offline".
+    [[nodiscard]] QString syncButtonText() const;
+    // The authentication overlay covers the screen until a session is open and unlocked.
+    [[nodiscard]] bool showAuthOverlay() const { return !isAuthenticated() || isLocked(); }
 
     Q_INVOKABLE void init();
     Q_INVOKABLE void load_stock();
     QCoro::Task<> loadStockTask();
     Q_INVOKABLE void openCheckout();
     Q_INVOKABLE void playSound(const QString& kind);
+
+    // Where "Print Receipt" prints; without one printing only plays its tone.
+    void setReceiptPrinter(ReceiptPrinter* printer) { m_printer = printer; }
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -110,6 +122,7 @@ public:
 signals:
     void authStoreChanged();
     void statusChanged();
+    void syncButtonTextChanged();
     // F2: the interface moves the typing focus to the barcode field, when it shows one.
     void focusBarcodeFieldRequested();
 
@@ -143,6 +156,7 @@ private:
     Appearance* m_appearance;
     bool m_isOnlineMode = true;
     bool m_keysSubscribed = false;
+    ReceiptPrinter* m_printer = nullptr;
 };
 
 } // namespace tillora

@@ -7,6 +7,7 @@
 #include "platform/LocalStore.h"
 #include "platform/Random.h"
 #include "platform/TonePlayer.h"
+#include "scanning/ScanCode.h"
 #include "session/AuthStore.h"
 #include "session/DeviceSessions.h"
 #include "session/SignInForm.h"
@@ -160,6 +161,11 @@ void SessionFlow::init_register_device() {
 
 void SessionFlow::request_actication(const Json& code) {
     (void)requestActivationTask(code);
+}
+
+void SessionFlow::submitPairingCode(const QString& typed) {
+    if (const auto code = extractCodeFromUrl(typed.trimmed().toStdString()))
+        request_actication(code->toJson());
 }
 
 QCoro::Task<> SessionFlow::requestActivationTask(Json code) {

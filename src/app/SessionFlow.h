@@ -52,6 +52,8 @@ public:
 
     Q_INVOKABLE void init_register_device();
     void request_actication(const Json& code);
+    // A pairing code typed or entered by a keyboard-style reader, read like a camera's.
+    Q_INVOKABLE void submitPairingCode(const QString& typed);
     Q_INVOKABLE void activate_and_load_data();
     // From the interface: the position of the record in the session store's list.
     Q_INVOKABLE void set_device_branche(int index);

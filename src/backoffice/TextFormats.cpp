@@ -1,5 +1,7 @@
 #include "TextFormats.h"
 
+#include "Json.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,10 @@ std::string toFixed(double value, int digits) {
 
 QString moneyText(const QString& currency, double amount) {
     return currency + QString::fromStdString(toFixed(amount, 2));
+}
+
+QString numberText(double value) {
+    return QString::fromStdString(dumpJson(numberJson(value)));
 }
 
 double readTypedNumber(const QString& text) {

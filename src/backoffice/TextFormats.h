@@ -14,6 +14,8 @@ namespace tillora {
 [[nodiscard]] std::string toFixed(double value, int digits);
 // The currency sign directly followed by the amount with two decimals and no grouping.
 [[nodiscard]] QString moneyText(const QString& currency, double amount);
+// String(number): the shortest text that reads back as the same number (12.5, 15).
+[[nodiscard]] QString numberText(double value);
 // parseFloat of a typed text; 0 when it holds no number (NaN and empty read as 0).
 [[nodiscard]] double readTypedNumber(const QString& text);
 

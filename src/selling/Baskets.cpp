@@ -16,6 +16,7 @@ Baskets::Baskets(Parts parts, QObject* parent)
     , m_random(parts.random)
     , m_storage(parts.storage)
     , m_taxRate(parts.taxRate)
+    , m_currency(std::move(parts.currency))
     , m_lines(this) {
     connect(&m_lines, &QAbstractItemModel::dataChanged, this, &Baskets::linesChanged);
     connect(&m_lines, &QAbstractItemModel::rowsInserted, this, &Baskets::linesChanged);
@@ -44,9 +45,37 @@ QStringList Baskets::cartLabels() const {
     QStringList labels;
     for (std::size_t i = 0; i < m_carts.size(); ++i) {
         const QString name = QString::fromStdString(m_carts[i].customerName);
-        labels.append(name.isEmpty() ? QStringLiteral("Basket %1").arg(i + 1) : name);
+        labels.append(
+            QStringLiteral("%1 %2").arg(name.isEmpty() ? QStringLiteral("Basket") : name).arg(i + 1));
     }
     return labels;
+}
+
+int Baskets::itemCount() const {
+    int count = 0;
+    for (const CartLine& line : lines())
+        count += line.quantity;
+    return count;
+}
+
+QString Baskets::subtotalText() const {
+    return moneyText(m_currency, subtotal());
+}
+
+QString Baskets::discountTotalText() const {
+    return moneyText(m_currency, discountTotal());
+}
+
+QString Baskets::taxTotalText() const {
+    return moneyText(m_currency, taxTotal());
+}
+
+QString Baskets::totalText() const {
+    return moneyText(m_currency, total());
+}
+
+QString Baskets::discountLabel() const {
+    return QStringLiteral("Discount (%1%)").arg(numberText(m_orderDiscount));
 }
 
 QString Baskets::activeCartLabel() const {

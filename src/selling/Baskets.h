@@ -35,6 +35,12 @@ class Baskets : public QObject {
     Q_PROPERTY(double discountTotal READ discountTotal NOTIFY linesChanged)
     Q_PROPERTY(double taxTotal READ taxTotal NOTIFY linesChanged)
     Q_PROPERTY(double total READ total NOTIFY linesChanged)
+    Q_PROPERTY(int itemCount READ itemCount NOTIFY linesChanged)
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY linesChanged)
+    Q_PROPERTY(QString discountTotalText READ discountTotalText NOTIFY linesChanged)
+    Q_PROPERTY(QString taxTotalText READ taxTotalText NOTIFY linesChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY linesChanged)
+    Q_PROPERTY(QString discountLabel READ discountLabel NOTIFY linesChanged)
 
 public:
     struct Parts {
@@ -45,6 +51,7 @@ public:
         Random& random;
         LocalStore& storage;
         double taxRate;
+        QString currency;
     };
 
     explicit Baskets(Parts parts, QObject* parent = nullptr);
@@ -68,6 +75,14 @@ public:
     [[nodiscard]] double discountTotal() const { return totals().discountTotal; }
     [[nodiscard]] double taxTotal() const { return totals().taxTotal; }
     [[nodiscard]] double total() const { return totals().total; }
+    // The summed quantities of the active basket's lines.
+    [[nodiscard]] int itemCount() const;
+    [[nodiscard]] QString subtotalText() const;
+    [[nodiscard]] QString discountTotalText() const;
+    [[nodiscard]] QString taxTotalText() const;
+    [[nodiscard]] QString totalText() const;
+    // "Discount (<percent>%)"
+    [[nodiscard]] QString discountLabel() const;
 
     void setCustomerName(const QString& value);
     void setCustomerPhone(const QString& value);
@@ -119,6 +134,7 @@ private:
     Random& m_random;
     LocalStore& m_storage;
     double m_taxRate;
+    QString m_currency;
 
     std::vector<Cart> m_carts;
     int m_activeCartIndex = 0;

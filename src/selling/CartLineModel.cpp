@@ -1,6 +1,7 @@
 #include "CartLineModel.h"
 
 #include "backoffice/JsonVariant.h"
+#include "backoffice/TextFormats.h"
 
 #include <algorithm>
 
@@ -9,6 +10,22 @@ namespace tillora {
 int CartLineModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
 }
+
+namespace {
+
+QVariantList saleUnitsVariant(const Product& product) {
+    QVariantList packs;
+    if (!product.saleUnits)
+        return packs;
+    for (const SaleUnit& unit : *product.saleUnits)
+        packs.append(QVariantMap{{QStringLiteral("code"), QString::fromStdString(unit.code)},
+                                 {QStringLiteral("label"), QString::fromStdString(unit.label)},
+                                 {QStringLiteral("quantity"), unit.quantity},
+                                 {QStringLiteral("quantityText"), numberText(unit.quantity)}});
+    return packs;
+}
+
+} // namespace
 
 QVariant CartLineModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -32,6 +49,12 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
         return line.product.emoji ? QVariant(QString::fromStdString(*line.product.emoji)) : QVariant();
     case ImageRole:
         return line.product.image ? QVariant(QString::fromStdString(*line.product.image)) : QVariant();
+    case UnitPriceTextRole:
+        return QString::fromStdString(toFixed(line.product.salePrice.value_or(0), 2));
+    case LineAmountTextRole:
+        return QString::fromStdString(toFixed(lineAmount(line), 2));
+    case SaleUnitsRole:
+        return saleUnitsVariant(line.product);
     default:
         return {};
     }
@@ -45,7 +68,10 @@ QHash<int, QByteArray> CartLineModel::roleNames() const {
             {DiscountRole, "discount"},
             {LineAmountRole, "lineAmount"},
             {EmojiRole, "emoji"},
-            {ImageRole, "image"}};
+            {ImageRole, "image"},
+            {UnitPriceTextRole, "unitPriceText"},
+            {LineAmountTextRole, "lineAmountText"},
+            {SaleUnitsRole, "sale_units"}};
 }
 
 double CartLineModel::lineAmount(const CartLine& line) {
@@ -70,13 +96,13 @@ void CartLineModel::remove(std::size_t row) {
 void CartLineModel::setQuantity(std::size_t row, int quantity) {
     m_lines[row].quantity = quantity;
     const QModelIndex changed = index(static_cast<int>(row));
-    emit dataChanged(changed, changed, {QuantityRole, LineAmountRole});
+    emit dataChanged(changed, changed, {QuantityRole, LineAmountRole, LineAmountTextRole});
 }
 
 void CartLineModel::setDiscount(std::size_t row, Json discount) {
     m_lines[row].discount = std::move(discount);
     const QModelIndex changed = index(static_cast<int>(row));
-    emit dataChanged(changed, changed, {DiscountRole, LineAmountRole});
+    emit dataChanged(changed, changed, {DiscountRole, LineAmountRole, LineAmountTextRole});
 }
 
 void CartLineModel::replaceAll(std::vector<CartLine> lines) {

@@ -19,6 +19,9 @@ public:
         LineAmountRole, // sale_price × quantity less the line discount, never below 0
         EmojiRole,
         ImageRole,
+        UnitPriceTextRole,  // sale_price with two decimals
+        LineAmountTextRole, // the line amount with two decimals
+        SaleUnitsRole,      // the product's packs: {code, label, quantity, quantityText}
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -44,8 +44,28 @@ QVariant Checkout::lastReceiptVariant() const {
     return m_lastReceipt ? QVariant(m_lastReceipt->toVariant(m_parts.currency)) : QVariant();
 }
 
+QString Checkout::changeText() const {
+    return moneyText(m_parts.currency, changeAmount());
+}
+
+QString Checkout::lastSaleTotalText() const {
+    return moneyText(m_parts.currency, m_lastSaleTotal);
+}
+
 QVariantMap Checkout::shiftStatsVariant() const {
-    return toVariant(m_shiftStats.toJson()).toMap();
+    QVariantMap stats = toVariant(m_shiftStats.toJson()).toMap();
+    const auto money = [&](const char* member, double amount) {
+        stats.insert(QString::fromLatin1(member) + QStringLiteral("Text"),
+                     moneyText(m_parts.currency, amount));
+    };
+    money("totalRevenue", m_shiftStats.totalRevenue);
+    money("avgSale", m_shiftStats.avgSale);
+    money("cashTotal", m_shiftStats.cashTotal);
+    money("cardTotal", m_shiftStats.cardTotal);
+    money("digitalTotal", m_shiftStats.digitalTotal);
+    stats.insert(QStringLiteral("salesCountText"), numberText(m_shiftStats.salesCount));
+    stats.insert(QStringLiteral("itemsSoldText"), numberText(m_shiftStats.itemsSold));
+    return stats;
 }
 
 void Checkout::setSelectedPayment(const QString& method) {

@@ -36,7 +36,9 @@ class Checkout : public QObject {
     Q_PROPERTY(bool showReceiptModal READ showReceiptModal WRITE setShowReceiptModal NOTIFY dialogsChanged)
     Q_PROPERTY(bool showShiftModal READ showShiftModal WRITE setShowShiftModal NOTIFY dialogsChanged)
     Q_PROPERTY(QVariant lastReceipt READ lastReceiptVariant NOTIFY lastReceiptChanged)
+    Q_PROPERTY(QString changeText READ changeText NOTIFY cashGivenChanged)
     Q_PROPERTY(double lastSaleTotal READ lastSaleTotal NOTIFY lastReceiptChanged)
+    Q_PROPERTY(QString lastSaleTotalText READ lastSaleTotalText NOTIFY lastReceiptChanged)
     Q_PROPERTY(QVariantMap shiftStats READ shiftStatsVariant NOTIFY shiftStatsChanged)
 
 public:
@@ -60,6 +62,8 @@ public:
     [[nodiscard]] QString selectedPayment() const { return m_selectedPayment; }
     [[nodiscard]] QString cashGiven() const { return m_cashGiven; }
     [[nodiscard]] double changeAmount() const;
+    [[nodiscard]] QString changeText() const;
+    [[nodiscard]] QString lastSaleTotalText() const;
     [[nodiscard]] bool refundMode() const { return false; }
     [[nodiscard]] bool isProcessing() const { return m_isProcessing; }
     [[nodiscard]] bool showCheckoutModal() const { return m_showCheckoutModal; }

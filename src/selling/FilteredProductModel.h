@@ -12,7 +12,7 @@ namespace tillora {
 class FilteredProductModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum ExtraRole { CatalogueIndexRole = ProductListModel::EmojiRole + 1 };
+    enum ExtraRole { CatalogueIndexRole = ProductListModel::LastRole + 1 };
 
     explicit FilteredProductModel(const ProductListModel& source, QObject* parent = nullptr);
 

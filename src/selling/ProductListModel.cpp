@@ -1,5 +1,7 @@
 #include "ProductListModel.h"
 
+#include "backoffice/TextFormats.h"
+
 namespace tillora {
 namespace {
 
@@ -40,6 +42,15 @@ QVariant ProductListModel::roleData(const Product& product, int role) {
         return optionalText(product.image);
     case EmojiRole:
         return optionalText(product.emoji);
+    case PriceTextRole:
+        return product.salePrice ? numberText(*product.salePrice) : QString();
+    case StockTextRole:
+        return product.availableStock > 0 ? numberText(product.availableStock) + QStringLiteral(" left")
+                                          : QStringLiteral("Out of stock");
+    case StockLevelRole:
+        return product.availableStock > 10  ? QStringLiteral("success")
+               : product.availableStock > 0 ? QStringLiteral("warning")
+                                            : QStringLiteral("danger");
     default:
         return {};
     }
@@ -58,13 +69,16 @@ QHash<int, QByteArray> ProductListModel::productRoleNames() {
             {SalePriceRole, "sale_price"},
             {AvailableStockRole, "available_stock"},
             {ImageRole, "image"},
-            {EmojiRole, "emoji"}};
+            {EmojiRole, "emoji"},
+            {PriceTextRole, "priceText"},
+            {StockTextRole, "stockText"},
+            {StockLevelRole, "stockLevel"}};
 }
 
 void ProductListModel::setAvailableStock(std::size_t row, double stock) {
     m_products[row].availableStock = stock;
     const QModelIndex changed = index(static_cast<int>(row));
-    emit dataChanged(changed, changed, {AvailableStockRole});
+    emit dataChanged(changed, changed, {AvailableStockRole, StockTextRole, StockLevelRole});
 }
 
 void ProductListModel::setCounts(std::size_t row, double stock, std::optional<double> sold) {

@@ -22,6 +22,10 @@ public:
         AvailableStockRole,
         ImageRole,
         EmojiRole,
+        PriceTextRole,  // sale_price as its shortest number text
+        StockTextRole,  // "<n> left" or "Out of stock"
+        StockLevelRole, // "success" above 10, "warning" above 0, else "danger"
+        LastRole = StockLevelRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

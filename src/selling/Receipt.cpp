@@ -37,4 +37,36 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
             {QStringLiteral("changeText"), moneyText(currency, change)}};
 }
 
+ReceiptDocument Receipt::document(const QString& storeName, const QString& currency,
+                                  const QString& taxPercent) const {
+    ReceiptDocument doc;
+    doc.storeName = storeName;
+    doc.addressLines = {QStringLiteral("123 Commercial Plaza, Suite 100"),
+                        QStringLiteral("Tel: (555) 019-2831")};
+    doc.details = {{QStringLiteral("Receipt #:"), id, false, true},
+                   {QStringLiteral("Date:"), date},
+                   {QStringLiteral("Cashier:"), cashier},
+                   {QStringLiteral("Customer:"), customer}};
+    for (const CartLine& line : items) {
+        const double price = line.product.salePrice.value_or(0);
+        doc.items.append({QString::fromStdString(line.product.name),
+                          moneyText(currency, price * line.quantity),
+                          QStringLiteral("%1 x %2").arg(line.quantity).arg(moneyText(currency, price))});
+    }
+    doc.totals.append({QStringLiteral("Subtotal:"), moneyText(currency, totals.subtotal)});
+    if (totals.discountTotal > 0)
+        doc.totals.append({QStringLiteral("Discount:"),
+                           QStringLiteral("-") + moneyText(currency, totals.discountTotal), true});
+    doc.totals.append({QStringLiteral("Tax (%1%):").arg(taxPercent), moneyText(currency, totals.taxTotal)});
+    doc.grandTotal = {QStringLiteral("TOTAL:"), moneyText(currency, totals.total), false, true};
+    doc.payment.append({QStringLiteral("Payment Method:"), paymentMethod, false, true});
+    if (paymentMethod == QLatin1String("CASH")) {
+        doc.payment.append({QStringLiteral("Tendered:"), moneyText(currency, cashGiven)});
+        doc.payment.append({QStringLiteral("Change:"), moneyText(currency, change)});
+    }
+    doc.footerLines = {QStringLiteral("*** Thank You for Shopping! ***"),
+                       QStringLiteral("Please keep receipt for returns")};
+    return doc;
+}
+
 } // namespace tillora

@@ -2,6 +2,7 @@
 
 #include "Cart.h"
 #include "Totals.h"
+#include "platform/ReceiptPrinter.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +24,9 @@ struct Receipt {
 
     // Numbers for the record and ready texts for the screen (the interface does no money arithmetic).
     [[nodiscard]] QVariantMap toVariant(const QString& currency) const;
+    // The till-roll texts; `taxPercent` is the tax rate as a whole percentage text.
+    [[nodiscard]] ReceiptDocument document(const QString& storeName, const QString& currency,
+                                           const QString& taxPercent) const;
 };
 
 } // namespace tillora

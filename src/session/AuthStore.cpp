@@ -350,6 +350,22 @@ bool AuthStore::showActivationButton() const {
     return false;
 }
 
+bool AuthStore::showBranchList() const {
+    return !brancheChosen();
+}
+
+bool AuthStore::showStoreList() const {
+    return brancheChosen() && !storeChosen();
+}
+
+bool AuthStore::showStaffPanel() const {
+    return !emptyList(m_staffs) && storeChosen() && !staffChosen();
+}
+
+bool AuthStore::showPinPad() const {
+    return brancheChosen() && storeChosen() && staffChosen();
+}
+
 void AuthStore::persistJson(const std::string& key, const Json& value) {
     persist(key, dumpJson(value));
 }
@@ -403,6 +419,10 @@ QStringList AuthStore::abilitiesList() const {
 
 QVariant AuthStore::terminalNameVariant() const {
     return m_terminalName ? QVariant(QString::fromStdString(*m_terminalName)) : QVariant();
+}
+
+QString AuthStore::deviceName() const {
+    return m_terminalName ? QString::fromStdString(*m_terminalName) : QString();
 }
 
 QVariant AuthStore::staffsVariant() const {

@@ -49,6 +49,11 @@ class AuthStore : public QObject {
     Q_PROPERTY(bool storeChosen READ storeChosen NOTIFY choicesChanged)
     Q_PROPERTY(bool staffChosen READ staffChosen NOTIFY choicesChanged)
     Q_PROPERTY(bool showActivationButton READ showActivationButton NOTIFY choicesChanged)
+    Q_PROPERTY(bool showBranchList READ showBranchList NOTIFY choicesChanged)
+    Q_PROPERTY(bool showStoreList READ showStoreList NOTIFY choicesChanged)
+    Q_PROPERTY(bool showStaffPanel READ showStaffPanel NOTIFY choicesChanged)
+    Q_PROPERTY(bool showPinPad READ showPinPad NOTIFY choicesChanged)
+    Q_PROPERTY(QString deviceName READ deviceName NOTIFY pairingChanged)
     // No operation raises it: a lock is lifted only by the PIN sign-in.
     Q_PROPERTY(bool is_activated READ isActivated CONSTANT)
 
@@ -105,6 +110,11 @@ public:
     // Offered while all three lists are empty, and also while the list the next choice needs is
     // empty (branches and shops are not stored, so a restart mid set-up would strand the terminal).
     [[nodiscard]] bool showActivationButton() const;
+    // Which part of the activation section the overlay shows; each stands on its own.
+    [[nodiscard]] bool showBranchList() const;
+    [[nodiscard]] bool showStoreList() const;
+    [[nodiscard]] bool showStaffPanel() const;
+    [[nodiscard]] bool showPinPad() const;
     [[nodiscard]] bool isActivated() const { return false; }
     [[nodiscard]] const Json& stores() const { return m_stores; }
 
@@ -151,6 +161,7 @@ private:
     [[nodiscard]] QVariant userVariant() const;
     [[nodiscard]] QStringList abilitiesList() const;
     [[nodiscard]] QVariant terminalNameVariant() const;
+    [[nodiscard]] QString deviceName() const;
     [[nodiscard]] QVariant staffsVariant() const;
     [[nodiscard]] QVariant branchesVariant() const;
     [[nodiscard]] QVariant storesVariant() const;

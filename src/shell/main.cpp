@@ -5,17 +5,18 @@
 #include "platform/QtCameraSource.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/QtReachability.h"
+#include "platform/QtReceiptPrinter.h"
+#include "platform/QtTonePlayer.h"
 #include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
-#include "platform/QtTonePlayer.h"
 #include "platform/ZXingDecoding.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -41,7 +42,8 @@ QIcon windowIcon() {
 }
 
 int run(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
+    // A widgets application so that a shop without a default printer gets the print dialog.
+    QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tillora"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
@@ -77,6 +79,8 @@ int run(int argc, char** argv) {
     tillora::QtCameraSource camera;
     tillora::ZXingBarcodeDecoder decoder;
     tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
+    tillora::QtReceiptPrinter printer(qEnvironmentVariable("TILLORA_PRINT_PDF"));
+    app.setReceiptPrinter(&printer);
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
 

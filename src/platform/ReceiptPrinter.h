@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace tillora {
+
+// A receipt as the till roll shows it: ready texts in groups, top to bottom.
+struct ReceiptDocument {
+    struct Row {
+        QString label;
+        QString value;
+        bool grey = false; // label and value in the secondary ink
+        bool bold = false;
+    };
+    struct Item {
+        QString name;
+        QString amountText;
+        QString detailText; // "2 x ₦12.50"
+    };
+
+    QString storeName;
+    QStringList addressLines;
+    QList<Row> details;
+    QList<Item> items;
+    QList<Row> totals;
+    Row grandTotal;
+    QList<Row> payment;
+    QStringList footerLines;
+};
+
+// Prints a receipt on a till roll: 80 mm wide, as long as the receipt.
+class ReceiptPrinter {
+public:
+    virtual ~ReceiptPrinter() = default;
+    virtual void print(const ReceiptDocument& receipt) = 0;
+};
+
+} // namespace tillora
