@@ -3,8 +3,12 @@ import QtQuick.Window
 import Tillora.App
 
 Window {
-    id: root
+    id: window
     objectName: "main"
+    // Set by the shell when a camera can show its picture.
+    property QtObject cameraDevice: null
+    property alias barcodeField: screen.barcodeField
+
     title: "Tillora | Point of Sale"
     width: 1280
     height: 800
@@ -15,43 +19,8 @@ Window {
     visible: true
     color: Theme.bg
 
-    Binding {
-        target: Theme
-        property: "dark"
-        value: PosApp.appearance.pageDark
-    }
+    Binding { target: Theme; property: "dark"; value: PosApp.appearance.pageDark }
 
-    // The main screen sets this to its barcode field while it shows one.
-    property Item barcodeField: null
-
-    Connections {
-        target: PosApp
-        function onFocusBarcodeFieldRequested() {
-            if (root.barcodeField)
-                root.barcodeField.forceActiveFocus()
-        }
-    }
-
-    Column {
-        anchors.centerIn: parent
-        spacing: 8
-
-        Text {
-            objectName: "storeName"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: PosApp.config.store_name
-            color: Theme.text
-            font.family: Theme.sansFamily
-            font.pixelSize: 24
-            font.weight: Font.Bold
-        }
-        Text {
-            objectName: "syncStatus"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: PosApp.sync_statusText
-            color: Theme.token(PosApp.sync_statusBadgeClass.token)
-            font.family: Theme.monoFamily
-            font.pixelSize: 12
-        }
-    }
+    SellingScreen { id: screen; objectName: "sellingScreen"; anchors.fill: parent; cameraDevice: window.cameraDevice; enabled: !PosApp.showAuthOverlay }
+    Layers { objectName: "layers"; anchors.fill: parent; screen: screen; cameraDevice: window.cameraDevice }
 }

@@ -1,7 +1,7 @@
 pragma Singleton
 import QtQuick
 
-// Colour tokens of both themes; `dark` follows what the page shows.
+// Colour tokens and theme-dependent values of both themes; `dark` follows what the page shows.
 QtObject {
     property bool dark: true
 
@@ -17,8 +17,44 @@ QtObject {
     readonly property color text: dark ? "#e2e8f0" : "#1f2937"
     readonly property color muted: dark ? "#94a3b8" : "#6b7280"
 
+    readonly property color glassBorder: dark ? Qt.rgba(1, 1, 1, 0.08) : "#14000000"
+    readonly property color glassHoverFill: dark ? "#cc282846" : "#f3f4f6"
+    readonly property color glassHoverBorder: dark ? "#4d00d4ff" : "#4d0891b2"
+    readonly property color accentGlow: dark ? "#4d00d4ff" : "#4d0891b2"
+    readonly property color successGlow: dark ? "#6610b981" : "#66059669"
+    readonly property color scrollTrack: dark ? "#4d1e1e32" : "#80f3f4f6"
+    readonly property color scrollThumb: dark ? "#4d00d4ff" : "#4d0891b2"
+    readonly property color scrollThumbHover: dark ? "#8000d4ff" : "#800891b2"
+    readonly property color white10: Qt.rgba(1, 1, 1, 0.1)
+    readonly property color white5: Qt.rgba(1, 1, 1, 0.05)
+
     readonly property string sansFamily: "Space Grotesk"
     readonly property string monoFamily: "JetBrains Mono"
+
+    // Easing of pop-in and slide-up: cubic Bézier (0.16, 1) (0.3, 1).
+    readonly property var popCurve: [0.16, 1, 0.3, 1, 1, 1]
+    readonly property var fadeScaleCurve: [0.4, 0, 0.2, 1, 1, 1]
+    readonly property var pulseCurve: [0.4, 0, 0.6, 1, 1, 1]
+    readonly property var pingCurve: [0, 0, 0.2, 1, 1, 1]
+
+    // The colour at `opacity` (0–1): `pos-accent`/20 is alpha(accent, 0.2).
+    function alpha(colour, opacity) {
+        return Qt.rgba(colour.r, colour.g, colour.b, colour.a * opacity)
+    }
+
+    // Line heights of the text sizes; 9, 10 and 11 keep their surroundings' (16 on 24 here).
+    function lineHeight(size) {
+        switch (size) {
+        case 12: return 16
+        case 14: return 20
+        case 16: return 24
+        case 18: return 28
+        case 20: return 28
+        case 24: return 32
+        case 30: return 36
+        default: return size * 1.5
+        }
+    }
 
     function token(name) {
         switch (name) {
@@ -32,6 +68,17 @@ QtObject {
         case "pos-warning": return warning
         case "pos-text": return text
         default: return muted
+        }
+    }
+
+    // The band colour of a notification kind; transparent for an unknown kind.
+    function toastBand(kind) {
+        switch (kind) {
+        case "success": return success
+        case "error": return danger
+        case "warning": return warning
+        case "info": return accent
+        default: return "transparent"
         }
     }
 }

@@ -1,0 +1,215 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tillora.App
+
+// The authentication overlay: pairing, activation, the three choices and the PIN, in one card.
+Item {
+    id: overlay
+    property QtObject cameraDevice: null
+    readonly property var auth: PosApp.authStore
+    readonly property var signIn: PosApp.signIn
+    readonly property var passwordErrors: signIn.loginErrors.password
+    readonly property string passwordError: passwordErrors && passwordErrors.length > 0 ? passwordErrors[0] : ""
+
+    property Item blurSource: null
+    onVisibleChanged: if (visible) pop.restart()
+    Backdrop { anchors.fill: parent; blurSource: overlay.blurSource; shade: 0.85; blurRadius: 24 }
+    PopIn { id: pop; target: overlay }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: 16
+        contentHeight: Math.max(height, card.height)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        GlassPanel {
+            id: card
+            objectName: "authCard"
+            width: Math.min(448, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(0, (parent.height - height) / 2)
+            height: sections.implicitHeight + 48
+
+            Column {
+                id: sections
+                x: 24; y: 24; width: parent.width - 48
+                spacing: 20
+
+                Column {
+                    width: parent.width
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 48; height: 48; radius: 16
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Theme.accent }
+                            GradientStop { position: 1; color: Theme.accent2 }
+                        }
+                        Icon { anchors.centerIn: parent; name: "lock"; size: 28; color: "white" }
+                    }
+                    Item { width: 1; height: 8 }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Ledgerline POS Authentication"; color: Theme.text; font.pixelSize: 18; font.bold: true; font.family: Theme.sansFamily }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Offline-First Point of Sale Terminal"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+                }
+
+                Rectangle {
+                    objectName: "reauthBanner"
+                    visible: overlay.auth.session_status === "reauth_required"
+                    width: parent.width
+                    radius: 12
+                    color: Theme.alpha(Theme.danger, 0.15)
+                    border.width: 1; border.color: Theme.alpha(Theme.danger, 0.4)
+                    implicitHeight: bannerText.implicitHeight + 24
+                    Icon { x: 12; y: 12; name: "alert"; size: 16; color: Theme.danger }
+                    Column {
+                        id: bannerText
+                        x: 36; y: 12; width: parent.width - 48
+                        spacing: 2
+                        Text { text: "Re-authentication Required"; color: Theme.danger; font.bold: true; font.pixelSize: 12; font.family: Theme.sansFamily }
+                        Text { width: parent.width; wrapMode: Text.Wrap; text: "Session expired or invalid token (401). Unsynced offline sales transactions are preserved safely."; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "generalError"
+                    visible: overlay.signIn.loginGeneralError !== ""
+                    width: parent.width
+                    radius: 12
+                    color: Theme.alpha(Theme.danger, 0.2)
+                    border.width: 1; border.color: Theme.alpha(Theme.danger, 0.4)
+                    implicitHeight: generalText.implicitHeight + 24
+                    Text { id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.danger; font.pixelSize: 12; font.family: Theme.sansFamily }
+                }
+
+                Column {
+                    objectName: "pairingForm"
+                    visible: !overlay.auth.isPaired
+                    width: parent.width
+                    spacing: 8
+                    Row {
+                        spacing: 8
+                        Text { anchors.verticalCenter: parent.verticalCenter; text: "Camera:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                        CameraChoice { width: sections.width - 70 }
+                    }
+                    Loader {
+                        width: parent.width
+                        active: PosApp.scanner.cameraScannerEnabled && !overlay.auth.isPaired
+                        visible: active
+                        sourceComponent: CameraBlock { width: sections.width; registration: true; cameraDevice: overlay.cameraDevice }
+                    }
+                    Text { text: "Pairing code"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    StyledField {
+                        id: pairingCode
+                        objectName: "pairingCode"
+                        width: parent.width
+                        mono: true
+                        focusRing: true
+                        placeholderText: "Type or scan the pairing code, then Enter"
+                        Keys.onReturnPressed: submit()
+                        Keys.onEnterPressed: submit()
+                        function submit() {
+                            PosApp.session.submitPairingCode(text)
+                            text = ""
+                        }
+                    }
+                    Text { visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
+                    Item { width: 1; height: 8 }
+                    GradientButton {
+                        objectName: "registerButton"
+                        width: parent.width
+                        text: "Authenticate & Register Terminal"
+                        busy: overlay.signIn.isLoggingIn
+                        onClicked: PosApp.session.init_register_device()
+                    }
+                }
+
+                Column {
+                    objectName: "activation"
+                    visible: overlay.auth.isPaired
+                    width: parent.width
+                    spacing: 16
+
+                    ListView {
+                        objectName: "branchList"
+                        visible: overlay.auth.showBranchList
+                        width: parent.width
+                        height: Math.min(128, contentHeight)
+                        clip: true; spacing: 8
+                        model: overlay.auth.branches || []
+                        ScrollBar.vertical: ThinScrollBar {}
+                        delegate: ChoiceEntry {
+                            required property var modelData
+                            required property int index
+                            width: ListView.view.width
+                            title: modelData.name || ""; detail: modelData.address || ""; action: "Use"
+                            onClicked: PosApp.session.set_device_branche(index)
+                        }
+                    }
+                    ListView {
+                        objectName: "storeList"
+                        visible: overlay.auth.showStoreList
+                        width: parent.width
+                        height: Math.min(128, contentHeight)
+                        clip: true; spacing: 8
+                        model: overlay.auth.stores || []
+                        ScrollBar.vertical: ThinScrollBar {}
+                        delegate: ChoiceEntry {
+                            required property var modelData
+                            required property int index
+                            width: ListView.view.width
+                            title: modelData.name || ""; detail: modelData.address || ""
+                            onClicked: PosApp.session.set_device_store(index)
+                        }
+                    }
+                    Rectangle {
+                        objectName: "staffPanel"
+                        visible: overlay.auth.showStaffPanel
+                        width: parent.width
+                        radius: 12
+                        color: Theme.alpha(Theme.surface, 0.5)
+                        border.width: 1; border.color: Theme.white10
+                        implicitHeight: staffColumn.implicitHeight + 24
+                        Column {
+                            id: staffColumn
+                            x: 12; y: 12; width: parent.width - 24
+                            spacing: 8
+                            Item {
+                                width: parent.width; height: 18
+                                Text { text: "Available Staff"; color: Theme.text; font.weight: Font.DemiBold; font.pixelSize: 12; font.family: Theme.sansFamily }
+                                Text { anchors.right: parent.right; text: "Loaded from API"; color: Theme.accent; font.pixelSize: 10; font.family: Theme.sansFamily }
+                            }
+                            Repeater {
+                                model: overlay.auth.staffs || []
+                                ChoiceEntry {
+                                    required property var modelData
+                                    required property int index
+                                    width: staffColumn.width
+                                    titleSize: 12
+                                    title: modelData.name || ""; detail: modelData.role || ""
+                                    onClicked: PosApp.session.set_device_user(index)
+                                }
+                            }
+                        }
+                    }
+                    Loader {
+                        objectName: "pinPadLoader"
+                        width: parent.width
+                        active: overlay.auth.showPinPad
+                        visible: active
+                        sourceComponent: PinPad {}
+                    }
+                    Text { visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
+                    GradientButton {
+                        objectName: "activateButton"
+                        visible: overlay.auth.showActivationButton
+                        width: parent.width
+                        text: "Activate and Load Data"
+                        busy: overlay.signIn.isLoggingIn
+                        onClicked: PosApp.session.activate_and_load_data()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tillora.App
+
+// One row of category buttons, scrolling sideways.
+ListView {
+    id: bar
+    orientation: ListView.Horizontal
+    spacing: 8
+    implicitHeight: 44
+    clip: true
+    model: PosApp.catalog.categories
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.horizontal: ThinScrollBar {}
+
+    delegate: PushButton {
+        id: button
+        required property string modelData
+        readonly property bool active: modelData === PosApp.catalog.active_category
+        objectName: "category_" + modelData
+        height: 36
+        implicitWidth: label.implicitWidth + 32
+        width: implicitWidth
+        radius: 12
+        color: active ? "transparent" : (hovered ? Theme.glassHoverFill : Theme.card)
+        border.width: active ? 0 : 1
+        border.color: Theme.glassBorder
+        gradient: active ? activeGradient : null
+        Gradient {
+            id: activeGradient
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.accent }
+            GradientStop { position: 1; color: Theme.accent2 }
+        }
+        onClicked: PosApp.catalog.active_category = modelData
+        Text {
+            id: label
+            anchors.centerIn: parent
+            text: button.modelData
+            color: button.active ? "white" : (button.hovered ? Theme.text : Theme.muted)
+            font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily
+        }
+    }
+}

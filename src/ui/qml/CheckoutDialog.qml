@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Layouts
+import Tillora.App
+
+// Payment method, amount due, cash tendered and change, and the submit button.
+DialogFrame {
+    id: dialog
+    readonly property var checkout: PosApp.checkout
+    shade: 0.6; maxWidth: 448; gap: 20
+
+    TitleRow { icon: "wallet"; iconSize: 20; title: "Complete Payment"; titleSize: 16; onClosed: dialog.checkout.showCheckoutModal = false }
+
+    Row {
+        width: parent.width
+        spacing: 8
+        Repeater {
+            model: [{ value: "cash", label: "Cash", icon: "wallet" }, { value: "card", label: "Credit Card", icon: "card" }, { value: "qr", label: "Digital QR", icon: "qr" }]
+            PushButton {
+                required property var modelData
+                readonly property bool chosen: dialog.checkout.selectedPayment === modelData.value
+                objectName: "method_" + modelData.value
+                width: (parent.width - 16) / 3
+                height: 68
+                radius: 12
+                border.width: 1
+                border.color: chosen ? Theme.accent : Theme.white10
+                color: chosen ? Theme.alpha(Theme.accent, 0.2) : (hovered ? Theme.alpha(Theme.surface, 0.5) : "transparent")
+                onClicked: dialog.checkout.selectedPayment = modelData.value
+                Column {
+                    anchors.centerIn: parent; spacing: 6
+                    Icon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData.icon; size: 20; color: parent.parent.chosen ? Theme.accent : Theme.muted }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: parent.parent.chosen ? Theme.accent : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        width: parent.width
+        radius: 12
+        color: Theme.alpha(Theme.surface, 0.4)
+        implicitHeight: due.implicitHeight + 32
+        Column {
+            id: due
+            anchors.centerIn: parent
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "TOTAL AMOUNT DUE"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.letterSpacing: 1; font.family: Theme.sansFamily }
+            Text { objectName: "amountDue"; anchors.horizontalCenter: parent.horizontalCenter; text: PosApp.baskets.totalText; color: Theme.accent; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
+        }
+    }
+
+    Column {
+        objectName: "cashPanel"
+        visible: dialog.checkout.selectedPayment === "cash"
+        width: parent.width
+        spacing: 4
+        Text { text: "Cash Tendered (" + PosApp.config.currency + ")"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+        StyledField {
+            objectName: "cashField"
+            width: parent.width
+            mono: true; textSize: 18; font.bold: true
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            text: dialog.checkout.cashGiven
+            onTextEdited: dialog.checkout.cashGiven = text
+        }
+        Item { width: 1; height: 8 }
+        Rectangle {
+            width: parent.width
+            radius: 12
+            color: Theme.alpha(Theme.success, 0.1)
+            border.width: 1; border.color: Theme.alpha(Theme.success, 0.3)
+            implicitHeight: 48
+            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "Change Return:"; color: Theme.success; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { objectName: "changeText"; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: dialog.checkout.changeText; color: Theme.success; font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
+        }
+    }
+
+    Rectangle {
+        visible: dialog.checkout.selectedPayment !== "cash"
+        width: parent.width
+        radius: 12
+        color: Theme.alpha(Theme.surface, 0.3)
+        border.width: 1; border.color: Theme.white10
+        implicitHeight: methodColumn.implicitHeight + 32
+        Column {
+            id: methodColumn
+            anchors.centerIn: parent
+            spacing: 8
+            Icon {
+                id: cardIcon
+                visible: dialog.checkout.selectedPayment === "card"
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "card"; size: 32; strokeWidth: 1.5; color: Theme.accent
+                Pulsing { target: cardIcon }
+            }
+            Rectangle {
+                visible: dialog.checkout.selectedPayment === "qr"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 96; height: 96; radius: 8; color: "white"
+                Rectangle { anchors.fill: parent; anchors.margins: 8; color: "black" }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: dialog.checkout.selectedPayment === "card" ? "Tap or insert card on wireless terminal reader" : "Scan QR Code with mobile wallet app"
+                color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily
+            }
+        }
+    }
+
+    GradientButton {
+        objectName: "submitSale"
+        width: parent.width
+        from: Theme.success; to: "#059669"; glow: Theme.successGlow
+        textSize: 14
+        text: "Confirm & Submit Sale"
+        busyText: "Processing..."
+        busy: dialog.checkout.isProcessing
+        dimmed: 1
+        onClicked: dialog.checkout.processCheckout()
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+
+// A dialog layer: blurred backdrop, a centred glass card that pops in. Only its buttons close it.
+Item {
+    id: frame
+    property Item blurSource: null
+    property real shade: 0.7
+    property real blurRadius: 12
+    property real maxWidth: 384
+    property real gap: 16
+    property real padding: 24
+    default property alias content: column.data
+
+    anchors.fill: parent
+    onVisibleChanged: if (visible) pop.restart()
+    Component.onCompleted: pop.restart()
+    PopIn { id: pop; target: frame }
+
+    Backdrop { anchors.fill: parent; blurSource: frame.blurSource; shade: frame.shade; blurRadius: frame.blurRadius }
+
+    GlassPanel {
+        id: card
+        objectName: "dialogCard"
+        width: Math.min(frame.maxWidth, frame.width - 32)
+        height: Math.min(column.implicitHeight + 2 * frame.padding, frame.height - 32)
+        anchors.centerIn: parent
+        clip: true
+        Column {
+            id: column
+            x: frame.padding; y: frame.padding
+            width: parent.width - 2 * frame.padding
+            spacing: frame.gap
+        }
+    }
+}

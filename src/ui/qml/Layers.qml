@@ -1,0 +1,26 @@
+import QtQuick
+import Tillora.App
+
+// Everything drawn over the selling screen, lowest first: the overlay, the dialogs, the notifications.
+Item {
+    id: layers
+    property Item screen: null
+    property QtObject cameraDevice: null
+
+    AuthOverlay { objectName: "authOverlay"; anchors.fill: parent; visible: PosApp.showAuthOverlay; blurSource: layers.screen; cameraDevice: layers.cameraDevice }
+
+    Loader { objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; sourceComponent: SessionDialog { blurSource: layers.screen } }
+    Loader { objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; sourceComponent: DevicesDialog { blurSource: layers.screen } }
+    Loader { objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; sourceComponent: CheckoutDialog { blurSource: layers.screen } }
+    Loader { objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; sourceComponent: SuccessPopup { blurSource: layers.screen } }
+    Loader { objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; sourceComponent: ReceiptDialog { blurSource: layers.screen } }
+    Loader { objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; sourceComponent: SyncConfirmDialog { blurSource: layers.screen } }
+    Loader { objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; sourceComponent: PendingSalesDialog { blurSource: layers.screen } }
+    Loader { objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; sourceComponent: ShiftReportDialog { blurSource: layers.screen } }
+
+    ToastStack {
+        objectName: "toastStack"
+        anchors.right: parent.right; anchors.bottom: parent.bottom
+        anchors.rightMargin: 16; anchors.bottomMargin: 16
+    }
+}

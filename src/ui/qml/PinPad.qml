@@ -1,0 +1,102 @@
+import QtQuick
+import Tillora.App
+
+// PIN entry: four boxes that never show digits and the keypad. Its text is white in both themes.
+Rectangle {
+    id: pad
+    readonly property var staff: PosApp.authStore.staff
+    readonly property int entered: PosApp.signIn.pinEntry.length
+    width: Math.min(448, parent.width)
+    anchors.horizontalCenter: parent.horizontalCenter
+    radius: 16
+    color: "transparent"
+    border.width: 1
+    border.color: Theme.white10
+    implicitHeight: content.implicitHeight + 48
+
+    Column {
+        id: content
+        x: 24; y: 24; width: parent.width - 48
+        spacing: 0
+        Text {
+            width: parent.width; horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.StyledText
+            text: "Verify your PIN<br/><font color='#008000'>" + (pad.staff && pad.staff.name ? pad.staff.name : "") + "</font>"
+            color: "white"; font.pixelSize: 20; font.weight: Font.DemiBold; font.letterSpacing: 1.5; font.family: Theme.sansFamily
+        }
+        Item { width: 1; height: 4 }
+        Text {
+            width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap
+            text: "Please enter your current 4-digit PIN to proceed."
+            color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 14; font.family: Theme.sansFamily
+        }
+        Item { width: 1; height: 24 }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            Repeater {
+                model: 4
+                Rectangle {
+                    readonly property bool filled: pad.entered > index
+                    objectName: "pinBox"
+                    width: 56; height: 56; radius: 12
+                    color: filled ? Theme.accent : Theme.surface
+                    border.width: 1
+                    border.color: filled ? "transparent" : Theme.white10
+                    scale: filled ? 1.05 : 1
+                    Behavior on color { ColorAnimation { duration: 200 } }
+                    Behavior on scale { NumberAnimation { duration: 200 } }
+                    Rectangle {
+                        id: ping
+                        visible: parent.filled
+                        anchors.centerIn: parent
+                        width: 8; height: 8; radius: 4
+                        color: Qt.rgba(1, 1, 1, 0.25)
+                        SequentialAnimation on scale {
+                            running: ping.visible; loops: Animation.Infinite
+                            NumberAnimation { from: 1; to: 2; duration: 750; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.pingCurve }
+                            PauseAnimation { duration: 250 }
+                        }
+                        SequentialAnimation on opacity {
+                            running: ping.visible; loops: Animation.Infinite
+                            NumberAnimation { from: 1; to: 0; duration: 750; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.pingCurve }
+                            PauseAnimation { duration: 250 }
+                        }
+                    }
+                    Text { visible: parent.filled; anchors.centerIn: parent; text: "•"; color: "white"; font.bold: true; font.pixelSize: 24 }
+                }
+            }
+        }
+        Item { width: 1; height: 24 }
+        Grid {
+            objectName: "keypad"
+            visible: !PosApp.signIn.isLoggingIn && !!pad.staff
+            columns: 3
+            spacing: 12
+            width: parent.width
+            Repeater {
+                model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "✓"]
+                PushButton {
+                    id: key
+                    required property string modelData
+                    objectName: "pinKey_" + modelData
+                    width: (content.width - 24) / 3
+                    height: 52
+                    radius: 12
+                    scale: pressed ? 0.95 : 1
+                    Behavior on scale { NumberAnimation { duration: 150 } }
+                    color: modelData === "✓" ? Qt.rgba(5 / 255, 150 / 255, 105 / 255, hovered ? 0.5 : 0.3)
+                         : modelData === "C" ? Qt.rgba(220 / 255, 38 / 255, 38 / 255, hovered ? 0.4 : 0.2)
+                         : Qt.rgba(1, 1, 1, hovered ? 0.1 : 0.05)
+                    onClicked: PosApp.session.pin_input(modelData)
+                    Text {
+                        anchors.centerIn: parent
+                        text: key.modelData
+                        color: key.modelData === "✓" ? "#6ee7b7" : key.modelData === "C" ? "#fca5a5" : "white"
+                        font.pixelSize: 20; font.weight: Font.DemiBold; font.family: Theme.sansFamily
+                    }
+                }
+            }
+        }
+    }
+}

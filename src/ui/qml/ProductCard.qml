@@ -1,0 +1,150 @@
+import QtQuick
+import Tillora.App
+
+// One product: picture or fallback, stock badge, details and price. A click adds it to the basket.
+Item {
+    id: card
+    required property int index
+    required property string name
+    required property var uuid
+    required property var sub_title
+    required property var category
+    required property var image
+    required property var emoji
+    required property string priceText
+    required property string stockText
+    required property string stockLevel
+    required property int catalogueIndex
+
+    property bool imageFailed: false
+    GridView.onReused: imageFailed = false
+    readonly property bool hovered: area.containsMouse
+
+    GlassPanel {
+        id: panel
+        objectName: "productCard"
+        width: card.width - 12
+        height: card.height - 12
+        hoverable: true
+        hovered: card.hovered
+        y: card.hovered ? -4 : 0
+        Behavior on y { NumberAnimation { duration: 200 } }
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 8
+
+            Rectangle {
+                id: imageArea
+                width: parent.width
+                height: width * 9 / 16
+                radius: 12
+                color: "#18181b"
+                clip: true
+                readonly property bool showPicture: card.image !== undefined && card.image !== null && card.image !== "" && !card.imageFailed
+
+                Image {
+                    anchors.fill: parent
+                    visible: imageArea.showPicture
+                    source: imageArea.showPicture ? card.image : ""
+                    asynchronous: true
+                    fillMode: Image.PreserveAspectCrop
+                    sourceSize.width: 320
+                    scale: card.hovered ? 1.05 : 1
+                    Behavior on scale { NumberAnimation { duration: 300 } }
+                    onStatusChanged: if (status === Image.Error) card.imageFailed = true
+                }
+                Rectangle {
+                    objectName: "imageFallback"
+                    anchors.fill: parent
+                    visible: !imageArea.showPicture
+                    gradient: Gradient {
+                        orientation: Gradient.Vertical
+                        GradientStop { position: 0; color: "#18181b" }
+                        GradientStop { position: 0.5; color: "#020617" }
+                        GradientStop { position: 1; color: "#083344" }
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        spacing: 4
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.emoji ? card.emoji : "📦"; font.pixelSize: 30 }
+                        Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 1; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.4) }
+                        Text {
+                            width: parent.width; leftPadding: 8; rightPadding: 8
+                            horizontalAlignment: Text.AlignHCenter
+                            text: card.name; elide: Text.ElideRight
+                            color: Qt.rgba(165 / 255, 243 / 255, 252 / 255, 0.7)
+                            font.pixelSize: 10; font.weight: Font.Medium; font.family: Theme.sansFamily
+                        }
+                    }
+                }
+                Rectangle {
+                    anchors.fill: parent; radius: 12; color: "transparent"
+                    border.width: 1; border.color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, card.hovered ? 0.3 : 0.1)
+                }
+                Rectangle {
+                    objectName: "stockBadge"
+                    anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 8
+                    radius: 6
+                    width: badgeText.implicitWidth + 12; height: badgeText.implicitHeight + 4
+                    color: Theme.alpha(Theme.token("pos-" + card.stockLevel), 0.9)
+                    Text { id: badgeText; anchors.centerIn: parent; text: card.stockText; color: "white"; font.pixelSize: 10; font.bold: true; font.family: Theme.sansFamily }
+                }
+            }
+
+            Text {
+                width: parent.width
+                text: card.category ? String(card.category).toUpperCase() : ""
+                color: Theme.accent; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 1; font.family: Theme.sansFamily
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight
+                text: card.name
+                color: card.hovered ? Theme.accent : Theme.text
+                font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily
+            }
+            Text {
+                width: parent.width; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight
+                text: card.sub_title ? card.sub_title : ""
+                color: card.hovered ? Theme.accent : Theme.text
+                font.pixelSize: 12; font.family: Theme.sansFamily
+            }
+            Text {
+                width: parent.width; maximumLineCount: 2; wrapMode: Text.WrapAnywhere; elide: Text.ElideRight
+                text: card.uuid ? card.uuid : ""
+                color: card.hovered ? Theme.accent : Theme.text
+                font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily
+            }
+        }
+
+        Item {
+            anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+            anchors.margins: 12
+            height: 36
+            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.05) }
+            Text {
+                objectName: "priceText"
+                anchors.bottom: parent.bottom; anchors.bottomMargin: 4
+                text: PosApp.config.currency + card.priceText
+                color: Theme.text; font.family: Theme.monoFamily; font.pixelSize: 14; font.bold: true
+            }
+            Rectangle {
+                anchors.right: parent.right; anchors.bottom: parent.bottom
+                width: 28; height: 28; radius: 8
+                color: card.hovered ? Theme.accent : Theme.alpha(Theme.accent, 0.2)
+                Icon { anchors.centerIn: parent; name: "plus"; size: 16; color: card.hovered ? "white" : Theme.accent }
+            }
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: panel
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: PosApp.baskets.addToCart(card.catalogueIndex)
+    }
+}

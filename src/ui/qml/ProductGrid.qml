@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tillora.App
+
+// The filtered catalogue as a grid of recycled cards; the empty message when nothing matches.
+Item {
+    id: root
+    property int columns: 5
+
+    GridView {
+        id: grid
+        objectName: "productGrid"
+        anchors.fill: parent
+        clip: true
+        model: PosApp.catalog.filteredProducts
+        cellWidth: Math.floor((width + 12 - 6) / root.columns)
+        cellHeight: cellWidth * 9 / 16 + 12 + 200
+        reuseItems: true
+        cacheBuffer: cellHeight * 2
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ThinScrollBar {}
+        delegate: ProductCard { width: grid.cellWidth; height: grid.cellHeight }
+    }
+
+    Column {
+        objectName: "noProducts"
+        visible: grid.count === 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 0
+        height: 256
+        topPadding: 80
+        spacing: 8
+        Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "search"; size: 48; color: Theme.alpha(Theme.muted, 0.4) }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "No products found"; color: Theme.muted; font.pixelSize: 14; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Try adjusting your category filter or search query."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Layouts
+import Tillora.App
+
+// Scanner panel: mode and camera, the barcode field, and the camera block while the camera runs.
+Rectangle {
+    id: panel
+    property alias barcodeField: barcode
+    property QtObject cameraDevice: null
+    readonly property var scanner: PosApp.scanner
+
+    radius: 16
+    color: Theme.alpha(Theme.surface, 0.4)
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.1)
+    implicitHeight: content.implicitHeight + 28
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 12
+
+        RowLayout {
+            spacing: 8
+            Text { text: "Mode:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            StyledCombo {
+                objectName: "modeChoice"
+                Layout.preferredWidth: 130
+                entries: [{ value: "barcode", text: "📊 Barcode" }, { value: "qrcode", text: "🔲 QR Code" }, { value: "both", text: "🔄 Both" }]
+                current: panel.scanner.scannerMode
+                onPicked: (value) => { panel.scanner.scannerMode = value; panel.scanner.reset_scanner() }
+            }
+            Text { text: "Camera:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            CameraChoice { objectName: "cameraChoice"; Layout.fillWidth: true; Layout.maximumWidth: 220 }
+            Item { Layout.fillWidth: true }
+            PushButton {
+                id: startStop
+                objectName: "cameraToggle"
+                readonly property bool running: panel.scanner.cameraScannerEnabled
+                implicitWidth: startStopText.implicitWidth + 24
+                implicitHeight: 28
+                radius: 8
+                color: Theme.alpha(running ? Theme.danger : Theme.accent, hovered ? 0.9 : 1)
+                onClicked: panel.scanner.toggleCameraScanner(false)
+                Text {
+                    id: startStopText
+                    anchors.centerIn: parent
+                    text: startStop.running ? "⏹ Stop" : "▶ Start"
+                    color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily
+                }
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            StyledField {
+                id: barcode
+                objectName: "barcode-input"
+                Layout.fillWidth: true
+                mono: true
+                font.weight: Font.DemiBold
+                focusRing: true
+                placeholderText: "Scan barcode/QR or type here (F2)..."
+                text: panel.scanner.manualBarcode
+                onTextChanged: if (text !== panel.scanner.manualBarcode) panel.scanner.manualBarcode = text
+                Keys.onReturnPressed: PosApp.codes.scanBarcode()
+                Keys.onEnterPressed: PosApp.codes.scanBarcode()
+            }
+            PushButton {
+                objectName: "scanButton"
+                implicitWidth: 64; implicitHeight: 28; radius: 8
+                color: Theme.accent
+                onClicked: PosApp.codes.scanBarcode()
+                Text { anchors.centerIn: parent; text: "Scan"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+            }
+        }
+
+        Loader {
+            id: cameraLoader
+            objectName: "cameraBlock"
+            Layout.fillWidth: true
+            active: panel.scanner.cameraScannerEnabled
+            visible: active
+            sourceComponent: CameraBlock { width: cameraLoader.width; cameraDevice: panel.cameraDevice }
+            onLoaded: { item.opacity = 0; item.scale = 0.95; fadeIn.restart() }
+            ParallelAnimation {
+                id: fadeIn
+                NumberAnimation { target: cameraLoader.item; property: "opacity"; to: 1; duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.fadeScaleCurve }
+                NumberAnimation { target: cameraLoader.item; property: "scale"; to: 1; duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.fadeScaleCurve }
+            }
+        }
+    }
+}

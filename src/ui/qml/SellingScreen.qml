@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+import Tillora.App
+
+// The one selling screen: header over the catalogue pane and the basket sidebar.
+Rectangle {
+    id: screen
+    property alias barcodeField: scanner.barcodeField
+    property QtObject cameraDevice: null
+    readonly property bool wide: width >= 640
+
+    Connections {
+        target: PosApp
+        function onFocusBarcodeFieldRequested() { scanner.barcodeField.forceActiveFocus() }
+    }
+
+    color: Theme.bg
+    Behavior on color { ColorAnimation { duration: 200 } }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Header { Layout.fillWidth: true; wide: screen.wide }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 16
+                spacing: 12
+                ScannerPanel { id: scanner; Layout.fillWidth: true; cameraDevice: screen.cameraDevice }
+                CategoriesBar { Layout.fillWidth: true; Layout.preferredHeight: 36 }
+                ProductGrid {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    columns: screen.width >= 1024 ? 5 : screen.width >= 768 ? 4 : screen.width >= 640 ? 3 : 2
+                }
+            }
+            BasketSidebar {
+                objectName: "basketSidebar"
+                Layout.preferredWidth: screen.width >= 768 ? 384 : 320
+                Layout.fillHeight: true
+                Layout.topMargin: 16; Layout.bottomMargin: 16; Layout.rightMargin: 16
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Tillora.App
+
+// The running shift's totals.
+DialogFrame {
+    id: dialog
+    readonly property var stats: PosApp.checkout.shiftStats
+    shade: 0.7; maxWidth: 448; gap: 16
+
+    TitleRow { icon: "bar-chart"; iconSize: 20; title: "Active Shift Summary"; titleSize: 16; onClosed: PosApp.checkout.showShiftModal = false }
+    Grid {
+        width: parent.width
+        columns: 2
+        spacing: 12
+        Repeater {
+            model: [
+                { label: "TOTAL REVENUE", value: dialog.stats.totalRevenueText, tone: "pos-accent", name: "revenue" },
+                { label: "TRANSACTIONS", value: dialog.stats.salesCountText, tone: "pos-text", name: "transactions" },
+                { label: "ITEMS SOLD", value: dialog.stats.itemsSoldText, tone: "pos-text", name: "itemsSold" },
+                { label: "AVERAGE SALE", value: dialog.stats.avgSaleText, tone: "pos-success", name: "averageSale" }
+            ]
+            Rectangle {
+                required property var modelData
+                objectName: "tile_" + modelData.name
+                width: (parent.width - 12) / 2
+                radius: 12
+                color: Theme.alpha(Theme.surface, 0.4)
+                implicitHeight: tile.implicitHeight + 24
+                Column {
+                    id: tile
+                    x: 12; y: 12
+                    Text { text: modelData.label; color: Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    Text { objectName: "value"; text: modelData.value; color: Theme.token(modelData.tone); font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
+                }
+            }
+        }
+    }
+    Rectangle {
+        width: parent.width
+        radius: 12
+        color: Theme.alpha(Theme.surface, 0.2)
+        implicitHeight: breakdown.implicitHeight + 24
+        Column {
+            id: breakdown
+            x: 12; y: 12; width: parent.width - 24; spacing: 8
+            Text { text: "PAYMENT BREAKDOWN"; color: Theme.text; font.pixelSize: 11; font.bold: true; font.letterSpacing: 1; font.family: Theme.sansFamily }
+            DetailRow { objectName: "cashInDrawer"; label: "Cash In Drawer:"; value: dialog.stats.cashTotalText; mono: true }
+            DetailRow { label: "Card Terminal:"; value: dialog.stats.cardTotalText; mono: true }
+            DetailRow { label: "Digital / QR:"; value: dialog.stats.digitalTotalText; mono: true }
+        }
+    }
+    PushButton {
+        objectName: "closeReport"
+        width: parent.width; height: 36; radius: 12
+        color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
+        onClicked: PosApp.checkout.showShiftModal = false
+        Text { anchors.centerIn: parent; text: "Close Report"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+    }
+}

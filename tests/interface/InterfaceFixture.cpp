@@ -1,0 +1,163 @@
+#include "InterfaceFixture.h"
+
+#include "CertificateAuthority.h"
+#include "DemoShop.h"
+#include "DoubleServer.h"
+#include "platform/ProtectedLocalStore.h"
+#include "platform/QtHttpTransport.h"
+#include "platform/QtReceiptPrinter.h"
+#include "platform/SodiumCredentialVault.h"
+#include "platform/SqliteLocalStore.h"
+#include "platform/SystemRandom.h"
+#include "shell/KeyEventFilter.h"
+#include "support/MemoryLocalStore.h"
+#include "support/ScriptedTransport.h"
+#include "support/SequenceRandom.h"
+
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryFile>
+
+namespace tillora::testing {
+namespace {
+
+// Eleven, ten, one and none left; 15 and 12.5 as prices; a product with packs; a picture that fails.
+constexpr const char* Catalogue = R"([
+  {"id":1,"uuid":"#5901234123457","name":"Orange Juice","category":"Drinks","sub_title":"1 litre","sale_price":15,"available_stock":11,"emoji":"🧃"},
+  {"id":2,"uuid":"#P2","name":"Bread Loaf","category":"Bakery","sale_price":12.5,"available_stock":10,"image":"file:///nonexistent/bread.png"},
+  {"id":3,"uuid":"#P3","name":"Bottled Water","category":"Drinks","sale_price":2,"available_stock":60,
+   "sale_units":[{"code":"CTN","label":"Carton","quantity":12}]},
+  {"id":4,"uuid":"#P4","name":"Last Candle","category":"Home","sale_price":4,"available_stock":1},
+  {"id":5,"uuid":"#P5","name":"Sold Out Soap","category":"Home","sale_price":3,"available_stock":0}
+])";
+
+} // namespace
+
+struct InterfaceFixture::Backend {
+    // Fakes
+    MemoryLocalStore memory;
+    SequenceRandom sequence;
+    ScriptedTransport scripted;
+    // Demo back office
+    std::unique_ptr<QTemporaryFile> caFile;
+    std::unique_ptr<backofficedouble::DoubleServer> server;
+    std::unique_ptr<backofficedouble::DemoShop> shop;
+    std::unique_ptr<SqliteLocalStore> sqlite;
+    std::unique_ptr<SodiumCredentialVault> vault;
+    std::unique_ptr<ProtectedLocalStore> protectedStore;
+    SystemRandom systemRandom;
+    std::unique_ptr<QtHttpTransport> https;
+    std::unique_ptr<QtReceiptPrinter> printer;
+    QString pdfPath;
+    bool reachable = true;
+};
+
+InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
+    : QObject(parent)
+    , m_backend(std::make_unique<Backend>()) {
+    Backend& b = *m_backend;
+    if (mode == Mode::Fakes) {
+        b.memory.values["pos_auth_token"] = "tok";
+        b.memory.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
+        b.memory.values["staff"] = R"({"id":4,"name":"Ada","role":"Supervisor","email":"ada@shop.test"})";
+        b.memory.values["branche"] = R"({"id":1,"name":"Main"})";
+        b.memory.values["store"] = R"({"id":1,"name":"Front"})";
+        b.memory.values["products"] = Catalogue;
+        m_app = std::make_unique<PosApp>(PosApp::Ports{m_clock, b.memory, m_reachability, b.sequence,
+                                                       b.scripted, m_tones, m_camera, m_decoder,
+                                                       QStringLiteral("https://bo.test/api")});
+        m_app->init();
+        m_app->load_stock();
+        return;
+    }
+    const auto certificates = backofficedouble::makeServerCertificates();
+    b.caFile = std::make_unique<QTemporaryFile>();
+    if (b.caFile->open()) {
+        b.caFile->write(certificates.caCertificatePem);
+        b.caFile->flush();
+    }
+    b.server = std::make_unique<backofficedouble::DoubleServer>(certificates.serverCertificatePem,
+                                                                certificates.serverKeyPem);
+    b.server->listen();
+    b.shop = std::make_unique<backofficedouble::DemoShop>("PAIR-DEMO", "");
+    b.server->setFallback([&b](const backofficedouble::RecordedRequest& request) {
+        if (b.reachable)
+            return b.shop->handle(request);
+        backofficedouble::Answer drop;
+        drop.mode = backofficedouble::Answer::Mode::Drop;
+        return drop;
+    });
+    b.sqlite = std::move(SqliteLocalStore::open(m_dir.file("tillora.sqlite3"), "t").store);
+    std::string error;
+    b.vault = SodiumCredentialVault::open(m_dir.file("credentials.key"), error);
+    b.protectedStore = std::make_unique<ProtectedLocalStore>(*b.sqlite, *b.vault);
+    b.https = std::make_unique<QtHttpTransport>(b.caFile->fileName());
+    b.pdfPath = QString::fromStdString(m_dir.file("receipt.pdf").string());
+    b.printer = std::make_unique<QtReceiptPrinter>(b.pdfPath);
+    m_app =
+        std::make_unique<PosApp>(PosApp::Ports{m_clock, *b.protectedStore, m_reachability, b.systemRandom,
+                                               *b.https, m_tones, m_camera, m_decoder, b.server->baseUrl()});
+    m_app->setReceiptPrinter(b.printer.get());
+    m_app->init();
+}
+
+InterfaceFixture::~InterfaceFixture() = default;
+
+void InterfaceFixture::advance(int ms) {
+    m_clock.advance(ms);
+}
+
+void InterfaceFixture::setOnline(bool online) {
+    if (online)
+        m_reachability.goOnline();
+    else
+        m_reachability.goOffline();
+}
+
+void InterfaceFixture::installKeys(QObject* window) {
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window);
+    if (!quickWindow || m_keys)
+        return;
+    m_keys = std::make_unique<KeyEventFilter>(*m_app);
+    quickWindow->installEventFilter(m_keys.get());
+}
+
+void InterfaceFixture::clearToasts() {
+    // Every notification lives 5 s on the clock.
+    m_clock.advance(5000);
+}
+
+void InterfaceFixture::setBackOfficeReachable(bool reachable) {
+    m_backend->reachable = reachable;
+}
+
+int InterfaceFixture::backOfficeSales() const {
+    return m_backend->shop ? m_backend->shop->salesCount() : 0;
+}
+
+QString InterfaceFixture::printedText() const {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), m_backend->pdfPath, QStringLiteral("-")});
+    pdftotext.waitForFinished(10000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QString InterfaceFixture::printedPageSize() const {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {m_backend->pdfPath});
+    pdfinfo.waitForFinished(10000);
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.simplified();
+    return {};
+}
+
+void InterfaceFixture::exposeTo(QQmlEngine& engine) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.rootContext()->setContextProperty(QStringLiteral("fixture"), this);
+}
+
+} // namespace tillora::testing

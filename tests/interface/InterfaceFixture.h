@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/PosApp.h"
+#include "support/FakeCamera.h"
+#include "support/FakeReachability.h"
+#include "support/RecordingTonePlayer.h"
+#include "support/TempDir.h"
+#include "support/VirtualClock.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QQmlEngine;
+
+namespace tillora::testing {
+
+// The terminal behind a Qt Quick test: PosApp on a virtual clock, with either a scripted back office
+// and a memory store (`Fakes`) or the demo back-office double over HTTPS and a real SQLite file
+// (`DemoBackOffice`). QML reaches it as `fixture`; PosApp is served to the Tillora.App import.
+class InterfaceFixture : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList tones READ tones)
+public:
+    enum class Mode { Fakes, DemoBackOffice };
+    explicit InterfaceFixture(Mode mode, QObject* parent = nullptr);
+    ~InterfaceFixture() override;
+
+    [[nodiscard]] PosApp* app() const { return m_app.get(); }
+    [[nodiscard]] QStringList tones() const { return m_tones.played; }
+
+    Q_INVOKABLE void advance(int ms);
+    Q_INVOKABLE void setOnline(bool online);
+    // The shell's key handling on the test's window.
+    Q_INVOKABLE void installKeys(QObject* window);
+    Q_INVOKABLE void clearTones() { m_tones.played.clear(); }
+    Q_INVOKABLE void clearToasts();
+    // Demo back office: every request dropped while unreachable.
+    Q_INVOKABLE void setBackOfficeReachable(bool reachable);
+    Q_INVOKABLE int backOfficeSales() const;
+    // The receipt printed last, as pdftotext reads it; and pdfinfo's page size line.
+    Q_INVOKABLE QString printedText() const;
+    Q_INVOKABLE QString printedPageSize() const;
+
+    void exposeTo(QQmlEngine& engine);
+
+private:
+    struct Backend;
+    VirtualClock m_clock;
+    FakeReachability m_reachability;
+    RecordingTonePlayer m_tones;
+    FakeCameraSource m_camera;
+    InlineZXingDecoder m_decoder;
+    TempDir m_dir;
+    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<PosApp> m_app;
+    std::unique_ptr<QObject> m_keys;
+};
+
+} // namespace tillora::testing

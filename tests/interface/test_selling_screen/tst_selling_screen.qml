@@ -1,0 +1,242 @@
+import QtQuick
+import QtTest
+import Tillora
+import Tillora.App
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    SellingScreen { id: screen; anchors.fill: parent }
+    Layers { id: layers; anchors.fill: parent; screen: screen }
+
+    TestCase {
+        id: tc
+        name: "SellingScreen"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const kids = item.children || []
+            for (let i = 0; i < kids.length; ++i) {
+                const found = findNamed(kids[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inContent = findNamed(item.contentItem, name)
+                if (inContent)
+                    return inContent
+            }
+            return null
+        }
+        function allNamed(item, name, out) {
+            out = out || []
+            if (!item)
+                return out
+            if (item.objectName === name)
+                out.push(item)
+            const kids = item.children || []
+            for (let i = 0; i < kids.length; ++i)
+                allNamed(kids[i], name, out)
+            return out
+        }
+        function textsIn(item, out) {
+            out = out || []
+            if (!item || !item.visible)
+                return out
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== "")
+                out.push(item.text)
+            const kids = item.children || []
+            for (let i = 0; i < kids.length; ++i)
+                textsIn(kids[i], out)
+            return out
+        }
+        function cardFor(name) {
+            const cards = allNamed(findNamed(screen, "productGrid"), "productCard")
+            for (const card of cards)
+                if (card.parent.name === name)
+                    return card
+            return null
+        }
+        function addProduct(name) {
+            const card = cardFor(name)
+            verify(card, "a card for " + name)
+            mouseClick(card)
+        }
+
+        function init() {
+            PosApp.catalog.search = ""
+            PosApp.catalog.active_category = "All"
+            while (PosApp.baskets.cartCount > 1)
+                PosApp.baskets.delete_cart(PosApp.baskets.cartCount - 1)
+            PosApp.baskets.clearCart()
+            fixture.setOnline(true)
+            fixture.clearToasts()
+            fixture.clearTones()
+            fixture.clearTones()
+            waitForRendering(screen)
+        }
+
+        function test_stock_badges_data() {
+            return [
+                { tag: "11 left", product: "Orange Juice", text: "11 left", level: "success" },
+                { tag: "10 left", product: "Bread Loaf", text: "10 left", level: "warning" },
+                { tag: "1 left", product: "Last Candle", text: "1 left", level: "warning" },
+                { tag: "none", product: "Sold Out Soap", text: "Out of stock", level: "danger" }
+            ]
+        }
+        function test_stock_badges(data) {
+            const card = cardFor(data.product)
+            verify(card)
+            const badge = findNamed(card, "stockBadge")
+            compare(badge.children[0].text, data.text)
+            compare(Qt.colorEqual(badge.color, Theme.alpha(Theme.token("pos-" + data.level), 0.9)), true)
+        }
+
+        function test_price_on_card_and_in_basket() {
+            compare(findNamed(cardFor("Orange Juice"), "priceText").text, "₦15")
+            compare(findNamed(cardFor("Bread Loaf"), "priceText").text, "₦12.5")
+            addProduct("Orange Juice")
+            compare(PosApp.baskets.lineCount, 1)
+            const row = findNamed(screen, "basketItems")
+            tryVerify(() => textsIn(row).indexOf("₦15.00 each") >= 0)
+            compare(fixture.tones[fixture.tones.length - 1], "add")
+        }
+
+        function test_picture_that_fails_shows_the_fallback() {
+            const card = cardFor("Bread Loaf")
+            tryVerify(() => findNamed(card, "imageFallback").visible)
+            verify(textsIn(findNamed(card, "imageFallback")).indexOf("Bread Loaf") >= 0)
+        }
+
+        function test_search_without_match_shows_no_products() {
+            verify(!findNamed(screen, "noProducts").visible)
+            PosApp.catalog.search = "zzzz-nothing"
+            tryVerify(() => findNamed(screen, "noProducts").visible)
+            verify(textsIn(findNamed(screen, "noProducts")).indexOf("No products found") >= 0)
+        }
+
+        function test_line_discount_never_makes_a_negative_amount() {
+            addProduct("Last Candle")
+            compare(PosApp.baskets.lineCount, 1)
+            tryVerify(() => findNamed(findNamed(screen, "basketItems"), "lineDiscount") !== null)
+            const field = findNamed(findNamed(screen, "basketItems"), "lineDiscount")
+            mouseClick(field)
+            keyClick(Qt.Key_9)
+            keyClick(Qt.Key_9)
+            tryCompare(findNamed(findNamed(screen, "basketItems"), "lineAmount"), "text", "₦0.00")
+            compare(findNamed(findNamed(screen, "subtotalRow"), "value").text, "₦4.00")
+        }
+
+        function test_pill_numbers_follow_position() {
+            PosApp.baskets.create_cart()
+            PosApp.baskets.create_cart()
+            compare(PosApp.baskets.cartLabels, ["Basket 1", "Basket 2", "Basket 3"])
+            const deletes = allNamed(findNamed(screen, "basketStrip"), "deleteCart")
+            mouseClick(deletes[0])
+            tryCompare(PosApp.baskets, "cartLabels", ["Basket 1", "Basket 2"])
+            const pills = allNamed(findNamed(screen, "basketStrip"), "cartPill")
+            compare(pills.length, 2)
+        }
+
+        function test_sync_button_label() {
+            const sync = findNamed(screen, "syncButton")
+            compare(sync.label, "Synced")
+            fixture.setOnline(false)
+            compare(sync.label, "Offline")
+            compare(sync.tooltip, "Offline - Waiting for connection")
+            fixture.setOnline(true)
+        }
+
+        function test_breakpoints_data() {
+            return [
+                { tag: "1280", width: 1280, columns: 5, sidebar: 384, labels: true },
+                { tag: "800", width: 800, columns: 4, sidebar: 384, labels: true },
+                { tag: "700", width: 700, columns: 3, sidebar: 320, labels: true },
+                { tag: "600", width: 600, columns: 2, sidebar: 320, labels: false }
+            ]
+        }
+        function test_breakpoints(data) {
+            root.width = data.width
+            waitForRendering(screen)
+            compare(findNamed(screen, "productGrid").parent.columns, data.columns)
+            compare(findNamed(screen, "basketSidebar").width, data.sidebar)
+            compare(findNamed(screen, "shiftButton").showLabel, data.labels)
+            compare(findNamed(screen, "staffName").visible, data.labels)
+            root.width = 1280
+        }
+
+        function test_pack_counters_hold_the_single_step_minus() {
+            addProduct("Bottled Water")
+            const items = findNamed(screen, "basketItems")
+            tryVerify(() => findNamed(items, "packStepper") !== null)
+            const pack = findNamed(items, "packStepper")
+            mouseClick(findNamed(pack, "plus"))
+            mouseClick(findNamed(pack, "plus"))
+            compare(PosApp.baskets.itemCount, 25)
+            const minus = findNamed(findNamed(items, "quantityStepper"), "minus")
+            verify(minus.takesClicks)
+            mouseClick(minus)
+            compare(PosApp.baskets.itemCount, 24)
+            verify(!minus.takesClicks)
+            mouseClick(minus)
+            compare(PosApp.baskets.itemCount, 24)
+        }
+
+        function test_tax_row_and_pay_button_when_empty() {
+            const tax = findNamed(screen, "taxRow")
+            compare(tax.label, "Tax (0%)")
+            compare(findNamed(tax, "value").text, "₦0.00")
+            verify(!findNamed(screen, "payNow").takesClicks)
+            mouseClick(findNamed(screen, "payNow"))
+            verify(!PosApp.checkout.showCheckoutModal)
+        }
+
+        function test_reader_types_a_code_at_two_ms_a_key() {
+            fixture.installKeys(root.Window.window)
+            keyClick(Qt.Key_F2)
+            verify(screen.barcodeField.activeFocus)
+            const code = "5901234123457"
+            for (let i = 0; i < code.length; ++i)
+                keyClick(code.charCodeAt(i), Qt.NoModifier, 2)
+            keyClick(Qt.Key_Return, Qt.NoModifier, 2)
+            compare(PosApp.baskets.lineCount, 1)
+            compare(PosApp.baskets.cart.data(PosApp.baskets.cart.index(0, 0), 257 + 1), "Orange Juice")
+            verify(fixture.tones.indexOf("scan") >= 0)
+            compare(screen.barcodeField.text, "")
+        }
+
+        function test_f9_opens_checkout_only_with_items() {
+            fixture.installKeys(root.Window.window)
+            keyClick(Qt.Key_F9)
+            verify(!PosApp.checkout.showCheckoutModal)
+            addProduct("Orange Juice")
+            keyClick(Qt.Key_F9)
+            tryVerify(() => PosApp.checkout.showCheckoutModal)
+            PosApp.checkout.showCheckoutModal = false
+        }
+
+        function test_six_notifications_stack_and_go_after_five_seconds() {
+            for (let i = 0; i < 6; ++i)
+                PosApp.toasts.showToast(i % 2 ? "success" : "nonsense", "T" + i, "M")
+            const stack = findNamed(layers, "toastStack")
+            const toasts = allNamed(stack, "toast")
+            compare(toasts.length, 6)
+            waitForRendering(stack)
+            verify(toasts[5].y > toasts[0].y, "the newest at the bottom")
+            compare(toasts[1].y - (toasts[0].y + toasts[0].height), 8)
+            compare(Qt.colorEqual(findNamed(toasts[1], "band").color, Theme.success), true)
+            compare(Qt.colorEqual(findNamed(toasts[0], "band").color, "transparent"), true)
+            verify(stack.width <= 384)
+            fixture.advance(4999)
+            compare(allNamed(stack, "toast").length, 6)
+            fixture.advance(1)
+            tryCompare(stack.children, "length", 1)
+        }
+    }
+}
