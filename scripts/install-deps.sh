@@ -14,7 +14,7 @@ apt_packages=(
   qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qtquick-shapes xvfb
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libzxing-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-jetbrains-mono poppler-utils
+  fonts-jetbrains-mono fonts-noto-color-emoji poppler-utils
 )
 # The machine's own Node.js may bring npm with it; Debian's only when there is none.
 command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)

@@ -129,6 +129,7 @@ void PosApp::init() {
                                                      m_ports.clock, m_ports.transport, m_ports.baseUrl},
                                     std::move(options));
     connect(m_authStore.get(), &AuthStore::sessionChanged, this, &PosApp::statusChanged);
+    connect(m_authStore.get(), &AuthStore::sessionChanged, this, &PosApp::loadCatalogueAfterSignIn);
     connect(m_authStore.get(), &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
@@ -210,6 +211,14 @@ void PosApp::load_stock() {
 QCoro::Task<> PosApp::loadStockTask() {
     if (m_authStore)
         co_await m_catalog->load_stock(m_authStore->client());
+}
+
+// A terminal set up from nothing asks for the catalogue before anyone has signed in, and the back
+// office refuses it; the first session then fetches it instead of leaving the grid empty.
+void PosApp::loadCatalogueAfterSignIn() {
+    if (isAuthenticated() && !isLocked() && m_isOnlineMode && m_catalog->products().empty() &&
+        !m_catalog->isLoadingCatalog())
+        load_stock();
 }
 
 void PosApp::playSound(const QString& kind) {

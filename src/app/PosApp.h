@@ -134,6 +134,7 @@ private:
     void onOnline();
     void onOffline();
     void markOnline();
+    void loadCatalogueAfterSignIn();
     void reportStorageFailure(const QString& what);
     [[nodiscard]] OperatorAccess operatorAccess();
 

@@ -13,6 +13,7 @@
 #include "support/MemoryLocalStore.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
+#include "support/SymbolFrames.h"
 
 #include <QProcess>
 #include <QQmlContext>
@@ -127,6 +128,11 @@ void InterfaceFixture::installKeys(QObject* window) {
 void InterfaceFixture::clearToasts() {
     // Every notification lives 5 s on the clock.
     m_clock.advance(5000);
+}
+
+void InterfaceFixture::showQrToCamera(const QString& text) {
+    m_camera.frame =
+        text.isEmpty() ? QImage() : symbolFrame(ZXing::BarcodeFormat::QRCode, text.toStdString(), 300, 300);
 }
 
 void InterfaceFixture::setBackOfficeReachable(bool reachable) {

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE void installKeys(QObject* window);
     Q_INVOKABLE void clearTones() { m_tones.played.clear(); }
     Q_INVOKABLE void clearToasts();
+    // The camera now sees a QR code holding `text`; nothing for an empty text.
+    Q_INVOKABLE void showQrToCamera(const QString& text);
     // Demo back office: every request dropped while unreachable.
     Q_INVOKABLE void setBackOfficeReachable(bool reachable);
     Q_INVOKABLE int backOfficeSales() const;

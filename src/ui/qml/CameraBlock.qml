@@ -56,11 +56,11 @@ Column {
                 anchors.fill: parent
                 opacity: 0.2
                 Repeater {
-                    model: Math.ceil(frame.width / 24)
+                    model: Math.max(0, Math.ceil(frame.width / 24))
                     Rectangle { x: index * 24; width: 1; height: frame.height; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.15) }
                 }
                 Repeater {
-                    model: Math.ceil(frame.height / 24)
+                    model: Math.max(0, Math.ceil(frame.height / 24))
                     Rectangle { y: index * 24; height: 1; width: frame.width; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.15) }
                 }
             }

@@ -22,15 +22,18 @@ ListView {
         implicitWidth: label.implicitWidth + 32
         width: implicitWidth
         radius: 12
-        color: active ? "transparent" : (hovered ? Theme.glassHoverFill : Theme.card)
+        color: hovered ? Theme.glassHoverFill : Theme.card
         border.width: active ? 0 : 1
         border.color: Theme.glassBorder
-        gradient: active ? activeGradient : null
-        Gradient {
-            id: activeGradient
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.accent }
-            GradientStop { position: 1; color: Theme.accent2 }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            visible: button.active
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Theme.accent }
+                GradientStop { position: 1; color: Theme.accent2 }
+            }
         }
         onClicked: PosApp.catalog.active_category = modelData
         Text {

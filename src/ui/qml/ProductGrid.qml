@@ -13,7 +13,7 @@ Item {
         anchors.fill: parent
         clip: true
         model: PosApp.catalog.filteredProducts
-        cellWidth: Math.floor((width + 12 - 6) / root.columns)
+        cellWidth: Math.floor(width / root.columns)
         cellHeight: cellWidth * 9 / 16 + 12 + 200
         reuseItems: true
         cacheBuffer: cellHeight * 2

@@ -23,10 +23,11 @@ Rectangle {
         Text { text: parent.value; color: parent.ink; font.family: Theme.monoFamily; font.pixelSize: parent.size; font.bold: parent.strong }
     }
     component Dashed: Row {
+        id: dashes
         width: parent ? parent.width : 0
         spacing: 3
         clip: true
-        Repeater { model: Math.ceil(width / 6); Rectangle { width: 3; height: 1; color: "#9ca3af" } }
+        Repeater { model: Math.max(0, Math.ceil(dashes.width / 6)); Rectangle { width: 3; height: 1; color: "#9ca3af" } }
     }
 
     Column {

@@ -8,6 +8,8 @@ ScrollBar {
     implicitHeight: 6
     padding: 0
     minimumSize: 0.05
+    policy: ScrollBar.AsNeeded
+    visible: size < 1
     background: Rectangle { color: Theme.scrollTrack; radius: 3 }
     contentItem: Rectangle {
         radius: 3

@@ -1,0 +1,40 @@
+import QtQuick
+
+// Looks items up by objectName through children and flickable content.
+QtObject {
+    function named(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i) {
+            const found = named(kids[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function allNamed(item, name, out) {
+        out = out || []
+        if (!item)
+            return out
+        if (item.objectName === name)
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            allNamed(kids[i], name, out)
+        return out
+    }
+    function visibleTexts(item, out) {
+        out = out || []
+        if (!item || !item.visible)
+            return out
+        if (typeof item.text === "string" && item.text !== "")
+            out.push(item.text)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            visibleTexts(kids[i], out)
+        return out
+    }
+}

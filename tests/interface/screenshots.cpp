@@ -1,0 +1,159 @@
+// Renders named states of the interface to PNG files for review:
+//   tillora-screenshots <folder>
+// Under a display server with OpenGL (for example `xvfb-run -a`) the blur and glow effects are
+// drawn too; offscreen with the software renderer they are left out.
+#include "InterfaceFixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using tillora::PosApp;
+using tillora::testing::InterfaceFixture;
+
+namespace {
+
+InterfaceFixture* current = nullptr;
+
+// One window over the current fixture's terminal.
+class Shot {
+public:
+    explicit Shot(InterfaceFixture& fixture, int width = 1280, int height = 800) {
+        current = &fixture;
+        fixture.exposeTo(m_engine);
+        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tillora/Main.qml")));
+        m_window = m_engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
+        if (m_window) {
+            m_window->setMinimumSize(QSize(320, 320));
+            m_window->resize(width, height);
+        }
+    }
+    bool save(const QDir& folder, const char* name) {
+        if (!m_window)
+            return false;
+        QTest::qWait(400); // pop-ins and slide-ups end
+        const bool saved = m_window->grabWindow().save(folder.filePath(QString::fromLatin1(name) + ".png"));
+        std::printf("%s %s\n", saved ? "wrote" : "FAILED", name);
+        return saved;
+    }
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+void fillBasket(PosApp& app) {
+    auto& baskets = *app.baskets();
+    baskets.addToCart(0); // Orange Juice
+    baskets.addToCart(2); // Bottled Water, sold in cartons
+    baskets.updateQuantity(1, 12);
+    baskets.addToCart(1); // Bread Loaf
+    baskets.setLineDiscount(2, QStringLiteral("2.5"));
+}
+
+bool waitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 10000);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    qmlRegisterSingletonType<PosApp>("Tillora.App", 1, 0, "PosApp", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        QJSEngine::setObjectOwnership(current->app(), QJSEngine::CppOwnership);
+        return current->app();
+    });
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    QDir().mkpath(folder.path());
+    bool ok = true;
+
+    {
+        InterfaceFixture demo(InterfaceFixture::Mode::DemoBackOffice);
+        PosApp& app = *demo.app();
+        Shot shot(demo);
+        ok &= shot.save(folder, "01-first-start");
+        app.session()->submitPairingCode(QStringLiteral("PAIR-DEMO"));
+        ok &= waitFor([&] { return app.authStore()->isPaired(); });
+        ok &= shot.save(folder, "02-paired-activate");
+        app.session()->activate_and_load_data();
+        ok &= waitFor([&] { return !app.authStore()->showActivationButton(); });
+        ok &= shot.save(folder, "03-choose-branch");
+        app.session()->set_device_branche(0);
+        app.session()->set_device_store(0);
+        ok &= shot.save(folder, "04-choose-staff");
+        app.session()->set_device_user(0);
+        app.session()->pin_input(QStringLiteral("1"));
+        app.session()->pin_input(QStringLiteral("2"));
+        ok &= shot.save(folder, "05-pin-entry");
+    }
+
+    InterfaceFixture till(InterfaceFixture::Mode::Fakes);
+    PosApp& app = *till.app();
+    fillBasket(app);
+    {
+        Shot shot(till);
+        ok &= shot.save(folder, "10-selling-dark");
+        app.appearance()->toggleTheme();
+        ok &= shot.save(folder, "11-selling-light");
+        app.appearance()->toggleTheme();
+    }
+    {
+        Shot narrow(till, 900, 700);
+        ok &= narrow.save(folder, "12-selling-900-wide");
+    }
+    {
+        Shot shot(till);
+        app.scanner()->toggleCameraScanner(false);
+        QTest::qWait(100);
+        ok &= shot.save(folder, "13-camera-open");
+        app.scanner()->toggleCameraScanner(false);
+        for (int i = 0; i < 6; ++i) {
+            static const char* kinds[] = {"success", "error", "warning", "info", "success", "info"};
+            app.notifications()->showToast(
+                QString::fromLatin1(kinds[i]), QStringLiteral("Notification %1").arg(i + 1),
+                QStringLiteral("Six raised within one second stack at the bottom right."));
+        }
+        ok &= shot.save(folder, "14-six-notifications");
+        till.clearToasts();
+        app.openCheckout();
+        ok &= shot.save(folder, "20-checkout-cash");
+        app.checkout()->setSelectedPayment(QStringLiteral("card"));
+        ok &= shot.save(folder, "21-checkout-card");
+        app.checkout()->setSelectedPayment(QStringLiteral("cash"));
+        app.checkout()->processCheckout();
+        waitFor([&] { return app.checkout()->showSuccess(); });
+        ok &= shot.save(folder, "22-success");
+        till.advance(1200);
+        ok &= shot.save(folder, "23-receipt");
+        app.checkout()->setShowReceiptModal(false);
+        till.clearToasts();
+        app.checkout()->setShowShiftModal(true);
+        ok &= shot.save(folder, "24-shift-report");
+        app.checkout()->setShowShiftModal(false);
+        app.deviceSessions()->setShowLogoutModal(true);
+        ok &= shot.save(folder, "25-session-dialog");
+        app.deviceSessions()->setShowLogoutModal(false);
+        app.session()->openDevicesModal();
+        waitFor([&] { return !app.deviceSessions()->isFetchingDevices(); });
+        ok &= shot.save(folder, "26-devices-dialog");
+        app.deviceSessions()->setShowDevicesModal(false);
+        till.clearToasts();
+        app.pendingSales()->setModalOpen(true);
+        ok &= shot.save(folder, "27-pending-sales");
+        app.pendingSales()->setModalOpen(false);
+        app.pendingSales()->setShowSyncConfirmationModal(true);
+        ok &= shot.save(folder, "28-sync-confirmation");
+        app.pendingSales()->setShowSyncConfirmationModal(false);
+        app.session()->lockTerminal();
+        till.clearToasts();
+        ok &= shot.save(folder, "29-locked-pin");
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,185 @@
+import QtQuick
+import QtTest
+import Tillora
+import Tillora.App
+import ".."
+
+// A whole day at the counter against the demo back office: pair, activate, choose, PIN, sell three
+// ways, a second basket, cash with change and a printed receipt, a sale while offline that syncs
+// on return, the shift report, and a lock lifted by the PIN.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    SellingScreen { id: screen; anchors.fill: parent; enabled: !PosApp.showAuthOverlay }
+    Layers { id: layers; anchors.fill: parent; screen: screen }
+    Finders { id: find }
+
+    TestCase {
+        name: "WholeDay"
+        when: windowShown
+
+        function click(name, scope) {
+            const item = find.named(scope || root, name)
+            verify(item, name)
+            verify(item.visible, name + " shown")
+            mouseClick(item)
+        }
+        function clickButton(name, scope) {
+            click("button", find.named(scope || root, name))
+        }
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+        }
+        function firstDelegateOf(name) {
+            const view = find.named(root, name)
+            tryVerify(() => view.contentItem.children.length > 0)
+            return view.contentItem.children[0]
+        }
+        function enterPin(digits) {
+            const pad = find.named(layers, "keypad")
+            tryVerify(() => pad && pad.visible)
+            for (const digit of digits)
+                click("pinKey_" + digit, pad)
+        }
+        function cardNamed(name) {
+            for (const card of find.allNamed(find.named(screen, "productGrid"), "productCard"))
+                if (card.parent.name === name)
+                    return card
+            return null
+        }
+
+        function test_a_whole_day() {
+            fixture.installKeys(root.Window.window)
+            const overlay = find.named(layers, "authOverlay")
+            verify(overlay.visible)
+            verify(find.named(overlay, "pairingForm").visible)
+
+            // Pair with the code typed by a keyboard-style reader.
+            mouseClick(find.named(overlay, "pairingCode"))
+            typeText("PAIR-DEMO")
+            keyClick(Qt.Key_Return)
+            tryCompare(PosApp.authStore, "isPaired", true, 10000)
+            tryVerify(() => find.named(overlay, "activateButton").visible)
+
+            // Activate, then branch, shop and staff member.
+            clickButton("activateButton", overlay)
+            tryVerify(() => find.named(overlay, "branchList").visible && find.named(overlay, "branchList").count === 2, 10000)
+            verify(!find.named(overlay, "activateButton").visible)
+            mouseClick(firstDelegateOf("branchList"))
+            tryVerify(() => find.named(overlay, "storeList").visible)
+            mouseClick(firstDelegateOf("storeList"))
+            tryVerify(() => find.named(overlay, "staffPanel").visible)
+            const staffEntries = find.named(overlay, "staffPanel").children[0].children
+            mouseClick(staffEntries[1]) // Ada Okafor, after the panel's header
+            tryVerify(() => find.named(overlay, "pinPadLoader").active)
+            verify(find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0)
+
+            // The PIN opens the session.
+            enterPin("1234")
+            tryCompare(PosApp, "showAuthOverlay", false, 15000)
+            tryVerify(() => !overlay.visible)
+            tryVerify(() => PosApp.catalog.filteredProducts.rowCount() > 0, 10000)
+
+            // Sell by clicking, by typed code and by a labelled unit's address.
+            tryVerify(() => cardNamed("Apple Juice 1L") !== null)
+            mouseClick(cardNamed("Apple Juice 1L"))
+            compare(PosApp.baskets.lineCount, 1)
+            keyClick(Qt.Key_F2)
+            typeText("P1001")
+            keyClick(Qt.Key_Return)
+            compare(PosApp.baskets.lineCount, 2)
+            fixture.showQrToCamera("https://ledgerline.example/p#P1049/L1049-1")
+            click("cameraToggle", screen)
+            for (let waited = 0; waited < 2000 && PosApp.baskets.lineCount < 3; waited += 100) {
+                fixture.advance(100)
+                wait(1)
+            }
+            compare(PosApp.baskets.lineCount, 3)
+            fixture.showQrToCamera("")
+            fixture.advance(3000)
+            if (PosApp.scanner.cameraScannerEnabled)
+                click("cameraToggle", screen)
+            verify(fixture.tones.indexOf("scan") >= 0)
+
+            // A second basket, then back to the first.
+            click("newCart", screen)
+            compare(PosApp.baskets.cartCount, 2)
+            compare(PosApp.baskets.lineCount, 0)
+            mouseClick(cardNamed("Cola 50cl"))
+            compare(PosApp.baskets.lineCount, 1)
+            mouseClick(find.allNamed(screen, "cartPill")[0])
+            compare(PosApp.baskets.lineCount, 3)
+
+            // Cash with change; the receipt printed into a PDF and read back.
+            const total = PosApp.baskets.totalText
+            keyClick(Qt.Key_F9)
+            tryVerify(() => find.named(layers, "checkoutDialog").item !== null)
+            const checkout = find.named(layers, "checkoutDialog").item
+            const cash = find.named(checkout, "cashField")
+            mouseClick(cash)
+            cash.selectAll()
+            typeText("99999")
+            compare(PosApp.checkout.changeText !== "₦0.00", true)
+            const change = PosApp.checkout.changeText
+            clickButton("submitSale", checkout)
+            tryVerify(() => PosApp.checkout.showSuccess, 10000)
+            compare(find.named(find.named(layers, "successPopup").item, "saleTotal").text, total)
+            fixture.advance(1200)
+            tryVerify(() => find.named(layers, "receiptDialog").item !== null)
+            compare(PosApp.baskets.lineCount, 0)
+            click("printReceipt", find.named(layers, "receiptDialog").item)
+            const pageWidth = Number(fixture.printedPageSize().split(" ")[2])
+            verify(Math.abs(pageWidth - 226.77) < 1, "80 mm wide: " + pageWidth + " pt")
+            const printed = fixture.printedText()
+            for (const expected of ["Apple Juice 1L", "Orange Juice 1L", "Hand Wash 500ml", "TOTAL:", total, "CASH", change])
+                verify(printed.indexOf(expected) >= 0, expected + " on the printed receipt")
+            verify(printed.indexOf("Thermal Receipt Preview") < 0, "only the receipt block is printed")
+            compare(fixture.tones[fixture.tones.length - 1], "click")
+            click("closeReceipt", find.named(layers, "receiptDialog").item)
+            tryVerify(() => fixture.backOfficeSales() === 1, 10000)
+
+            // Offline: the sale waits in the queue, and goes when the connection is back.
+            fixture.setBackOfficeReachable(false)
+            fixture.setOnline(false)
+            compare(find.named(screen, "syncButton").label, "Offline")
+            mouseClick(cardNamed("Apple Juice 1L"))
+            keyClick(Qt.Key_F9)
+            PosApp.checkout.selectedPayment = "card"
+            clickButton("submitSale", find.named(layers, "checkoutDialog").item)
+            tryVerify(() => PosApp.checkout.showSuccess, 10000)
+            fixture.advance(1200)
+            click("closeReceipt", find.named(layers, "receiptDialog").item)
+            compare(PosApp.pendingSales.count, 1)
+            click("pendingButton", screen)
+            tryVerify(() => find.named(layers, "pendingDialog").item !== null)
+            const pendingDialog = find.named(layers, "pendingDialog").item
+            compare(find.named(pendingDialog, "pendingList").count, 1)
+            fixture.setBackOfficeReachable(true)
+            fixture.setOnline(true)
+            tryCompare(find.named(screen, "syncButton"), "label", "1 pending")
+            PosApp.pendingSales.confirmAutoSync()
+            tryCompare(PosApp.pendingSales, "count", 0, 15000)
+            tryVerify(() => find.named(pendingDialog, "noPendingSales").visible, 5000)
+            click("closePending", pendingDialog)
+            compare(fixture.backOfficeSales(), 2)
+
+            // The shift report counts both sales.
+            click("shiftButton", screen)
+            tryVerify(() => find.named(layers, "shiftDialog").item !== null)
+            const shift = find.named(layers, "shiftDialog").item
+            compare(find.named(find.named(shift, "tile_transactions"), "value").text, "2")
+            click("closeReport", shift)
+
+            // Lock from the session dialog; the PIN lifts it.
+            click("sessionBadge", screen)
+            tryVerify(() => find.named(layers, "sessionDialog").item !== null)
+            click("lockTerminal", find.named(layers, "sessionDialog").item)
+            tryVerify(() => overlay.visible)
+            enterPin("1234")
+            tryCompare(PosApp, "showAuthOverlay", false, 15000)
+        }
+    }
+}
