@@ -160,6 +160,8 @@ void PosApp::init() {
     connect(&m_ports.reachability, &Reachability::offline, this, &PosApp::onOffline);
 
     m_scanner->enumerate_cameras();
+    m_sessionOpen = isAuthenticated() && !isLocked();
+    m_started = true;
     emit statusChanged();
 }
 
@@ -216,7 +218,10 @@ QCoro::Task<> PosApp::loadStockTask() {
 // A terminal set up from nothing asks for the catalogue before anyone has signed in, and the back
 // office refuses it; the first session then fetches it instead of leaving the grid empty.
 void PosApp::loadCatalogueAfterSignIn() {
-    if (isAuthenticated() && !isLocked() && m_isOnlineMode && m_catalog->products().empty() &&
+    const bool open = isAuthenticated() && !isLocked();
+    const bool opened = open && !m_sessionOpen;
+    m_sessionOpen = open;
+    if (opened && m_started && m_isOnlineMode && m_catalog->products().empty() &&
         !m_catalog->isLoadingCatalog())
         load_stock();
 }

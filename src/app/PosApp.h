@@ -158,6 +158,8 @@ private:
     bool m_isOnlineMode = true;
     bool m_keysSubscribed = false;
     ReceiptPrinter* m_printer = nullptr;
+    bool m_started = false;     // init has run
+    bool m_sessionOpen = false; // a session was open and unlocked at the last session change
 };
 
 } // namespace tillora

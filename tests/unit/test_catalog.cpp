@@ -43,6 +43,46 @@ TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
     }
 }
 
+// A terminal set up from nothing was refused the catalogue before its first sign-in; the sign-in
+// fetches it. A terminal that has a catalogue, or that starts with a session open, asks nothing more.
+TEST(CatalogLoad, FetchedAtTheSignInThatOpensAnEmptyTerminal) {
+    struct Case {
+        const char* name;
+        bool storedCatalogue;
+        bool sessionAtStart;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"empty", false, false, {"/api/auth/login", "/api/products/all"}},
+        {"stocked", true, false, {"/api/auth/login"}},
+        {"openAtStart", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        Till t;
+        t.storage.values["terminal_token"] = "term-1";
+        t.storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test"})";
+        if (c.storedCatalogue)
+            t.stock(Shelf);
+        if (c.sessionAtStart)
+            t.signIn();
+        t.start();
+        if (!c.sessionAtStart) {
+            t.transport.answer(200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1"}})");
+            t.transport.answer(200, R"({"data":[{"id":1,"name":"A"}]})");
+            for (const char* digit : {"1", "2", "3", "4"})
+                t.app->session()->pin_input(QString::fromLatin1(digit));
+            ASSERT_TRUE(t.app->isAuthenticated()) << c.name;
+        }
+        std::vector<std::string> paths;
+        for (const auto& request : t.transport.requests)
+            paths.push_back(request.url.path().toStdString());
+        EXPECT_EQ(paths, c.paths) << c.name;
+        if (std::string(c.name) == "empty") {
+            EXPECT_EQ(t.catalog().products().size(), 1u);
+        }
+    }
+}
+
 TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
     struct Case {
         const char* name;

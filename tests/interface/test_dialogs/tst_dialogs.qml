@@ -1,0 +1,148 @@
+import QtQuick
+import QtTest
+import Tillora
+import Tillora.App
+import "../"
+
+// The checkout, success and receipt dialogs and the session, device, sync and shift dialogs on fakes.
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    SellingScreen { id: screen; anchors.fill: parent }
+    Layers { id: layers; anchors.fill: parent; screen: screen }
+    Finders { id: find }
+
+    TestCase {
+        name: "Dialogs"
+        when: windowShown
+
+        function dialog(name) {
+            const loader = find.named(layers, name)
+            tryVerify(() => loader.item !== null, 2000, name + " shown")
+            return loader.item
+        }
+        function texts(item) { return find.visibleTexts(item).join("|") }
+        function sell(catalogueIndex) {
+            PosApp.baskets.addToCart(catalogueIndex)
+            PosApp.openCheckout()
+            return dialog("checkoutDialog")
+        }
+
+        function initTestCase() {
+            // Before the first sale of the shift every figure is zero.
+            PosApp.checkout.showShiftModal = true
+            const shift = dialog("shiftDialog")
+            for (const tile of ["tile_revenue", "tile_averageSale"])
+                compare(find.named(find.named(shift, tile), "value").text, "₦0.00")
+            for (const tile of ["tile_transactions", "tile_itemsSold"])
+                compare(find.named(find.named(shift, tile), "value").text, "0")
+            compare(find.named(find.named(shift, "cashInDrawer"), "value").text, "₦0.00")
+            mouseClick(find.named(shift, "closeReport"))
+            verify(!PosApp.checkout.showShiftModal)
+        }
+
+        function init() {
+            PosApp.checkout.showCheckoutModal = false
+            PosApp.checkout.showReceiptModal = false
+            PosApp.checkout.showShiftModal = false
+            PosApp.baskets.clearCart()
+            fixture.clearToasts()
+            fixture.clearTones()
+        }
+
+        function test_cash_field_change_and_a_short_tender() {
+            const checkout = sell(1) // Bread Loaf, 12.5
+            compare(PosApp.checkout.cashGiven, "13")
+            compare(find.named(checkout, "amountDue").text, "₦12.50")
+            compare(find.named(checkout, "changeText").text, "₦0.50")
+            const cash = find.named(checkout, "cashField")
+            cash.selectAll()
+            mouseClick(cash)
+            cash.selectAll()
+            keyClick(Qt.Key_Backspace)
+            compare(find.named(checkout, "changeText").text, "₦0.00")
+            mouseClick(find.named(find.named(checkout, "submitSale"), "button"))
+            verify(PosApp.checkout.showCheckoutModal, "stays open")
+            verify(texts(find.named(layers, "toastStack")).indexOf("Insufficient Amount") >= 0)
+            compare(fixture.tones[fixture.tones.length - 1], "error")
+            mouseClick(find.named(find.named(checkout, "dialogCard"), "closeButton"))
+            verify(!PosApp.checkout.showCheckoutModal)
+            compare(PosApp.baskets.lineCount, 1, "closing changes nothing else")
+        }
+
+        function test_card_sale_receipt_has_no_tender_rows() {
+            const checkout = sell(0) // Orange Juice, 15
+            mouseClick(find.named(checkout, "method_card"))
+            compare(PosApp.checkout.selectedPayment, "card")
+            verify(!find.named(checkout, "cashPanel").visible)
+            verify(texts(checkout).indexOf("Tap or insert card on wireless terminal reader") >= 0)
+            mouseClick(find.named(find.named(checkout, "submitSale"), "button"))
+            tryVerify(() => PosApp.checkout.showSuccess, 5000)
+            compare(find.named(dialog("successPopup"), "saleTotal").text, "₦15.00")
+            fixture.advance(1200)
+            const receipt = dialog("receiptDialog")
+            const block = find.named(receipt, "printable-receipt")
+            const shown = texts(block)
+            verify(shown.indexOf("CARD") >= 0)
+            verify(shown.indexOf("Tendered:") < 0)
+            verify(shown.indexOf("Change:") < 0)
+            verify(shown.indexOf("Tax (0%):") >= 0)
+            verify(shown.indexOf("1 x ₦15.00") >= 0)
+            mouseClick(find.named(receipt, "printReceipt"))
+            compare(fixture.tones[fixture.tones.length - 1], "click")
+            mouseClick(find.named(receipt, "closeReceipt"))
+            verify(!PosApp.checkout.showReceiptModal)
+            PosApp.checkout.selectedPayment = "cash"
+        }
+
+        function test_session_dialog_and_device_fallback() {
+            mouseClick(find.named(screen, "sessionBadge"))
+            const session = dialog("sessionDialog")
+            const shown = texts(session)
+            verify(shown.indexOf("Ada") >= 0)
+            compare(find.named(find.named(session, "syncState"), "value").text, PosApp.sync_statusText)
+            mouseClick(find.named(session, "openDevices"))
+            verify(!PosApp.deviceSessions.showLogoutModal)
+            const devices = dialog("devicesDialog")
+            tryVerify(() => !PosApp.deviceSessions.isFetchingDevices, 5000)
+            tryVerify(() => texts(devices).indexOf("THIS TERMINAL") >= 0)
+            verify(texts(devices).indexOf("127.0.0.1") >= 0)
+            mouseClick(find.named(devices, "devicesDone"))
+            verify(!PosApp.deviceSessions.showDevicesModal)
+        }
+
+        function test_sync_confirmation_follows_the_connection() {
+            PosApp.pendingSales.showSyncConfirmationModal = true
+            const sync = dialog("syncDialog")
+            compare(find.named(find.named(sync, "connection"), "value").text, "🟢 Connected")
+            verify(find.named(find.named(sync, "syncNow"), "button").takesClicks)
+            fixture.setOnline(false)
+            compare(find.named(find.named(sync, "connection"), "value").text, "🔴 Offline")
+            verify(!find.named(find.named(sync, "syncNow"), "button").takesClicks)
+            fixture.setOnline(true)
+            mouseClick(find.named(sync, "cancelSync"))
+            verify(!PosApp.pendingSales.showSyncConfirmationModal)
+        }
+
+        function test_pending_sales_dialog_when_empty() {
+            mouseClick(find.named(screen, "pendingButton"))
+            const pending = dialog("pendingDialog")
+            compare(PosApp.pendingSales.count, 0)
+            verify(find.named(pending, "noPendingSales").visible)
+            mouseClick(find.named(pending, "closePending"))
+            verify(!PosApp.pendingSales.pending_sales_modal)
+        }
+
+        function test_backdrop_swallows_clicks() {
+            PosApp.checkout.showShiftModal = true
+            dialog("shiftDialog")
+            mouseClick(root, 5, 5)
+            verify(PosApp.checkout.showShiftModal, "a backdrop click closes nothing")
+            keyClick(Qt.Key_Escape)
+            verify(PosApp.checkout.showShiftModal, "no key closes a dialog")
+            PosApp.checkout.showShiftModal = false
+        }
+    }
+}
