@@ -92,6 +92,8 @@ int run(int argc, char** argv) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window)
         throw std::runtime_error("the interface has no window");
+    // The camera blocks hand their picture surfaces to the camera.
+    window->setProperty("cameraDevice", QVariant::fromValue<QObject*>(&camera));
     tillora::KeyEventFilter keys(app);
     window->installEventFilter(&keys);
     app.load_stock();
