@@ -185,10 +185,14 @@ GlassPanel {
                         radius: 12
                         takesClicks: sidebar.baskets.lineCount > 0
                         opacity: takesClicks ? 1 : 0.4
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: Theme.success }
-                            GradientStop { position: 1; color: "#059669" }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.success }
+                                GradientStop { position: 1; color: "#059669" }
+                            }
                         }
                         onClicked: PosApp.openCheckout()
                         Row {

@@ -23,10 +23,14 @@ Item {
         radius: 12
         takesClicks: root.takesClicks
         opacity: root.takesClicks ? 1 : root.dimmed
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: root.from }
-            GradientStop { position: 1; color: root.to }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: root.from }
+                GradientStop { position: 1; color: root.to }
+            }
         }
         onClicked: root.clicked()
         Row {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tillora.App
 
 // Header bar: branding with the sync status, the search field, and the tools.
@@ -36,12 +37,23 @@ GlassPanel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, header.width * 0.3 - 52)
                 Text {
+                    id: storeName
                     objectName: "storeName"
                     width: parent.width
                     text: PosApp.config.store_name
                     font.family: Theme.sansFamily; font.pixelSize: 20; font.bold: true
                     color: Theme.accent
                     elide: Text.ElideRight
+                    // Its letters are filled with the accent gradient where shaders are available.
+                    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                    layer.effect: LinearGradient {
+                        start: Qt.point(0, 0)
+                        end: Qt.point(storeName.width, 0)
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.accent }
+                            GradientStop { position: 1; color: Theme.accent2 }
+                        }
+                    }
                 }
                 Row {
                     spacing: 6

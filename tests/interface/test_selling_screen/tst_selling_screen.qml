@@ -106,6 +106,9 @@ Item {
             const row = findNamed(screen, "basketItems")
             tryVerify(() => textsIn(row).indexOf("₦15.00 each") >= 0)
             compare(fixture.tones[fixture.tones.length - 1], "add")
+            const pay = findNamed(screen, "payNow")
+            verify(pay.takesClicks)
+            compare(pay.opacity, 1)
         }
 
         function test_picture_that_fails_shows_the_fallback() {
