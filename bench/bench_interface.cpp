@@ -1,0 +1,126 @@
+// The selling screen over 100k products, rendered offscreen with the software renderer: a search
+// keystroke until its frame is drawn, a page of grid scrolling, and a reader's code until its line
+// is in the basket.
+#include "CatalogueFixture.h"
+#include "support/Till.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+struct Screen {
+    Till till;
+    QQuickView view;
+
+    explicit Screen(int products) {
+        till.signIn();
+        Json catalogue = bench::makeCatalogue(products);
+        catalogue[12345]["uuid"] = "#6150000012345"; // what a reader types for it
+        till.stock(dumpJson(catalogue).c_str());
+        till.start();
+        qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 800);
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Tillora\nSellingScreen {}", QUrl());
+        view.setContent(QUrl(), &component, component.create());
+        view.show();
+        (void)QTest::qWaitForWindowExposed(&view);
+        frame();
+    }
+    void frame() { benchmark::DoNotOptimize(view.grabWindow().width()); }
+    QQuickItem* named(const char* name) {
+        return view.rootObject()->findChild<QQuickItem*>(QLatin1String(name));
+    }
+};
+
+std::unique_ptr<Screen> shared;
+
+Screen& screen() {
+    if (!shared)
+        shared = std::make_unique<Screen>(100000);
+    return *shared;
+}
+
+void typeCode(Screen& s) {
+    for (const char key : {'6', '1', '5', '0', '0', '0', '0', '0', '1', '2', '3', '4', '5'})
+        QTest::keyClick(&s.view, key);
+}
+
+void GridSearchKeystroke(benchmark::State& state) {
+    Screen& s = screen();
+    const QString typed = QStringLiteral("smooth b");
+    int length = 0;
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        s.till.catalog().setSearch(typed.left(length));
+        s.frame();
+    }
+    s.till.catalog().setSearch({});
+    state.counters["matches_last"] = static_cast<double>(s.till.catalog().filteredModel()->rowCount());
+}
+BENCHMARK(GridSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+void GridScrollPage(benchmark::State& state) {
+    Screen& s = screen();
+    QQuickItem* grid = s.named("productGrid");
+    qreal y = 0;
+    for (auto _ : state) {
+        y += 800;
+        grid->setProperty("contentY", y);
+        s.frame();
+    }
+    grid->setProperty("contentY", 0);
+}
+BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond);
+
+void ReaderCodeToBasket(benchmark::State& state) {
+    Screen& s = screen();
+    QQuickItem* field = s.named("barcode-input");
+    field->forceActiveFocus();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            state.PauseTiming();
+            typeCode(s);
+            state.ResumeTiming();
+        } else {
+            typeCode(s);
+        }
+        QTest::keyClick(&s.view, Qt::Key_Return);
+        if (s.till.baskets().lineCount() != 1) {
+            state.SkipWithError("the code did not reach the basket");
+            break;
+        }
+        state.PauseTiming();
+        s.till.baskets().clearCart();
+        state.ResumeTiming();
+    }
+}
+// Arg 0: from the Enter only; arg 1: the thirteen keys and the Enter.
+BENCHMARK(ReaderCodeToBasket)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared.reset();
+    return 0;
+}
