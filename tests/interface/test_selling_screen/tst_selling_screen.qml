@@ -224,6 +224,33 @@ Item {
             PosApp.checkout.showCheckoutModal = false
         }
 
+        // Each header control and what it opens or raises; every layer is closed again after.
+        function test_header_controls_data() {
+            return [
+                { tag: "theme", control: "themeButton", check: () => !PosApp.appearance.is_dark, undo: () => PosApp.appearance.toggleTheme() },
+                { tag: "shift", control: "shiftButton", check: () => PosApp.checkout.showShiftModal, undo: () => PosApp.checkout.showShiftModal = false },
+                { tag: "pending", control: "pendingButton", check: () => PosApp.pendingSales.pending_sales_modal, undo: () => PosApp.pendingSales.pending_sales_modal = false },
+                { tag: "session", control: "sessionBadge", check: () => PosApp.deviceSessions.showLogoutModal, undo: () => PosApp.deviceSessions.showLogoutModal = false },
+                { tag: "verify", control: "verifyButton", check: () => textsIn(findNamed(layers, "toastStack")).indexOf("Verifying Token") >= 0, undo: () => {} },
+                { tag: "sync", control: "syncButton", check: () => textsIn(findNamed(layers, "toastStack")).indexOf("Already Synced") >= 0, undo: () => {} }
+            ]
+        }
+        function test_header_controls(data) {
+            mouseClick(findNamed(screen, data.control))
+            tryVerify(data.check, 1000, data.tag)
+            data.undo()
+        }
+
+        function test_empty_basket_message_and_clear() {
+            verify(findNamed(screen, "emptyCart").visible)
+            addProduct("Orange Juice")
+            tryVerify(() => !findNamed(screen, "emptyCart").visible)
+            compare(findNamed(screen, "itemCount").text, "1")
+            mouseClick(findNamed(screen, "clearCart"))
+            compare(PosApp.baskets.lineCount, 0)
+            tryVerify(() => findNamed(screen, "emptyCart").visible)
+        }
+
         function test_six_notifications_stack_and_go_after_five_seconds() {
             for (let i = 0; i < 6; ++i)
                 PosApp.toasts.showToast(i % 2 ? "success" : "nonsense", "T" + i, "M")
