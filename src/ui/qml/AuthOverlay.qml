@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import QtQuick.Controls.Basic
 import Tillora.App
 
@@ -26,6 +27,9 @@ Item {
         GlassPanel {
             id: card
             objectName: "authCard"
+            // The large soft shadow, where shaders are available.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: DropShadow { verticalOffset: 25; radius: 50; samples: 101; spread: 0; color: Qt.rgba(0, 0, 0, 0.25); transparentBorder: true }
             width: Math.min(448, parent.width)
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(0, (parent.height - height) / 2)

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 
 // A dialog layer: blurred backdrop, a centred glass card that pops in. Only its buttons close it.
 Item {
@@ -21,6 +22,9 @@ Item {
     GlassPanel {
         id: card
         objectName: "dialogCard"
+        // The large soft shadow, where shaders are available.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: DropShadow { verticalOffset: 25; radius: 50; samples: 101; spread: 0; color: Qt.rgba(0, 0, 0, 0.25); transparentBorder: true }
         width: Math.min(frame.maxWidth, frame.width - 32)
         height: Math.min(column.implicitHeight + 2 * frame.padding, frame.height - 32)
         anchors.centerIn: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Tillora.App
 
 // Notifications at the bottom right, oldest at the top; each goes when its model row goes.
@@ -20,6 +21,8 @@ Column {
             radius: 12
             implicitHeight: texts.implicitHeight + 28
             Component.onCompleted: pop.start()
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: DropShadow { verticalOffset: 20; radius: 25; samples: 51; spread: 0; color: Qt.rgba(0, 0, 0, 0.1); transparentBorder: true }
             PopIn { id: pop; target: toast }
             Rectangle {
                 objectName: "band"
