@@ -80,10 +80,30 @@ Rectangle {
             id: cameraLoader
             objectName: "cameraBlock"
             Layout.fillWidth: true
-            active: panel.scanner.cameraScannerEnabled
+            // Kept for the 75 ms of its fade-out after the camera stops.
+            property bool shown: false
+            Component.onCompleted: shown = panel.scanner.cameraScannerEnabled
+            active: shown
             visible: active
             sourceComponent: CameraBlock { width: cameraLoader.width; cameraDevice: panel.cameraDevice }
             onLoaded: { item.opacity = 0; item.scale = 0.95; fadeIn.restart() }
+            Connections {
+                target: panel.scanner
+                function onCameraChanged() {
+                    if (panel.scanner.cameraScannerEnabled) {
+                        fadeOut.stop()
+                        cameraLoader.shown = true
+                    } else if (cameraLoader.shown && !fadeOut.running) {
+                        fadeOut.restart()
+                    }
+                }
+            }
+            ParallelAnimation {
+                id: fadeOut
+                onFinished: cameraLoader.shown = panel.scanner.cameraScannerEnabled
+                NumberAnimation { target: cameraLoader.item; property: "opacity"; to: 0; duration: 75; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.fadeScaleCurve }
+                NumberAnimation { target: cameraLoader.item; property: "scale"; to: 0.95; duration: 75; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.fadeScaleCurve }
+            }
             ParallelAnimation {
                 id: fadeIn
                 NumberAnimation { target: cameraLoader.item; property: "opacity"; to: 1; duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: Theme.fadeScaleCurve }

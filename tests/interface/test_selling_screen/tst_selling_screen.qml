@@ -251,6 +251,21 @@ Item {
             tryVerify(() => findNamed(screen, "emptyCart").visible)
         }
 
+        function test_camera_block_fades_in_and_out_with_the_camera() {
+            const block = findNamed(screen, "cameraBlock")
+            verify(!block.item)
+            PosApp.scanner.toggleCameraScanner(false)
+            for (let i = 0; i < 10 && !PosApp.scanner.cameraScannerEnabled; ++i)
+                fixture.advance(100)
+            verify(PosApp.scanner.cameraScannerEnabled)
+            tryVerify(() => block.item !== null)
+            compare(findNamed(block.item, "cameraStatusCard").visible, true)
+            PosApp.scanner.toggleCameraScanner(false)
+            verify(!PosApp.scanner.cameraScannerEnabled)
+            verify(block.item !== null, "still there while it fades out")
+            tryVerify(() => block.item === null)
+        }
+
         function test_six_notifications_stack_and_go_after_five_seconds() {
             for (let i = 0; i < 6; ++i)
                 PosApp.toasts.showToast(i % 2 ? "success" : "nonsense", "T" + i, "M")
