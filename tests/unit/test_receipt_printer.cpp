@@ -1,0 +1,104 @@
+#include "platform/QtReceiptPrinter.h"
+#include "selling/Receipt.h"
+#include "support/TempDir.h"
+
+#include "support/QtPrinters.h"
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+Receipt receiptOf(int lines, const QString& method, double discountTotal) {
+    Receipt receipt;
+    receipt.id = QStringLiteral("REC-1");
+    receipt.date = QStringLiteral("15 Dec 2026 10:00:00");
+    receipt.cashier = QStringLiteral("Ada");
+    receipt.customer = QStringLiteral("Walk-in Customer");
+    for (int i = 0; i < lines; ++i) {
+        CartLine line;
+        line.product.name = "Item " + std::to_string(i + 1);
+        line.product.salePrice = 12.5;
+        line.quantity = 2;
+        receipt.items.push_back(line);
+    }
+    receipt.totals = {25.0 * lines, discountTotal, 0, 25.0 * lines - discountTotal};
+    receipt.paymentMethod = method;
+    receipt.cashGiven = 100;
+    receipt.change = 100 - receipt.totals.total;
+    return receipt;
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// pdfinfo's "Page size: W x H pts".
+QSizeF pageSize(const QString& pdf) {
+    for (const QString& line : run(QStringLiteral("pdfinfo"), {pdf}).split(u'\n'))
+        if (line.startsWith(QLatin1String("Page size:"))) {
+            const QStringList words = line.simplified().split(u' ');
+            return {words.value(2).toDouble(), words.value(4).toDouble()};
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(ReceiptDocument, RowsFollowThePaymentAndTheDiscount) {
+    const ReceiptDocument cash = receiptOf(1, QStringLiteral("CASH"), 0).document("Shop", "₦", "0");
+    ASSERT_EQ(cash.items.size(), 1);
+    EXPECT_EQ(cash.items[0].amountText, "₦25.00");
+    EXPECT_EQ(cash.items[0].detailText, "2 x ₦12.50");
+    ASSERT_EQ(cash.totals.size(), 2) << "no discount row without a discount";
+    EXPECT_EQ(cash.totals[1].label, "Tax (0%):");
+    ASSERT_EQ(cash.payment.size(), 3);
+    EXPECT_EQ(cash.payment[1].value, "₦100.00");
+    EXPECT_EQ(cash.payment[2].value, "₦75.00");
+
+    const ReceiptDocument card = receiptOf(1, QStringLiteral("CARD"), 5).document("Shop", "₦", "0");
+    ASSERT_EQ(card.totals.size(), 3);
+    EXPECT_EQ(card.totals[1].label, "Discount:");
+    EXPECT_EQ(card.totals[1].value, "-₦5.00");
+    EXPECT_EQ(card.grandTotal.value, "₦20.00");
+    ASSERT_EQ(card.payment.size(), 1) << "no tendered or change rows for a card";
+    EXPECT_EQ(card.payment[0].value, "CARD");
+}
+
+TEST(ReceiptPrinter, PrintsOnAnEightyMillimetreRollAsLongAsTheReceipt) {
+    TempDir dir;
+    const QString shortPdf = QString::fromStdString(dir.file("short.pdf").string());
+    const QString longPdf = QString::fromStdString(dir.file("long.pdf").string());
+    QtReceiptPrinter(shortPdf).print(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
+    QtReceiptPrinter(longPdf).print(receiptOf(30, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
+
+    const QSizeF shortPage = pageSize(shortPdf);
+    const QSizeF longPage = pageSize(longPdf);
+    EXPECT_NEAR(shortPage.width(), 226.77, 1) << "80 mm";
+    EXPECT_NEAR(longPage.width(), 226.77, 1);
+    EXPECT_GT(longPage.height(), shortPage.height() + 28 * 20) << "the page grows with the items";
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {longPdf}).simplified().contains(QLatin1String("Pages: 1 ")))
+        << "one continuous page";
+
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), shortPdf, QStringLiteral("-")});
+    for (const char* expected :
+         {"SHOP", "Item 1", "2 x ₦12.50", "Subtotal:", "TOTAL:", "₦50.00", "Change:", "₦50.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    // Top left corner: the first line starts at the top of the page.
+    const QString firstLine = text.section(u'\n', 0, 0);
+    EXPECT_TRUE(firstLine.contains(QLatin1String("SHOP"))) << firstLine.toStdString();
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
