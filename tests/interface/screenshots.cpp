@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
         app.session()->pin_input(QStringLiteral("1"));
         app.session()->pin_input(QStringLiteral("2"));
         ok &= shot.save(folder, "05-pin-entry");
+        app.appearance()->toggleTheme();
+        ok &= shot.save(folder, "06-pin-entry-light");
+        app.appearance()->toggleTheme();
     }
 
     InterfaceFixture till(InterfaceFixture::Mode::Fakes);
