@@ -14,6 +14,8 @@
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <sodium.h>
 
 #include <functional>
@@ -584,4 +586,68 @@ TEST(Activation, ButtonStaysReachableWhileTheNextChoiceHasNoList) {
 
     s.flow->set_device_branche(Json::parse(R"({"id":9})"));
     EXPECT_FALSE(s.store->brancheChosen()) << "a record without a name is not a choice";
+}
+
+// The activation section's parts each follow their own condition, so several can show at once.
+TEST(Activation, SectionPartsFollowTheChoicesMade) {
+    struct Case {
+        const char* name;
+        const char* branche;
+        const char* store;
+        const char* staff;
+        const char* staffs;
+        // branch list, store list, staff panel, PIN pad
+        std::array<bool, 4> shown;
+    };
+    const Case cases[] = {
+        {"fresh", nullptr, nullptr, nullptr, nullptr, {true, false, false, false}},
+        {"branchChosen",
+         R"({"name":"Lekki"})",
+         nullptr,
+         nullptr,
+         R"([{"name":"Ada"}])",
+         {false, true, false, false}},
+        {"storeChosen",
+         R"({"name":"Lekki"})",
+         R"({"name":"Main"})",
+         nullptr,
+         R"([{"name":"Ada"}])",
+         {false, false, true, false}},
+        {"storeChosenNoStaff",
+         R"({"name":"Lekki"})",
+         R"({"name":"Main"})",
+         nullptr,
+         "[]",
+         {false, false, false, false}},
+        {"allChosen",
+         R"({"name":"Lekki"})",
+         R"({"name":"Main"})",
+         R"({"name":"Ada"})",
+         R"([{"name":"Ada"}])",
+         {false, false, false, true}},
+        {"storeWithoutBranch",
+         nullptr,
+         R"({"name":"Main"})",
+         nullptr,
+         R"([{"name":"Ada"}])",
+         {true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storage.values["terminal_token"] = "term-1";
+        if (c.branche)
+            s.storage.values["branche"] = c.branche;
+        if (c.store)
+            s.storage.values["store"] = c.store;
+        if (c.staff)
+            s.storage.values["staff"] = c.staff;
+        if (c.staffs)
+            s.storage.values["staffs"] = c.staffs;
+        s.start();
+        if (c.staffs)
+            s.store->setStaffs(Json::parse(c.staffs));
+        const std::array<bool, 4> shown{s.store->showBranchList(), s.store->showStoreList(),
+                                        s.store->showStaffPanel(), s.store->showPinPad()};
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
 }

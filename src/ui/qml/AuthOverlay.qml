@@ -42,15 +42,20 @@ Item {
 
                 Column {
                     width: parent.width
-                    Rectangle {
+                    Item {
+                        width: 48; height: 48
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 48; height: 48; radius: 16
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: Theme.accent }
-                            GradientStop { position: 1; color: Theme.accent2 }
+                        SoftGlow { target: lockTile; radiusOfTarget: 16 }
+                        Rectangle {
+                            id: lockTile
+                            width: 48; height: 48; radius: 16
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.accent }
+                                GradientStop { position: 1; color: Theme.accent2 }
+                            }
+                            Icon { anchors.centerIn: parent; name: "lock"; size: 28; color: "white" }
                         }
-                        Icon { anchors.centerIn: parent; name: "lock"; size: 28; color: "white" }
                     }
                     Item { width: 1; height: 8 }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Ledgerline POS Authentication"; color: Theme.text; font.pixelSize: 18; font.bold: true; font.family: Theme.sansFamily }

@@ -177,7 +177,7 @@ GlassPanel {
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: 48
-                    Glow { target: payButton; radiusOfTarget: 12; color: Theme.successGlow; visible: payButton.takesClicks }
+                    SoftGlow { target: payButton; radiusOfTarget: 12; color: Theme.successGlow; visible: payButton.takesClicks }
                     PushButton {
                         id: payButton
                         objectName: "payNow"

@@ -25,6 +25,7 @@ ListView {
         color: hovered ? Theme.glassHoverFill : Theme.card
         border.width: active ? 0 : 1
         border.color: Theme.glassBorder
+        SoftGlow { target: button; visible: button.active }
         Rectangle {
             anchors.fill: parent
             radius: parent.radius

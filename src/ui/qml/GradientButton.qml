@@ -15,7 +15,7 @@ Item {
     signal clicked()
 
     implicitHeight: 44
-    Glow { target: button; radiusOfTarget: 12; color: root.glow; visible: root.takesClicks }
+    SoftGlow { target: button; radiusOfTarget: 12; color: root.glow; visible: root.takesClicks }
     PushButton {
         id: button
         objectName: "button"

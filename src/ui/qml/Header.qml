@@ -23,15 +23,19 @@ GlassPanel {
         Row {
             spacing: 12
             Layout.maximumWidth: header.width * 0.3
-            Rectangle {
-                id: brandTile
-                width: 40; height: 40; radius: 12
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.accent }
-                    GradientStop { position: 1; color: Theme.accent2 }
+            Item {
+                width: 40; height: 40
+                SoftGlow { target: brandTile }
+                Rectangle {
+                    id: brandTile
+                    width: 40; height: 40; radius: 12
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.accent }
+                        GradientStop { position: 1; color: Theme.accent2 }
+                    }
+                    Icon { anchors.centerIn: parent; name: "calculator"; size: 20; color: "white" }
                 }
-                Icon { anchors.centerIn: parent; name: "calculator"; size: 20; color: "white" }
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter

@@ -37,6 +37,7 @@ Rectangle {
             Repeater {
                 model: 4
                 Rectangle {
+                    id: pinBox
                     readonly property bool filled: pad.entered > index
                     objectName: "pinBox"
                     width: 56; height: 56; radius: 12
@@ -46,6 +47,7 @@ Rectangle {
                     scale: filled ? 1.05 : 1
                     Behavior on color { ColorAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 200 } }
+                    SoftGlow { target: pinBox; visible: pinBox.filled; glowRadius: 7.5; color: Theme.alpha(Theme.accent, 0.5); z: -1 }
                     Rectangle {
                         id: ping
                         visible: parent.filled

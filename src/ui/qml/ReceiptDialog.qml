@@ -13,7 +13,7 @@ DialogFrame {
         spacing: 8
         Item {
             width: parent.width - closeButton.width - 8; height: 40
-            Glow { target: printButton; radiusOfTarget: 12 }
+            SoftGlow { target: printButton; radiusOfTarget: 12 }
             PushButton {
                 id: printButton
                 objectName: "printReceipt"

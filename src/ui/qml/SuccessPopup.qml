@@ -8,7 +8,7 @@ DialogFrame {
         width: parent.width
         Item {
             width: parent.width; height: 64
-            Glow { target: disc; radiusOfTarget: 32; color: Theme.successGlow }
+            SoftGlow { target: disc; radiusOfTarget: 32; color: Theme.successGlow }
             Rectangle {
                 id: disc
                 width: 64; height: 64; radius: 32
