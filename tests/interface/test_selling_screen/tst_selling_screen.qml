@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tillora
 import Tillora.App
+import "../"
 
 Item {
     id: root
@@ -10,52 +11,16 @@ Item {
 
     SellingScreen { id: screen; anchors.fill: parent }
     Layers { id: layers; anchors.fill: parent; screen: screen }
+    Finders { id: find }
 
     TestCase {
         id: tc
         name: "SellingScreen"
         when: windowShown
 
-        function findNamed(item, name) {
-            if (!item)
-                return null
-            if (item.objectName === name)
-                return item
-            const kids = item.children || []
-            for (let i = 0; i < kids.length; ++i) {
-                const found = findNamed(kids[i], name)
-                if (found)
-                    return found
-            }
-            if (item.contentItem && item.contentItem !== item) {
-                const inContent = findNamed(item.contentItem, name)
-                if (inContent)
-                    return inContent
-            }
-            return null
-        }
-        function allNamed(item, name, out) {
-            out = out || []
-            if (!item)
-                return out
-            if (item.objectName === name)
-                out.push(item)
-            const kids = item.children || []
-            for (let i = 0; i < kids.length; ++i)
-                allNamed(kids[i], name, out)
-            return out
-        }
-        function textsIn(item, out) {
-            out = out || []
-            if (!item || !item.visible)
-                return out
-            if (item.text !== undefined && typeof item.text === "string" && item.text !== "")
-                out.push(item.text)
-            const kids = item.children || []
-            for (let i = 0; i < kids.length; ++i)
-                textsIn(kids[i], out)
-            return out
-        }
+        function findNamed(item, name) { return find.named(item, name) }
+        function allNamed(item, name) { return find.allNamed(item, name) }
+        function textsIn(item) { return find.visibleTexts(item) }
         function cardFor(name) {
             const cards = allNamed(findNamed(screen, "productGrid"), "productCard")
             for (const card of cards)
