@@ -75,11 +75,13 @@ PosApp::PosApp(Ports ports, QObject* parent)
           this))
     , m_signIn(new SignInForm(this))
     , m_deviceSessions(new DeviceSessions(this))
-    , m_appearance(new Appearance(ports.storage, this)) {
+    , m_appearance(new Appearance(ports.storage, this))
+    , m_storageHealth(new StorageHealth(this)) {
     ShiftStats fresh;
     fresh.startTime = localHoursAndMinutes(ports.clock.nowMs()).toStdString();
     m_checkout->setShiftStats(fresh);
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
+    connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
     connect(this, &PosApp::statusChanged, this, &PosApp::syncButtonTextChanged);
     connect(m_checkout, &Checkout::printRequested, this, [this] {
         if (m_printer && m_checkout->lastReceipt())
@@ -141,6 +143,7 @@ void PosApp::init() {
     emit authStoreChanged();
 
     m_isOnlineMode = m_authStore->isOnline();
+    (void)m_storageHealth->checkWritable(m_ports.storage);
     m_appearance->restoreStoredTheme();
 
     const LocalStore& storage = m_ports.storage;
@@ -185,19 +188,7 @@ void PosApp::restoreSelling(const std::optional<std::string>& staffs, const std:
 }
 
 void PosApp::restorePendingSales() {
-    const auto stored = m_ports.storage.read("pending_sales");
-    m_pendingSales->restoreFromStoredText(stored);
-    const auto parsed = stored && !stored->empty() ? parseJson(*stored) : std::nullopt;
-    if (!stored || stored->empty() || (parsed && parsed->is_array())) {
-        m_pendingSales->recoverInFlight();
-        return;
-    }
-    // The queue would overwrite this text at its next write: keep the unreadable sales aside
-    // so that nobody's money vanishes with it.
-    const std::string asideKey = "pending_sales.unreadable-" + std::to_string(m_ports.clock.nowMs());
-    if (!m_ports.storage.write(asideKey, *stored))
-        reportStorageFailure(QString::fromStdString(asideKey));
-    m_pendingSales->recoverInFlight();
+    (void)m_pendingSales->restore();
 }
 
 void PosApp::restoreShiftStats() {

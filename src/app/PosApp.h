@@ -3,6 +3,7 @@
 #include "app/Appearance.h"
 #include "app/Notifications.h"
 #include "app/SessionFlow.h"
+#include "app/StorageHealth.h"
 #include "scanning/CameraScanner.h"
 #include "scanning/CodeScanner.h"
 #include "scanning/Feedback.h"
@@ -49,6 +50,7 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(tillora::DeviceSessions* deviceSessions READ deviceSessions CONSTANT)
     Q_PROPERTY(tillora::Notifications* toasts READ notifications CONSTANT)
     Q_PROPERTY(tillora::Appearance* appearance READ appearance CONSTANT)
+    Q_PROPERTY(tillora::StorageHealth* storageHealth READ storageHealth CONSTANT)
     Q_PROPERTY(bool isOnlineMode READ isOnlineMode NOTIFY statusChanged)
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY statusChanged)
     Q_PROPERTY(bool is_locked READ isLocked NOTIFY statusChanged)
@@ -92,6 +94,7 @@ public:
     [[nodiscard]] DeviceSessions* deviceSessions() const { return m_deviceSessions; }
     [[nodiscard]] Notifications* notifications() const { return m_notifications; }
     [[nodiscard]] Appearance* appearance() const { return m_appearance; }
+    [[nodiscard]] StorageHealth* storageHealth() const { return m_storageHealth; }
 
     [[nodiscard]] bool isOnlineMode() const { return m_isOnlineMode; }
     [[nodiscard]] bool isAuthenticated() const;
@@ -155,6 +158,7 @@ private:
     SignInForm* m_signIn;
     DeviceSessions* m_deviceSessions;
     Appearance* m_appearance;
+    StorageHealth* m_storageHealth;
     bool m_isOnlineMode = true;
     bool m_keysSubscribed = false;
     ReceiptPrinter* m_printer = nullptr;

@@ -131,8 +131,9 @@ QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) 
     case HttpResponse::Outcome::Failed:
         break;
     }
-    co_return ApiResult::failure(0, response.error.isEmpty() ? "Network request failed"
-                                                             : response.error.toStdString());
+    // The status is 0 but for a redirect that was refused, which keeps its own.
+    co_return ApiResult::failure(response.status, response.error.isEmpty() ? "Network request failed"
+                                                                           : response.error.toStdString());
 }
 
 } // namespace tillora

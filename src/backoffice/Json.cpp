@@ -5,7 +5,44 @@
 
 namespace tillora {
 
+namespace {
+
+// Deeper than any record the terminal reads, and far below what copying, printing or freeing a
+// value (all recursive) can survive on the smallest main-thread stack.
+constexpr int MaxDepth = 256;
+
+// Whether the brackets outside strings ever nest deeper than MaxDepth. A text that is not JSON
+// may pass; the parser refuses it after.
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > MaxDepth)
+                return true;
+        } else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parseJson(std::string_view text) {
+    if (nestsTooDeep(text))
+        return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;

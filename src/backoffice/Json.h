@@ -10,7 +10,8 @@ namespace tillora {
 // Records keep the member order they arrive with.
 using Json = nlohmann::ordered_json;
 
-// Parses JSON text; nothing for text that is not JSON. Never throws.
+// Parses JSON text; nothing for text that is not JSON or nests deeper than 256 levels. Never
+// throws.
 [[nodiscard]] std::optional<Json> parseJson(std::string_view text);
 
 // A number as JavaScript writes it: whole values without a fraction (7, not 7.0).

@@ -8,35 +8,55 @@ bool ProtectedLocalStore::isCredential(const std::string& key) {
     return std::find(CredentialKeys.begin(), CredentialKeys.end(), key) != CredentialKeys.end();
 }
 
-std::optional<std::string> ProtectedLocalStore::read(const std::string& key) const {
-    auto stored = m_inner.read(key);
-    if (!stored || !isCredential(key) || stored->empty())
+StoredRead ProtectedLocalStore::unseal(const std::string& key, StoredRead stored) const {
+    if (!stored.hasValue() || !isCredential(key) || stored.value.empty())
         return stored;
-    return m_vault.unprotect(*stored);
+    // A value the vault cannot open reads as absent: the terminal then asks to pair again.
+    auto plain = m_vault.unprotect(stored.value);
+    if (!plain)
+        return {StoredRead::Status::Missing, {}};
+    return {StoredRead::Status::Value, std::move(*plain)};
+}
+
+std::optional<std::vector<LocalStore::Change>>
+ProtectedLocalStore::seal(const std::vector<Change>& changes) const {
+    std::vector<Change> sealed;
+    sealed.reserve(changes.size());
+    for (const auto& [key, value] : changes) {
+        if (value && isCredential(key) && !value->empty()) {
+            auto protectedValue = m_vault.protect(*value);
+            // Never fall back to the clear form.
+            if (!protectedValue)
+                return std::nullopt;
+            sealed.emplace_back(key, std::move(protectedValue));
+        } else {
+            sealed.emplace_back(key, value);
+        }
+    }
+    return sealed;
+}
+
+StoredRead ProtectedLocalStore::readChecked(const std::string& key) const {
+    return unseal(key, m_inner.readChecked(key));
 }
 
 bool ProtectedLocalStore::write(const std::string& key, const std::string& value) {
     if (!isCredential(key) || value.empty())
         return m_inner.write(key, value);
     const auto sealed = m_vault.protect(value);
-    // Never fall back to the clear form.
     return sealed && m_inner.write(key, *sealed);
 }
 
 bool ProtectedLocalStore::writeAll(const std::vector<Change>& changes) {
-    std::vector<Change> sealed;
-    sealed.reserve(changes.size());
-    for (const auto& [key, value] : changes) {
-        if (value && isCredential(key) && !value->empty()) {
-            auto protectedValue = m_vault.protect(*value);
-            if (!protectedValue)
-                return false;
-            sealed.emplace_back(key, std::move(protectedValue));
-        } else {
-            sealed.emplace_back(key, value);
-        }
-    }
-    return m_inner.writeAll(sealed);
+    const auto sealed = seal(changes);
+    return sealed && m_inner.writeAll(*sealed);
+}
+
+bool ProtectedLocalStore::update(const std::string& key, const Updater& change) {
+    return m_inner.update(key, [&](const StoredRead& stored) -> std::optional<std::vector<Change>> {
+        const auto changes = change(unseal(key, stored));
+        return changes ? seal(*changes) : std::nullopt;
+    });
 }
 
 } // namespace tillora

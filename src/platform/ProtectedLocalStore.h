@@ -19,14 +19,22 @@ public:
         : m_inner(inner)
         , m_vault(vault) {}
 
-    [[nodiscard]] std::optional<std::string> read(const std::string& key) const override;
+    [[nodiscard]] StoredRead readChecked(const std::string& key) const override;
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override;
     [[nodiscard]] bool remove(const std::string& key) override { return m_inner.remove(key); }
     [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override;
+    [[nodiscard]] bool update(const std::string& key, const Updater& change) override;
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    keysWithPrefix(const std::string& prefix) const override {
+        return m_inner.keysWithPrefix(prefix);
+    }
 
     [[nodiscard]] static bool isCredential(const std::string& key);
 
 private:
+    [[nodiscard]] StoredRead unseal(const std::string& key, StoredRead stored) const;
+    [[nodiscard]] std::optional<std::vector<Change>> seal(const std::vector<Change>& changes) const;
+
     LocalStore& m_inner;
     CredentialVault& m_vault;
 };

@@ -28,6 +28,11 @@ void dropHeader(HttpRequest& request, const QByteArray& name) {
     });
 }
 
+// A header value that could end its line early and start another: never sent.
+bool isSafeHeaderValue(const QByteArray& value) {
+    return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
 } // namespace
 
 QtHttpTransport::QtHttpTransport(const QString& extraCaFile, QString* error)
@@ -38,7 +43,7 @@ QtHttpTransport::QtHttpTransport(const QString& extraCaFile, QString* error)
     const auto certificates = QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
     if (certificates.isEmpty()) {
         if (error)
-            *error = QStringLiteral("No certificate could be read from %1").arg(extraCaFile);
+            *error = QStringLiteral("TILLORA_CA_FILE: no certificate could be read from %1").arg(extraCaFile);
         return;
     }
     m_ssl.addCaCertificates(certificates);
@@ -49,6 +54,20 @@ bool QtHttpTransport::isLoopbackHost(const QString& host) {
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
+}
+
+QString QtHttpTransport::baseUrlProblem(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("is not an absolute URL with a host");
+    if (url.scheme() != QLatin1String("https") &&
+        !(url.scheme() == QLatin1String("http") && isLoopbackHost(url.host())))
+        return QStringLiteral("must use https (http only for this machine)");
+    if (!url.userInfo().isEmpty())
+        return QStringLiteral("must not hold a user name or password");
+    if (url.hasQuery() || url.hasFragment())
+        return QStringLiteral("must not hold a query (?) or a fragment (#)");
+    return {};
 }
 
 bool QtHttpTransport::isAllowedUrl(const QUrl& url) {
@@ -63,6 +82,11 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request,
                                                     std::shared_ptr<Cancellation> cancellation) {
     if (!cancellation)
         cancellation = std::make_shared<Cancellation>();
+    for (const auto& [name, value] : request.headers)
+        if (!isSafeHeaderValue(name) || !isSafeHeaderValue(value))
+            co_return HttpResponse::failed(
+                QStringLiteral("Refused to send a request whose %1 header holds a line break")
+                    .arg(QString::fromLatin1(name.left(64))));
     for (int hop = 0;; ++hop) {
         if (!isAllowedUrl(request.url)) {
             co_return HttpResponse::failed(
@@ -83,12 +107,17 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request,
         if (!sameOrigin(request.url, target))
             dropHeader(request, "Authorization");
         const bool keepsMethod = response.status == 307 || response.status == 308;
-        if (!keepsMethod && (response.status == 303 || request.method == "POST")) {
-            if (request.method != "HEAD")
-                request.method = "GET";
-            request.body.clear();
-            dropHeader(request, "Content-Type");
+        if (!keepsMethod && !request.body.isEmpty()) {
+            // Following would turn the request into a GET without its body, and its answer would
+            // look like the answer to what was sent: a sale would count as received.
+            HttpResponse refused = HttpResponse::failed(
+                QStringLiteral("The back office redirected the request (%1) instead of answering it")
+                    .arg(response.status));
+            refused.status = response.status;
+            co_return refused;
         }
+        if (!keepsMethod && response.status == 303 && request.method != "HEAD")
+            request.method = "GET";
         request.url = target;
     }
 }
@@ -143,7 +172,12 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
             QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodyBytes));
     if (cancelled)
         co_return status > 0 ? HttpResponse::answered(status) : HttpResponse::cancelled();
-    if (status == 0) {
+    // A reset in the middle of the body or a body that does not decompress is a failure, whatever
+    // status line came before it. (Qt also sets content and server errors from the status
+    // itself; those are the status's to classify.)
+    const int error = reply->error();
+    const bool transportError = (error > 0 && error < 200) || (error >= 300 && error < 400);
+    if (status == 0 || transportError) {
         const QString text = reply->errorString();
         co_return HttpResponse::failed(text);
     }

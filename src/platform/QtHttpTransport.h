@@ -24,6 +24,9 @@ public:
     // Plain http is allowed only to this machine.
     [[nodiscard]] static bool isAllowedUrl(const QUrl& url);
     [[nodiscard]] static bool isLoopbackHost(const QString& host);
+    // Why `text` cannot be the back office's base URL, or nothing when it can: an absolute https
+    // URL (http only for this machine) with a host and no user, query or fragment.
+    [[nodiscard]] static QString baseUrlProblem(const QString& text);
 
 private:
     QCoro::Task<HttpResponse> exchangeOnce(const HttpRequest& request, Cancellation& cancellation);

@@ -34,10 +34,21 @@ bool writeKey(const std::filesystem::path& file, const Key& key) {
     return written;
 }
 
+std::filesystem::path unusedDamagedName(const std::filesystem::path& keyFile) {
+    std::error_code ec;
+    for (int attempt = 1;; ++attempt) {
+        std::filesystem::path aside = keyFile;
+        aside += attempt == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(attempt);
+        if (!std::filesystem::exists(aside, ec))
+            return aside;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::filesystem::path& keyFile,
-                                                                   std::string& error) {
+                                                                   std::string& error,
+                                                                   std::filesystem::path* setAside) {
     if (sodium_init() < 0) {
         error = "libsodium could not be initialised";
         return nullptr;
@@ -45,9 +56,14 @@ std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::fi
     Key key{};
     std::error_code ec;
     if (std::filesystem::exists(keyFile, ec) && !readKey(keyFile, key)) {
-        std::filesystem::path aside = keyFile;
-        aside += ".damaged";
+        const std::filesystem::path aside = unusedDamagedName(keyFile);
         std::filesystem::rename(keyFile, aside, ec);
+        if (ec) {
+            error = "cannot set aside the damaged credential key file " + keyFile.string();
+            return nullptr;
+        }
+        if (setAside)
+            *setAside = aside;
     }
     if (!std::filesystem::exists(keyFile, ec)) {
         randombytes_buf(key.data(), key.size());

@@ -13,10 +13,11 @@ class SodiumCredentialVault final : public CredentialVault {
 public:
     static constexpr const char* Prefix = "tv1:";
 
-    // Reads the key file, or creates it. A damaged key file is set aside and a new key made;
-    // values protected with the old key then read as missing.
-    [[nodiscard]] static std::unique_ptr<SodiumCredentialVault> open(const std::filesystem::path& keyFile,
-                                                                     std::string& error);
+    // Reads the key file, or creates it. A damaged key file is set aside (under a name no earlier
+    // damage used, given in `setAside`) and a new key made; values protected with the old key then
+    // read as missing.
+    [[nodiscard]] static std::unique_ptr<SodiumCredentialVault>
+    open(const std::filesystem::path& keyFile, std::string& error, std::filesystem::path* setAside = nullptr);
 
     [[nodiscard]] std::optional<std::string> protect(const std::string& plain) override;
     [[nodiscard]] std::optional<std::string> unprotect(const std::string& stored) override;

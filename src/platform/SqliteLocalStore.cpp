@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <system_error>
 
 namespace tillora {
@@ -13,25 +14,58 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const std::string& text) const {
+        sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    [[nodiscard]] std::string column(int index) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
+        const int size = sqlite3_column_bytes(handle, index);
+        return {text ? text : "", static_cast<std::size_t>(size)};
+    }
 };
 
 std::string lastError(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
-enum class OpenStatus { Ok, Unreadable, Failed };
+enum class OpenStatus { Ok, Unreadable, ReadOnly, Failed };
 
 bool isDamage(int code) {
     const int primary = code & 0xFF;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+bool isReadOnly(int code) {
+    return (code & 0xFF) == SQLITE_READONLY;
+}
+
+OpenStatus statusFor(int code) {
+    if (isDamage(code))
+        return OpenStatus::Unreadable;
+    return isReadOnly(code) ? OpenStatus::ReadOnly : OpenStatus::Failed;
+}
+
+// Brings an older layout up to this one in one transaction. Layout 0 (no version) held the
+// same kv table, so the step is creating it where missing and stamping the version.
+int migrate(sqlite3* db) {
+    const char* steps = "BEGIN IMMEDIATE;"
+                        "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                        "PRAGMA user_version = 1;"
+                        "COMMIT;";
+    const int code = sqlite3_exec(db, steps, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return code;
+}
+
 // Opens the file and checks that it is a usable kv database. Only a file that is damaged counts
 // as unreadable; a busy or locked one (another process) is a plain failure and is left alone.
-OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sqlite3*& db,
-                       std::string& error) {
+OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore::Options& options,
+                       sqlite3*& db, std::string& error) {
     db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = options.readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX
+                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const auto fail = [&](OpenStatus status) {
         error = lastError(db);
         sqlite3_close(db);
@@ -40,14 +74,10 @@ OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sql
     };
     int code = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK)
-        return fail(isDamage(code) ? OpenStatus::Unreadable : OpenStatus::Failed);
+        return fail(statusFor(code));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-        code = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK)
-            return fail(isDamage(code) ? OpenStatus::Unreadable : OpenStatus::Failed);
-    }
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // Checked before anything is written, so that a damaged file is set aside as it was found.
     {
         Statement check(db, "PRAGMA quick_check");
         code = check.handle ? sqlite3_step(check.handle) : sqlite3_errcode(db);
@@ -56,7 +86,7 @@ OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sql
                 return fail(OpenStatus::Unreadable);
             return fail(OpenStatus::Failed);
         }
-        const std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.handle, 0));
+        const std::string verdict = check.column(0);
         if (verdict != "ok") {
             error = "integrity check failed: " + verdict;
             sqlite3_close(db);
@@ -64,18 +94,63 @@ OpenStatus openChecked(const std::filesystem::path& file, int busyTimeoutMs, sql
             return OpenStatus::Unreadable;
         }
     }
-    code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-                        nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
-        return fail(isDamage(code) ? OpenStatus::Unreadable : OpenStatus::Failed);
+    int version = 0;
+    {
+        Statement layout(db, "PRAGMA user_version");
+        if (!layout.handle || sqlite3_step(layout.handle) != SQLITE_ROW)
+            return fail(OpenStatus::Failed);
+        version = sqlite3_column_int(layout.handle, 0);
+    }
+    if (version > SqliteLocalStore::LayoutVersion) {
+        error = "the local store " + file.string() + " has layout " + std::to_string(version) +
+                ", written by a newer version of Tillora; this version reads layout " +
+                std::to_string(SqliteLocalStore::LayoutVersion) + " and leaves the file untouched";
+        sqlite3_close(db);
+        db = nullptr;
+        return OpenStatus::Failed;
+    }
+    if (!options.readOnly) {
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+            code = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
+            if (code != SQLITE_OK)
+                return fail(statusFor(code));
+        }
+    }
+    if (version < SqliteLocalStore::LayoutVersion && !options.readOnly) {
+        code = migrate(db);
+        if (code != SQLITE_OK)
+            return fail(statusFor(code));
+    }
+    if (options.maxPageCount > 0) {
+        const std::string cap = "PRAGMA max_page_count = " + std::to_string(options.maxPageCount);
+        sqlite3_exec(db, cap.c_str(), nullptr, nullptr, nullptr);
+    }
     return OpenStatus::Ok;
 }
 
+// A name beside `file` that no earlier damage used, so one set-aside never overwrites another.
+std::filesystem::path unusedAsideName(const std::filesystem::path& file, const std::string& stamp) {
+    std::error_code ec;
+    for (int attempt = 1;; ++attempt) {
+        std::filesystem::path target = file;
+        target += ".corrupt-" + stamp + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        bool taken = false;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::path part = target;
+            part += suffix;
+            taken = taken || std::filesystem::exists(part, ec);
+        }
+        if (!taken)
+            return target;
+    }
+}
+
 std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& stamp) {
-    std::filesystem::path target = file;
-    target += ".corrupt-" + stamp;
+    const std::filesystem::path target = unusedAsideName(file, stamp);
     std::error_code ec;
     std::filesystem::rename(file, target, ec);
+    if (ec)
+        return {};
     for (const char* suffix : {"-wal", "-shm"}) {
         std::filesystem::path side = file;
         side += suffix;
@@ -85,25 +160,99 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
         if (std::filesystem::exists(side, ignored))
             std::filesystem::rename(side, sideTarget, ignored);
     }
-    return ec ? std::filesystem::path{} : target;
+    return target;
+}
+
+// Every kv row of a damaged file that still reads: a table scan from each end (rows past a
+// damaged page are reached from the other side) and every key the index still lists.
+std::map<std::string, std::string> readableRows(const std::filesystem::path& damaged) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(damaged.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    for (const char* scan :
+         {"SELECT key, value FROM kv ORDER BY rowid", "SELECT key, value FROM kv ORDER BY rowid DESC"}) {
+        Statement rowsStatement(db, scan);
+        while (rowsStatement.handle && sqlite3_step(rowsStatement.handle) == SQLITE_ROW)
+            rows.try_emplace(rowsStatement.column(0), rowsStatement.column(1));
+    }
+    std::vector<std::string> keys;
+    {
+        Statement index(db, "SELECT key FROM kv ORDER BY key");
+        while (index.handle && sqlite3_step(index.handle) == SQLITE_ROW)
+            keys.push_back(index.column(0));
+    }
+    for (const std::string& key : keys) {
+        if (rows.contains(key))
+            continue;
+        Statement one(db, "SELECT value FROM kv WHERE key = ?1");
+        if (!one.handle)
+            continue;
+        one.bind(1, key);
+        if (sqlite3_step(one.handle) == SQLITE_ROW)
+            rows.emplace(key, one.column(0));
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+bool isQueueKey(const std::string& key) {
+    return key == "pending_sales" || key == "pending_sale_in_flight" || key.rfind("pending_sales.", 0) == 0;
+}
+
+// Carries the readable rows into the fresh store: queued sales in a transaction of their own
+// first, so that they land even when everything together would not fit.
+SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const std::map<std::string, std::string>& rows) {
+    SqliteLocalStore::Salvage salvage;
+    std::vector<LocalStore::Change> queue;
+    std::vector<LocalStore::Change> rest;
+    for (const auto& [key, value] : rows)
+        (isQueueKey(key) ? queue : rest).emplace_back(key, value);
+    salvage.hadPendingSales = rows.contains("pending_sales");
+    if (!queue.empty() && store.writeAll(queue)) {
+        salvage.recovered += queue.size();
+        salvage.pendingSalesRecovered = salvage.hadPendingSales;
+    }
+    if (!rest.empty() && store.writeAll(rest))
+        salvage.recovered += rest.size();
+    return salvage;
 }
 
 } // namespace
 
 SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path& file,
-                                                    const std::string& stamp, int busyTimeoutMs) {
+                                                    const std::string& stamp, Options options) {
     OpenResult result;
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!options.readOnly) {
+        // A folder we make holds credentials: only its owner may look in. A folder that already
+        // exists is the user's choice and is left as it is.
+        if (std::filesystem::create_directories(file.parent_path(), ec))
+            std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+    }
     sqlite3* db = nullptr;
-    if (openChecked(file, busyTimeoutMs, db, result.error) == OpenStatus::Unreadable) {
+    OpenStatus status = openChecked(file, options, db, result.error);
+    if (status == OpenStatus::ReadOnly && !options.readOnly) {
+        // Read-only media: sell from what is stored; every write will fail and is reported.
+        options.readOnly = true;
+        status = openChecked(file, options, db, result.error);
+    }
+    std::map<std::string, std::string> rescued;
+    if (status == OpenStatus::Unreadable && !options.readOnly) {
         result.setAside = moveAside(file, stamp);
-        if (!result.setAside.empty())
-            openChecked(file, busyTimeoutMs, db, result.error);
+        if (!result.setAside.empty()) {
+            rescued = readableRows(result.setAside);
+            openChecked(file, options, db, result.error);
+        }
     }
     if (db) {
         result.store.reset(new SqliteLocalStore(db, file));
         result.error.clear();
+        if (!result.setAside.empty())
+            result.salvage = carryOver(*result.store, rescued);
     }
     return result;
 }
@@ -116,16 +265,34 @@ SqliteLocalStore::~SqliteLocalStore() {
     sqlite3_close(m_db);
 }
 
-std::optional<std::string> SqliteLocalStore::read(const std::string& key) const {
+StoredRead SqliteLocalStore::readChecked(const std::string& key) const {
     Statement statement(m_db, "SELECT value FROM kv WHERE key = ?1");
     if (!statement.handle)
+        return {StoredRead::Status::Failed, {}};
+    statement.bind(1, key);
+    switch (sqlite3_step(statement.handle)) {
+    case SQLITE_ROW:
+        return {StoredRead::Status::Value, statement.column(0)};
+    case SQLITE_DONE:
+        return {StoredRead::Status::Missing, {}};
+    default:
+        return {StoredRead::Status::Failed, {}};
+    }
+}
+
+std::optional<std::vector<std::string>> SqliteLocalStore::keysWithPrefix(const std::string& prefix) const {
+    // substr instead of LIKE: keys may hold % and _.
+    Statement statement(m_db, "SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+    if (!statement.handle)
         return std::nullopt;
-    sqlite3_bind_text(statement.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.handle) != SQLITE_ROW)
+    statement.bind(1, prefix);
+    std::vector<std::string> keys;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        keys.push_back(statement.column(0));
+    if (code != SQLITE_DONE)
         return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, 0));
-    const int size = sqlite3_column_bytes(statement.handle, 0);
-    return std::string(text ? text : "", static_cast<std::size_t>(size));
+    return keys;
 }
 
 bool SqliteLocalStore::write(const std::string& key, const std::string& value) {
@@ -138,9 +305,7 @@ bool SqliteLocalStore::remove(const std::string& key) {
     return execute("DELETE FROM kv WHERE key = ?1", key, nullptr);
 }
 
-bool SqliteLocalStore::writeAll(const std::vector<Change>& changes) {
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
+bool SqliteLocalStore::applyInTransaction(const std::vector<Change>& changes) {
     for (const auto& [key, value] : changes)
         if (!(value ? write(key, *value) : remove(key))) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -152,14 +317,35 @@ bool SqliteLocalStore::writeAll(const std::vector<Change>& changes) {
     return false;
 }
 
+bool SqliteLocalStore::writeAll(const std::vector<Change>& changes) {
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return applyInTransaction(changes);
+}
+
+bool SqliteLocalStore::update(const std::string& key, const Updater& change) {
+    // IMMEDIATE takes the write lock before the read: no other process writes in between.
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const auto changes = change(readChecked(key));
+    if (!changes) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return applyInTransaction(*changes);
+}
+
+bool SqliteLocalStore::canWrite() {
+    return write("store_write_check", "1") && remove("store_write_check");
+}
+
 bool SqliteLocalStore::execute(const char* sql, const std::string& key, const std::string* value) {
     Statement statement(m_db, sql);
     if (!statement.handle)
         return false;
-    sqlite3_bind_text(statement.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    statement.bind(1, key);
     if (value)
-        sqlite3_bind_text(statement.handle, 2, value->data(), static_cast<int>(value->size()),
-                          SQLITE_TRANSIENT);
+        statement.bind(2, *value);
     return sqlite3_step(statement.handle) == SQLITE_DONE;
 }
 

@@ -11,35 +11,70 @@ struct sqlite3;
 namespace tillora {
 
 // LocalStore in one SQLite file: table kv(key, value), WAL journal, synchronous=FULL so that a
-// write has reached the disk when it returns.
+// write has reached the disk when it returns. The layout carries a version (user_version).
 class SqliteLocalStore final : public LocalStore {
 public:
+    static constexpr int LayoutVersion = 1;
+
+    struct Options {
+        // Bounds the wait for another process's lock before an operation counts as failed; it
+        // runs on the caller's thread, so it stays short.
+        int busyTimeoutMs = 500;
+        // Opens the file without ever writing to it (a store on read-only media behaves so).
+        bool readOnly = false;
+        // Caps the file's size in pages (a full disk, for tests); 0: no cap.
+        int maxPageCount = 0;
+    };
+
+    struct Salvage {
+        std::size_t recovered = 0; // values carried over from the damaged file
+        bool pendingSalesRecovered = false;
+        bool hadPendingSales = false; // the damaged file still named a queue we could read or not
+    };
+
     struct OpenResult {
-        std::unique_ptr<SqliteLocalStore> store; // null when even a fresh file cannot be opened
-        std::filesystem::path setAside;          // where an unreadable file was moved, if one was
+        std::unique_ptr<SqliteLocalStore> store; // null when the store cannot be used at all
+        std::filesystem::path setAside;          // where a damaged file was moved, if one was
+        Salvage salvage;                         // what came over from the damaged file
         std::string error;
     };
 
-    // Opens (or creates) the database. A file that cannot be opened or fails its integrity check
-    // is moved aside as "<name>.corrupt-<stamp>" and a fresh one is started in its place.
-    // `busyTimeoutMs` bounds the wait for another process's lock before a write counts as failed.
+    // Opens (or creates) the database. A damaged file is moved aside under a name never used
+    // before, every value that still reads is carried over into a fresh file, and `salvage` says
+    // what came over. A file of a newer layout is refused: it is never written into.
     [[nodiscard]] static OpenResult open(const std::filesystem::path& file, const std::string& stamp,
-                                         int busyTimeoutMs = 2000);
+                                         Options options);
+    [[nodiscard]] static OpenResult open(const std::filesystem::path& file, const std::string& stamp) {
+        return open(file, stamp, Options{});
+    }
+    [[nodiscard]] static OpenResult open(const std::filesystem::path& file, const std::string& stamp,
+                                         int busyTimeoutMs) {
+        Options options;
+        options.busyTimeoutMs = busyTimeoutMs;
+        return open(file, stamp, options);
+    }
 
     ~SqliteLocalStore() override;
     SqliteLocalStore(const SqliteLocalStore&) = delete;
     SqliteLocalStore& operator=(const SqliteLocalStore&) = delete;
 
-    [[nodiscard]] std::optional<std::string> read(const std::string& key) const override;
+    [[nodiscard]] StoredRead readChecked(const std::string& key) const override;
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override;
     [[nodiscard]] bool remove(const std::string& key) override;
     [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override;
+    [[nodiscard]] bool update(const std::string& key, const Updater& change) override;
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    keysWithPrefix(const std::string& prefix) const override;
+
+    // Whether a value can be written now (a committed write and its removal); for start-up.
+    [[nodiscard]] bool canWrite();
 
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
 
 private:
     SqliteLocalStore(sqlite3* db, std::filesystem::path file);
     [[nodiscard]] bool execute(const char* sql, const std::string& key, const std::string* value);
+    [[nodiscard]] bool applyInTransaction(const std::vector<Change>& changes);
 
     sqlite3* m_db;
     std::filesystem::path m_file;

@@ -89,6 +89,9 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
         if (m_stored.write(*list)) {
             replaceProducts(productsFromJson(*list));
             replaced = true;
+        } else {
+            // Selling goes on from the stored copy, whose stock the sales keep up to date.
+            emit storageFailed(QStringLiteral("the products just loaded (the last saved list stays in use)"));
         }
     } else {
         const std::string message = result.message();

@@ -81,6 +81,8 @@ signals:
     void catalogErrorChanged();
     void isLoadingCatalogChanged();
     void productsReplaced();
+    // A write to the store failed; `what` names what was not saved.
+    void storageFailed(const QString& what);
 
 private:
     void rebuildIndex();

@@ -122,19 +122,35 @@ bool Checkout::update_product_stock(const Json& soldLines) {
 }
 
 bool Checkout::recordShift(double total, double units, const QString& method) {
-    ShiftStats stats = m_shiftStats;
-    stats.salesCount += 1;
-    stats.totalRevenue += total;
-    stats.itemsSold += units;
-    stats.avgSale = stats.totalRevenue / stats.salesCount;
-    if (method == QLatin1String("cash"))
-        stats.cashTotal += total;
-    else if (method == QLatin1String("card"))
-        stats.cardTotal += total;
-    else
-        stats.digitalTotal += total;
-    setShiftStats(stats);
-    return m_parts.storage.write("pos_shift_stats", dumpJson(stats.toJson()));
+    const auto addSale = [&](ShiftStats stats) {
+        stats.salesCount += 1;
+        stats.totalRevenue += total;
+        stats.itemsSold += units;
+        stats.avgSale = stats.totalRevenue / stats.salesCount;
+        if (method == QLatin1String("cash"))
+            stats.cashTotal += total;
+        else if (method == QLatin1String("card"))
+            stats.cardTotal += total;
+        else
+            stats.digitalTotal += total;
+        return stats;
+    };
+    // Added to what is stored under the store's lock: another terminal on the same data folder
+    // adds its own sales to the same totals, and neither loses the other's.
+    ShiftStats written;
+    const bool saved = m_parts.storage.update(
+        ShiftStatsKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
+            if (stored.failed())
+                return std::nullopt;
+            ShiftStats base;
+            const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
+            if (parsed && parsed->is_object())
+                base = ShiftStats::fromJson(*parsed);
+            written = addSale(base);
+            return std::vector<LocalStore::Change>{{ShiftStatsKey, dumpJson(written.toJson())}};
+        });
+    setShiftStats(saved ? written : addSale(m_shiftStats));
+    return saved;
 }
 
 Receipt Checkout::makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const {
@@ -191,34 +207,33 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     const bool heldInFlight = m_parts.pendingSales.holdInFlight(payload);
     emit saleRungUp(QString::fromStdString(inputs.transactionId));
 
-    bool failed = !update_product_stock(payload["products"]);
-    bool safe = false; // accepted by the back office, or in the queue
-    if (!failed) {
-        const SendOutcome outcome = co_await m_parts.sender.send_sale(payload);
-        if (outcome.state == "fresh") {
-            safe = true;
-        } else {
-            payload["state"] = outcome.state;
-            safe = m_parts.pendingSales.add_pending(payload);
-            failed = !safe;
-        }
+    // No local write stands between the sale and the back office.
+    const SendOutcome outcome = co_await m_parts.sender.send_sale(payload);
+    const bool accepted = outcome.state == "fresh";
+    bool queued = false;
+    if (!accepted) {
+        payload["state"] = outcome.state;
+        queued = m_parts.pendingSales.add_pending(payload);
     }
-    if (!failed) {
-        baskets.moveScannedLabelsToCheckout();
-        double units = 0;
-        for (const CartLine& line : soldLines)
-            units += line.quantity;
-        failed = !recordShift(totals.total, units, m_selectedPayment);
+    if (!accepted && !queued) {
+        refuseUnsavedSale(payload, heldInFlight);
+        co_return;
     }
-    if (failed && !safe)
-        safe = m_parts.pendingSales.add_pending(payload);
-    if (safe)
-        m_parts.pendingSales.releaseInFlight(payload);
-    else if (!heldInFlight)
+    m_parts.pendingSales.releaseInFlight(payload);
+    baskets.moveScannedLabelsToCheckout();
+    double units = 0;
+    for (const CartLine& line : soldLines)
+        units += line.quantity;
+    const bool stockSaved = update_product_stock(payload["products"]);
+    const bool shiftSaved = recordShift(totals.total, units, m_selectedPayment);
+    if (!stockSaved || !shiftSaved)
         m_parts.feedback.notify(
-            QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
-            QStringLiteral("This sale could not be saved on this terminal. Write it down and "
-                           "report it to the back office."));
+            QStringLiteral("warning"), QStringLiteral("Saved Without Local Records"),
+            QStringLiteral("The sale is %1, but this terminal could not save its %2. Check the storage.")
+                .arg(accepted ? QStringLiteral("with the back office") : QStringLiteral("queued"),
+                     !stockSaved && !shiftSaved ? QStringLiteral("stock and shift totals")
+                     : !stockSaved              ? QStringLiteral("stock")
+                                                : QStringLiteral("shift totals")));
 
     m_lastReceipt = makeReceipt(soldLines, totals);
     m_lastSaleTotal = totals.total;
@@ -229,6 +244,19 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     emit dialogsChanged();
     m_parts.feedback.tone(QStringLiteral("success"));
     m_parts.clock.startTimer(SuccessPopupMs, [this, soldLines] { finish(soldLines); });
+}
+
+void Checkout::refuseUnsavedSale(const Json& payload, bool heldInFlight) {
+    // Neither sent nor saved: the sale did not happen. The dialog stays open on the same basket
+    // and transaction id, so confirming again retries it and the back office can never count it
+    // twice.
+    if (heldInFlight)
+        m_parts.pendingSales.releaseInFlight(payload);
+    setProcessing(false);
+    m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
+                            QStringLiteral("This sale was neither sent to the back office nor saved on "
+                                           "this terminal. Nothing was recorded: confirm again to retry."));
+    m_parts.feedback.tone(QStringLiteral("error"));
 }
 
 void Checkout::finish(const std::vector<CartLine>& soldLines) {

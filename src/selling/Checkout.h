@@ -43,6 +43,7 @@ class Checkout : public QObject {
 
 public:
     static constexpr qint64 SuccessPopupMs = 1200;
+    static constexpr const char* ShiftStatsKey = "pos_shift_stats";
 
     struct Parts {
         Baskets& baskets;
@@ -106,6 +107,7 @@ private:
     [[nodiscard]] bool recordShift(double total, double units, const QString& method);
     [[nodiscard]] Receipt makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const;
     void finish(const std::vector<CartLine>& soldLines);
+    void refuseUnsavedSale(const Json& payload, bool heldInFlight);
     void setProcessing(bool processing);
 
     Parts m_parts;

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdint>
+#include <cstdio>
 #include <set>
 
 namespace tillora {
@@ -140,12 +142,60 @@ void PendingSales::restoreFromStoredText(const std::optional<std::string>& text)
     mirror(std::move(sales));
 }
 
+std::string PendingSales::unreadableCopyKey(const std::string& text) {
+    // Named by content: the same unreadable text is kept once however often it is met.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(QueueKey) + ".unreadable-" + hex;
+}
+
+bool PendingSales::restore() {
+    const StoredRead stored = m_storage.readChecked(QueueKey);
+    if (stored.failed()) {
+        tellStoreFailure(QStringLiteral("The queued sales could not be read from this terminal's storage."));
+        return false;
+    }
+    restoreFromStoredText(stored.optional());
+    bool kept = true;
+    if (stored.hasValue() && !stored.value.empty()) {
+        const auto parsed = parseJson(stored.value);
+        if (!parsed || !parsed->is_array())
+            kept = keepUnreadableCopy(stored.value);
+    }
+    recoverInFlight();
+    return kept;
+}
+
+bool PendingSales::keepUnreadableCopy(const std::string& text) {
+    // The queue would overwrite this text at its next write: keep the unreadable sales aside so
+    // that nobody's money vanishes with it.
+    if (m_storage.write(unreadableCopyKey(text), text))
+        return true;
+    tellStoreFailure(QStringLiteral("Unreadable queued sales could not be kept aside."));
+    return false;
+}
+
+void PendingSales::tellStoreFailure(const QString& message) {
+    m_feedback.notify(QStringLiteral("error"), QStringLiteral("Storage Error"), message);
+}
+
 std::optional<std::vector<Json>> PendingSales::readQueue() const {
-    const auto stored = m_storage.read(QueueKey);
+    const StoredRead stored = m_storage.readChecked(QueueKey);
+    if (stored.failed())
+        return std::nullopt;
+    return queueFrom(stored);
+}
+
+std::optional<std::vector<Json>> PendingSales::queueFrom(const StoredRead& stored) {
     std::vector<Json> queue;
-    if (!stored || stored->empty())
+    if (!stored.hasValue() || stored.value.empty())
         return queue;
-    const auto parsed = parseJson(*stored);
+    const auto parsed = parseJson(stored.value);
     if (!parsed || !parsed->is_array())
         return std::nullopt;
     for (const auto& entry : *parsed)
@@ -153,65 +203,101 @@ std::optional<std::vector<Json>> PendingSales::readQueue() const {
     return queue;
 }
 
-bool PendingSales::writeQueue(const std::vector<Json>& queue) {
+std::string PendingSales::queueText(const std::vector<Json>& queue) {
     Json list = Json::array();
     for (const auto& entry : queue)
         list.push_back(entry);
-    return m_storage.write(QueueKey, dumpJson(list));
+    return dumpJson(list);
+}
+
+bool PendingSales::changeQueue(const std::function<void(std::vector<Json>&)>& change) {
+    std::vector<Json> written;
+    const bool landed = m_storage.update(
+        QueueKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
+            // A read that failed is not an empty queue: writing now would destroy the sales in it.
+            if (stored.failed())
+                return std::nullopt;
+            std::vector<LocalStore::Change> changes;
+            auto queue = queueFrom(stored);
+            if (!queue) {
+                changes.emplace_back(unreadableCopyKey(stored.value), stored.value);
+                queue.emplace();
+            }
+            change(*queue);
+            changes.emplace_back(QueueKey, queueText(*queue));
+            written = std::move(*queue);
+            return changes;
+        });
+    if (landed)
+        mirror(std::move(written));
+    return landed;
 }
 
 bool PendingSales::add_pending(const Json& sale) {
-    auto queue = readQueue();
-    if (!queue) {
-        // Never write over sales that cannot be read: keep them aside first.
-        const auto unreadable = m_storage.read(QueueKey);
-        if (!m_storage.write("pending_sales.unreadable-" + std::to_string(m_clock.nowMs()),
-                             unreadable.value_or("")))
-            return false;
-        queue.emplace();
-    }
     const std::string key = transactionKey(sale);
-    auto existing = std::find_if(queue->begin(), queue->end(),
-                                 [&key](const Json& entry) { return transactionKey(entry) == key; });
-    if (existing != queue->end()) {
-        for (const auto& [member, value] : sale.items())
-            (*existing)[member] = value;
-    } else {
+    const qint64 now = m_clock.nowMs();
+    return changeQueue([&](std::vector<Json>& queue) {
+        auto existing = std::find_if(queue.begin(), queue.end(),
+                                     [&key](const Json& entry) { return transactionKey(entry) == key; });
+        if (existing != queue.end()) {
+            for (const auto& [member, value] : sale.items())
+                (*existing)[member] = value;
+            return;
+        }
         Json entry = sale;
-        entry["created_at"] = m_clock.nowMs();
+        entry["created_at"] = now;
         entry["attempts"] = 0;
         entry["last_attempt_at"] = nullptr;
-        queue->push_back(std::move(entry));
-    }
-    if (!writeQueue(*queue))
-        return false;
-    mirror(std::move(*queue));
-    return true;
+        queue.push_back(std::move(entry));
+    });
 }
 
-Json PendingSales::readInFlight() const {
-    const auto stored = m_storage.read(InFlightKey);
-    auto parsed = stored ? parseJson(*stored) : std::nullopt;
+std::optional<Json> PendingSales::readInFlight() const {
+    const StoredRead stored = m_storage.readChecked(InFlightKey);
+    if (stored.failed())
+        return std::nullopt;
+    auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
     return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
 }
 
+bool PendingSales::changeInFlight(const std::function<void(Json&)>& change) {
+    return m_storage.update(
+        InFlightKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
+            if (stored.failed())
+                return std::nullopt;
+            std::vector<LocalStore::Change> changes;
+            auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
+            Json held = Json::object();
+            if (parsed && parsed->is_object())
+                held = std::move(*parsed);
+            else if (stored.hasValue() && !stored.value.empty())
+                changes.emplace_back(std::string(InFlightKey) + ".unreadable", stored.value);
+            change(held);
+            if (held.empty())
+                changes.emplace_back(InFlightKey, std::nullopt);
+            else
+                changes.emplace_back(InFlightKey, dumpJson(held));
+            return changes;
+        });
+}
+
 bool PendingSales::holdInFlight(const Json& sale) {
-    Json held = readInFlight();
-    held[transactionKey(sale)] = sale;
-    return m_storage.write(InFlightKey, dumpJson(held));
+    return changeInFlight([&](Json& held) { held[transactionKey(sale)] = sale; });
 }
 
 void PendingSales::releaseInFlight(const Json& sale) {
-    Json held = readInFlight();
-    held.erase(transactionKey(sale));
-    (void)(held.empty() ? m_storage.remove(InFlightKey) : m_storage.write(InFlightKey, dumpJson(held)));
+    // A release that fails leaves the sale held: the next start queues it again, and the back
+    // office answers a sale it already holds as already processed.
+    (void)changeInFlight([&](Json& held) { held.erase(transactionKey(sale)); });
 }
 
 void PendingSales::recoverInFlight() {
     // Whether the back office got these is unknown; the next run posts them again and a sale it
     // already holds is answered as already processed.
-    const Json held = readInFlight();
-    for (const auto& [key, sale] : held.items()) {
+    const auto held = readInFlight();
+    if (!held)
+        return;
+    for (const auto& [key, sale] : held->items()) {
         if (!sale.is_object())
             continue;
         Json entry = sale;
@@ -256,13 +342,15 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
         }
         result.push_back(std::move(entry));
     }
-    // Sales queued while the run waited stay, after the run's own entries.
-    if (const auto now = readQueue())
-        for (const auto& entry : *now)
+    // Sales queued while the run waited (here or by another terminal on this store) stay, after
+    // the run's own entries. If this write fails the accepted sales stay queued; posting them
+    // again is answered as already processed.
+    (void)changeQueue([&](std::vector<Json>& now) {
+        for (auto& entry : now)
             if (!snapshotKeys.contains(transactionKey(entry)))
-                result.push_back(entry);
-    if (writeQueue(result))
-        mirror(std::move(result));
+                result.push_back(std::move(entry));
+        now = std::move(result);
+    });
 }
 
 void PendingSales::manualSyncTrigger() {

@@ -2,6 +2,7 @@
 
 #include "SaleSender.h"
 #include "backoffice/Json.h"
+#include "platform/LocalStore.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -91,9 +92,12 @@ public:
     void setModalOpen(bool open);
     void setShowSyncConfirmationModal(bool open);
 
-    // Start-up: the stored queue, then any sale a crash left in flight.
+    // Start-up: the stored queue (an unreadable one kept aside), then any sale a crash left in
+    // flight. False when something could not be read or kept; the cashier has been told.
+    bool restore();
     void restoreFromStoredText(const std::optional<std::string>& text);
     void recoverInFlight();
+    [[nodiscard]] static std::string unreadableCopyKey(const std::string& text);
 
     // Returns false when the queue could not be written (the sale is then not safe).
     [[nodiscard]] bool add_pending(const Json& sale);
@@ -116,8 +120,14 @@ signals:
 
 private:
     [[nodiscard]] std::optional<std::vector<Json>> readQueue() const;
-    [[nodiscard]] bool writeQueue(const std::vector<Json>& queue);
-    [[nodiscard]] Json readInFlight() const;
+    [[nodiscard]] static std::optional<std::vector<Json>> queueFrom(const StoredRead& stored);
+    [[nodiscard]] static std::string queueText(const std::vector<Json>& queue);
+    // Read, change and write the queue under one lock of the store; mirrors what was written.
+    [[nodiscard]] bool changeQueue(const std::function<void(std::vector<Json>&)>& change);
+    [[nodiscard]] std::optional<Json> readInFlight() const;
+    [[nodiscard]] bool changeInFlight(const std::function<void(Json&)>& change);
+    [[nodiscard]] bool keepUnreadableCopy(const std::string& text);
+    void tellStoreFailure(const QString& message);
     void mirror(std::vector<Json> queue);
     void setSyncing(bool syncing);
     void setRunning(bool running);

@@ -15,6 +15,13 @@ bool SendOutcome::alreadyProcessed() const {
     return flag != body_->end() && flag->is_boolean() && flag->get<bool>();
 }
 
+bool SaleSender::isBackOfficeAnswer(const QByteArray& body) {
+    if (body.trimmed().isEmpty())
+        return true;
+    const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    return parsed && parsed->is_object();
+}
+
 QCoro::Task<SendOutcome> SaleSender::send_sale(Json sale) {
     QString base = m_baseUrl();
     while (base.endsWith(QLatin1Char('/')))
@@ -41,7 +48,9 @@ QCoro::Task<SendOutcome> SaleSender::send_sale(Json sale) {
     outcome.status = response.status;
     outcome.body = response.body;
     if (response.status >= 200 && response.status <= 299)
-        outcome.state = "fresh";
+        // A proxy's or captive portal's page is not the back office taking the sale; posting it
+        // again is safe, the transaction id makes a second copy "already processed".
+        outcome.state = isBackOfficeAnswer(response.body) ? "fresh" : "unresolved";
     else if (response.status == 419 || response.status >= 500)
         outcome.state = "pending";
     else

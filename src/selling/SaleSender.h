@@ -40,6 +40,8 @@ public:
         , m_token(std::move(sessionToken)) {}
 
     QCoro::Task<SendOutcome> send_sale(Json sale);
+    // A 2xx body the back office would send: empty, or a JSON object.
+    [[nodiscard]] static bool isBackOfficeAnswer(const QByteArray& body);
 
 private:
     HttpTransport& m_transport;

@@ -29,6 +29,14 @@ std::vector<Json> split(const Json& list) {
 
 } // namespace
 
+std::vector<LocalStore::Change> StoredCatalogue::removal(const LocalStore& storage) {
+    std::vector<LocalStore::Change> changes{{Key, std::nullopt}};
+    if (const auto chunks = storage.keysWithPrefix(std::string(Key) + "."))
+        for (const std::string& key : *chunks)
+            changes.emplace_back(key, std::nullopt);
+    return changes;
+}
+
 std::string StoredCatalogue::chunkKey(long long generation, std::size_t index) {
     return std::string(Key) + "." + std::to_string(generation) + "." + std::to_string(index);
 }
@@ -55,15 +63,20 @@ StoredCatalogue::Shape StoredCatalogue::readShape(Manifest& manifest, std::strin
 }
 
 std::optional<std::vector<Json>> StoredCatalogue::readChunks(const Manifest& manifest) const {
+    // The count is checked against what is stored, never trusted for a size: a damaged or
+    // planted manifest ends at the first chunk that is not there.
     std::vector<Json> chunks;
-    const std::size_t chunkCount = (manifest.count + ChunkSize - 1) / ChunkSize;
-    for (std::size_t i = 0; i < chunkCount; ++i) {
+    std::size_t records = 0;
+    for (std::size_t i = 0; records < manifest.count; ++i) {
         const auto text = m_storage.read(chunkKey(manifest.generation, i));
         auto parsed = text ? parseJson(*text) : std::nullopt;
-        if (!parsed || !parsed->is_array())
+        if (!parsed || !parsed->is_array() || parsed->empty() || parsed->size() > ChunkSize)
             return std::nullopt;
+        records += parsed->size();
         chunks.push_back(std::move(*parsed));
     }
+    if (records != manifest.count)
+        return std::nullopt;
     return chunks;
 }
 
@@ -154,9 +167,13 @@ bool StoredCatalogue::writeChunks(const std::vector<Json>& chunks, std::size_t c
     manifest["generation"] = generation;
     manifest["count"] = count;
     changes.emplace_back(Key, dumpJson(manifest));
-    if (hadChunks)
-        for (std::size_t i = 0; i * ChunkSize < previous.count; ++i)
-            changes.emplace_back(chunkKey(previous.generation, i), std::nullopt);
+    // Every older generation goes, whatever its manifest said (counts are not trusted, and a
+    // failed write may have left a generation behind).
+    const std::string current = std::string(Key) + "." + std::to_string(generation) + ".";
+    if (const auto stale = m_storage.keysWithPrefix(std::string(Key) + "."))
+        for (const std::string& key : *stale)
+            if (key.rfind(current, 0) != 0)
+                changes.emplace_back(key, std::nullopt);
     if (!m_storage.writeAll(changes))
         return false;
     remember(chunks, generation);

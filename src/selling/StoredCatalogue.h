@@ -2,14 +2,13 @@
 
 #include "backoffice/Json.h"
 #include "backoffice/Product.h"
+#include "platform/LocalStore.h"
 
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace tillora {
-
-class LocalStore;
 
 // The catalogue's copy in the local store, under "products". Readers see one list of products,
 // as stored. Inside the store the list is kept in chunks of a thousand (a small manifest under
@@ -27,6 +26,8 @@ public:
     [[nodiscard]] std::optional<std::vector<Product>> read();
     // The whole list as JSON, for those who want the records as stored.
     [[nodiscard]] std::optional<Json> readJson();
+    // The changes that remove the stored catalogue, chunks included.
+    [[nodiscard]] static std::vector<LocalStore::Change> removal(const LocalStore& storage);
     // Replaces the stored catalogue with `list` (records kept whole).
     [[nodiscard]] bool write(const Json& list);
 

@@ -5,6 +5,9 @@
 #include "platform/LocalStore.h"
 #include "platform/Random.h"
 #include "platform/Reachability.h"
+#include "selling/StoredCatalogue.h"
+
+#include <algorithm>
 
 namespace tillora {
 namespace {
@@ -16,6 +19,10 @@ Json readJson(const LocalStore& storage, const std::string& key) {
         return nullptr;
     auto parsed = parseJson(*text);
     return parsed ? std::move(*parsed) : Json(nullptr);
+}
+
+bool isPlainHeaderValue(const std::string& value) {
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x21 && c <= 0x7E; });
 }
 
 } // namespace
@@ -251,7 +258,14 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     if (!result.success() || !data.is_object())
         co_return result;
     const auto token = data.find("token");
-    m_token = token != data.end() && token->is_string() ? token->get<std::string>() : std::string{};
+    const std::string received =
+        token != data.end() && token->is_string() ? token->get<std::string>() : std::string{};
+    // The token becomes a header line of every later request: anything but visible ASCII could
+    // end that line and add headers of the answer's choosing.
+    if (!isPlainHeaderValue(received))
+        co_return ApiResult::failure(0, "The back office sent a session token this terminal cannot use. "
+                                        "Sign in again, and report it if it persists.");
+    m_token = received;
     const auto user = data.find("user");
     m_user = user != data.end() ? *user : Json(nullptr);
     const auto abilities = data.find("abilities");
@@ -376,9 +390,12 @@ void AuthStore::clearLocalSession() {
     m_abilities = Json::array();
     m_isLocked = false;
     setSessionStatus(QStringLiteral("logged_out"));
+    std::vector<LocalStore::Change> removals = StoredCatalogue::removal(m_storage);
     for (const char* key : {"pos_auth_token", "pos_auth_user", "pos_auth_abilities", "pos_is_locked",
-                            "pos_auth_verifier", "products", "terminal_token", "terminal_name"})
-        forget(key);
+                            "pos_auth_verifier", "terminal_token", "terminal_name"})
+        removals.emplace_back(key, std::nullopt);
+    if (!m_storage.writeAll(removals))
+        emit storageFailed(QStringLiteral("the sign-out"));
     updatesync_status();
 }
 

@@ -41,7 +41,31 @@ QIcon windowIcon() {
     return icon;
 }
 
+// Qt aborts without a word of ours when it finds no display; say it first.
+void requireDisplay() {
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        throw std::runtime_error(
+            "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+#endif
+}
+
+QString salvageReport(const tillora::SqliteLocalStore::OpenResult& opened) {
+    const auto& salvage = opened.salvage;
+    QString queue;
+    if (salvage.pendingSalesRecovered)
+        queue = QStringLiteral(" The queued sales were recovered.");
+    else if (salvage.hadPendingSales)
+        queue = QStringLiteral(" The queued sales could NOT be recovered: report this to the back office.");
+    return QStringLiteral("This terminal's storage was damaged. %1 stored value(s) were recovered.%2 The "
+                          "damaged file was kept as %3.")
+        .arg(salvage.recovered)
+        .arg(queue, QString::fromStdString(opened.setAside.filename().string()));
+}
+
 int run(int argc, char** argv) {
+    requireDisplay();
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
@@ -61,7 +85,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "The local store could not be read and was set aside as %s\n",
                      opened.setAside.string().c_str());
     std::string vaultError;
-    auto vault = tillora::SodiumCredentialVault::open(dataDir / "credentials.key", vaultError);
+    std::filesystem::path damagedKey;
+    auto vault = tillora::SodiumCredentialVault::open(dataDir / "credentials.key", vaultError, &damagedKey);
     if (!vault)
         throw std::runtime_error(vaultError);
     tillora::ProtectedLocalStore storage(*opened.store, *vault);
@@ -74,6 +99,8 @@ int run(int argc, char** argv) {
         throw std::runtime_error(caError.toStdString());
     const QString baseUrl =
         qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
+    if (const QString problem = tillora::QtHttpTransport::baseUrlProblem(baseUrl); !problem.isEmpty())
+        throw std::runtime_error(("the setting TILLORA_API_URL " + problem).toStdString());
 
     tillora::QtTonePlayer tones;
     tillora::QtCameraSource camera;
@@ -83,6 +110,13 @@ int run(int argc, char** argv) {
     app.setReceiptPrinter(&printer);
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
+    if (!opened.setAside.empty())
+        app.storageHealth()->addWarning(salvageReport(opened));
+    if (!damagedKey.empty())
+        app.storageHealth()->addWarning(
+            QStringLiteral("This terminal's credential key was damaged and has been replaced (the old one "
+                           "was kept as %1). The terminal must be paired again.")
+                .arg(QString::fromStdString(damagedKey.filename().string())));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -2,10 +2,13 @@
 
 #include "platform/LocalStore.h"
 
+#include <set>
+
 namespace tillora::testing {
 
-// Passes everything to another store, but fails its N-th write or remove (1-based), or every
-// one from then on, as a full disk would.
+// Passes everything to another store, but fails its N-th operation (1-based), or every one from
+// then on, as a full disk or a locked file would. Writes, removals and updates always count;
+// reads count too once `countReads` is set, and a failed read says so (it is never "missing").
 class FailingLocalStore final : public LocalStore {
 public:
     explicit FailingLocalStore(LocalStore& inner)
@@ -15,10 +18,15 @@ public:
         m_failAt = operation;
         m_failAfter = andAfter;
     }
+    void countReads(bool counted) { m_countReads = counted; }
+    // Every read of `key` fails, inside an update too, as a damaged page under one row would.
+    void failReadsOf(std::string key) { m_unreadable.insert(std::move(key)); }
     [[nodiscard]] int operations() const { return m_count; }
 
-    [[nodiscard]] std::optional<std::string> read(const std::string& key) const override {
-        return m_inner.read(key);
+    [[nodiscard]] StoredRead readChecked(const std::string& key) const override {
+        if ((m_countReads && shouldFail()) || m_unreadable.contains(key))
+            return {StoredRead::Status::Failed, {}};
+        return m_inner.readChecked(key);
     }
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override {
         return !shouldFail() && m_inner.write(key, value);
@@ -30,9 +38,20 @@ public:
     [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override {
         return !shouldFail() && m_inner.writeAll(changes);
     }
+    [[nodiscard]] bool update(const std::string& key, const Updater& change) override {
+        return !shouldFail() && m_inner.update(key, [&](const StoredRead& stored) {
+            return change(m_unreadable.contains(key) ? StoredRead{StoredRead::Status::Failed, {}} : stored);
+        });
+    }
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    keysWithPrefix(const std::string& prefix) const override {
+        if (m_countReads && shouldFail())
+            return std::nullopt;
+        return m_inner.keysWithPrefix(prefix);
+    }
 
 private:
-    bool shouldFail() {
+    bool shouldFail() const {
         ++m_count;
         return m_failAt > 0 && (m_count == m_failAt || (m_failAfter && m_count > m_failAt));
     }
@@ -40,7 +59,9 @@ private:
     LocalStore& m_inner;
     int m_failAt = 0;
     bool m_failAfter = false;
-    int m_count = 0;
+    bool m_countReads = false;
+    std::set<std::string> m_unreadable;
+    mutable int m_count = 0;
 };
 
 } // namespace tillora::testing

@@ -10,6 +10,9 @@ namespace tillora::testing {
 // Predictable identifiers: UUIDs count up; fractions walk a fixed sequence unless one is pinned.
 class SequenceRandom final : public Random {
 public:
+    explicit SequenceRandom(unsigned start = 0xabcdef00)
+        : m_counter(start) {}
+
     [[nodiscard]] std::string uuidV4() override {
         ++m_counter;
         char text[37];
@@ -27,7 +30,7 @@ public:
     std::optional<double> nextFraction;
 
 private:
-    unsigned m_counter = 0xabcdef00;
+    unsigned m_counter;
     int m_step = 0;
 };
 

@@ -24,10 +24,13 @@ struct Till {
     FakeCameraSource camera;
     InlineZXingDecoder decoder;
     std::unique_ptr<PosApp> app;
+    // The store the terminal sees, when it is not `storage` itself (a failing or real one).
+    LocalStore* port = nullptr;
 
     PosApp& start() {
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones,
-                                                     camera, decoder, QStringLiteral("https://bo.test/api")});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, port ? *port : storage, reachability, random,
+                                                     transport, tones, camera, decoder,
+                                                     QStringLiteral("https://bo.test/api")});
         app->init();
         return *app;
     }

@@ -173,14 +173,15 @@ TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
     EXPECT_EQ(c.storedProducts()[1]["available_stock"], 8) << "stored stock counts only the sale";
 }
 
-TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillQueuesTheSale) {
+TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillPostsAndQueuesTheSale) {
     Counter c;
     c.storage.values["products"] = "{broken";
+    c.transport.answer(503);
     c.pay("cash", "20");
     const Json queue = c.storedQueue();
     ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue[0]["state"], "fresh") << "failed before the post";
-    EXPECT_TRUE(c.transport.requests.empty());
+    EXPECT_EQ(queue[0]["state"], "pending");
+    EXPECT_EQ(c.transport.requests.size(), 1u);
     EXPECT_TRUE(c.checkout().showSuccess());
     EXPECT_FALSE(c.checkout().isProcessing());
     ASSERT_TRUE(c.checkout().lastReceipt());

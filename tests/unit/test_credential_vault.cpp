@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace tillora;
@@ -58,12 +59,24 @@ TEST(SodiumCredentialVault, DamagedValuesReadAsMissing) {
     EXPECT_EQ(vault->unprotect("plain-token"), "plain-token");
 }
 
-TEST(SodiumCredentialVault, DamagedKeyFileIsSetAsideAndReplaced) {
+TEST(SodiumCredentialVault, DamagedKeyFileIsSetAsideReportedAndNeverOverwritten) {
     TempDir dir;
     std::ofstream(dir.file("credentials.key")) << "short";
     std::string error;
-    auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
+    std::filesystem::path aside;
+    auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error, &aside);
     ASSERT_TRUE(vault) << error;
-    EXPECT_TRUE(std::filesystem::exists(dir.file("credentials.key.damaged")));
+    EXPECT_EQ(aside, dir.file("credentials.key.damaged"));
     EXPECT_EQ(vault->unprotect(*vault->protect("x")), "x");
+
+    std::ofstream(dir.file("credentials.key"), std::ios::trunc) << "damaged again";
+    std::filesystem::path second;
+    ASSERT_TRUE(SodiumCredentialVault::open(dir.file("credentials.key"), error, &second)) << error;
+    EXPECT_EQ(second, dir.file("credentials.key.damaged-2"));
+    std::ifstream first(dir.file("credentials.key.damaged"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "short");
+
+    std::filesystem::path none;
+    ASSERT_TRUE(SodiumCredentialVault::open(dir.file("credentials.key"), error, &none));
+    EXPECT_TRUE(none.empty()) << "a sound key is not reported";
 }

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 using namespace tillora;
 using tillora::testing::TempDir;
@@ -115,30 +116,150 @@ TEST(SqliteLocalStore, UnreadableFileIsSetAsideAndAFreshOneStarts) {
     EXPECT_TRUE(opened.store->write("pending_sales", "[]"));
 }
 
-TEST(SqliteLocalStore, DamagedPagesAreDetectedAndSetAside) {
+namespace {
+
+// A store of 200 values with the queue first, then its middle pages scribbled over.
+void damageMiddlePages(const std::filesystem::path& file, std::map<std::string, std::string>& written) {
+    {
+        auto store = openStore(file);
+        written["pending_sales"] = R"([{"transaction_id":"cart-1","total":5}])";
+        ASSERT_TRUE(store->write("pending_sales", written["pending_sales"]));
+        for (int i = 0; i < 200; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            written[key] = std::string(500, static_cast<char>('a' + i % 26));
+            ASSERT_TRUE(store->write(key, written[key]));
+        }
+    }
+    // Fold the write-ahead log in, then scribble over the middle of the table's pages.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(4096 * 8);
+    const std::string noise(4096 * 4, '\x5A');
+    out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+} // namespace
+
+TEST(SqliteLocalStore, DamagedFileIsSalvagedKeptAndNeverOverwritten) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    std::map<std::string, std::string> written;
+    damageMiddlePages(file, written);
+    const std::string damagedBytes = fileBytes(file);
+
+    auto opened = SqliteLocalStore::open(file, "stamp");
+    ASSERT_TRUE(opened.store) << opened.error;
+    ASSERT_FALSE(opened.setAside.empty());
+    EXPECT_EQ(fileBytes(opened.setAside), damagedBytes) << "the damaged file is kept as it was";
+    EXPECT_TRUE(opened.salvage.pendingSalesRecovered);
+    EXPECT_GT(opened.salvage.recovered, 150u) << "rows on undamaged pages come over";
+    EXPECT_LT(opened.salvage.recovered, written.size()) << "the test must damage something";
+    std::size_t carried = 0;
+    for (const auto& [key, value] : written)
+        if (const auto read = opened.store->read(key)) {
+            EXPECT_EQ(*read, value) << key << " came over changed";
+            ++carried;
+        }
+    EXPECT_EQ(carried, opened.salvage.recovered);
+    EXPECT_TRUE(opened.store->write("pos_theme", "dark"));
+    opened.store.reset();
+
+    // A second damage in the same second gets a name of its own.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, 'Z');
+    auto again = SqliteLocalStore::open(file, "stamp");
+    ASSERT_TRUE(again.store) << again.error;
+    EXPECT_NE(again.setAside, opened.setAside);
+    EXPECT_EQ(fileBytes(opened.setAside), damagedBytes) << "the first damaged file is still there";
+}
+
+TEST(SqliteLocalStore, OlderLayoutIsMigratedAndNewerOneRefusedUntouched) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");
     {
-        auto store = openStore(file);
-        for (int i = 0; i < 200; ++i)
-            ASSERT_TRUE(store->write("key" + std::to_string(i), std::string(500, 'v')));
-    }
-    {
-        // Fold the write-ahead log in, then scribble over the middle of the table's pages.
+        // The layout terminals wrote before the store had a version.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                     "INSERT INTO kv VALUES('pending_sales', '[{\"transaction_id\":\"a\"}]');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    {
+        auto store = openStore(file);
+        EXPECT_EQ(store->read("pending_sales"), R"([{"transaction_id":"a"}])");
+    }
+    const auto layoutOf = [&file] {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const int version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return version;
+    };
+    EXPECT_EQ(layoutOf(), SqliteLocalStore::LayoutVersion);
+
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA user_version = 7; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
                      nullptr);
         sqlite3_close(db);
-        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(4096 * 3);
-        const std::string noise(4096 * 4, '\x5A');
-        out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
     }
-    auto opened = SqliteLocalStore::open(file, "stamp");
-    ASSERT_TRUE(opened.store) << opened.error;
-    EXPECT_FALSE(opened.setAside.empty());
-    EXPECT_TRUE(opened.store->write("pos_theme", "dark"));
+    const std::string before = fileBytes(file);
+    auto newer = SqliteLocalStore::open(file, "t", 20);
+    EXPECT_FALSE(newer.store);
+    EXPECT_NE(newer.error.find("newer version"), std::string::npos) << newer.error;
+    EXPECT_TRUE(newer.setAside.empty());
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+TEST(SqliteLocalStore, UpdatesFromManyConnectionsNeverLoseEachOther) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    constexpr int Children = 3;
+    constexpr int Each = 40;
+    ASSERT_TRUE(openStore(file)->write("counter", "0"));
+    std::vector<pid_t> children;
+    for (int c = 0; c < Children; ++c) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            auto opened = SqliteLocalStore::open(file, "child", 5000);
+            int done = 0;
+            for (int i = 0; opened.store && i < Each; ++i)
+                done += opened.store->update("counter", [](const StoredRead& stored) {
+                    const int value = std::stoi(stored.value) + 1;
+                    return std::optional(std::vector<LocalStore::Change>{{"counter", std::to_string(value)}});
+                });
+            _exit(done == Each ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(openStore(file)->read("counter"), std::to_string(Children * Each));
+}
+
+TEST(SqliteLocalStore, KeysWithPrefixAreListedLiterally) {
+    TempDir dir;
+    auto store = openStore(dir.file("store.sqlite3"));
+    for (const char* key :
+         {"products", "products.1.0", "products.1.1", "products_x", "productsZ", "a%b", "a%c"})
+        ASSERT_TRUE(store->write(key, "v"));
+    EXPECT_EQ(store->keysWithPrefix("products."), (std::vector<std::string>{"products.1.0", "products.1.1"}));
+    EXPECT_EQ(store->keysWithPrefix("a%"), (std::vector<std::string>{"a%b", "a%c"}));
+    EXPECT_EQ(store->keysWithPrefix("products_")->size(), 1u) << "_ is no wildcard";
 }
 
 TEST(ProtectedLocalStore, CredentialsNeverReachTheDatabaseFileInClear) {

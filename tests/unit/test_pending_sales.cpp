@@ -133,7 +133,7 @@ TEST(QueueMerge, UnreadableStoredQueueIsKeptAsideNotOverwritten) {
     Queue q;
     q.storage.values["pending_sales"] = "[{broken";
     EXPECT_TRUE(q.queue().add_pending(sale("A")));
-    EXPECT_EQ(q.storage.values["pending_sales.unreadable-" + std::to_string(q.clock.nowMs())], "[{broken");
+    EXPECT_EQ(q.storage.values[PendingSales::unreadableCopyKey("[{broken")], "[{broken");
     EXPECT_EQ(q.ids(), std::vector<std::string>{"A"});
 }
 

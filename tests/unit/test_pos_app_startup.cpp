@@ -171,7 +171,7 @@ TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
     PosApp& app = t.start();
     EXPECT_EQ(app.pendingSales()->count(), 0);
     EXPECT_EQ(t.storage.values["pending_sales"], unreadable);
-    const std::string asideKey = "pending_sales.unreadable-" + std::to_string(t.clock.nowMs());
+    const std::string asideKey = PendingSales::unreadableCopyKey(unreadable);
     EXPECT_EQ(t.storage.values[asideKey], unreadable);
 }
 

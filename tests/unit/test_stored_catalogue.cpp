@@ -83,3 +83,31 @@ TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
     storage.values.erase("products"); // as a sign-out removes it
     EXPECT_FALSE(StoredCatalogue(storage).read());
 }
+
+TEST(StoredCatalogue, AManifestCountIsCheckedAgainstWhatIsStored) {
+    for (const char* count : {"1000000000000000", "2501", "2499", "0"}) {
+        MemoryLocalStore storage;
+        ASSERT_TRUE(StoredCatalogue(storage).write(shelf(2500)));
+        storage.values["products"] = std::string(R"({"generation":1,"count":)") + count + "}";
+        StoredCatalogue stored(storage);
+        const auto products = stored.read();
+        ASSERT_TRUE(products) << count;
+        EXPECT_TRUE(products->empty()) << count << ": unreadable, not trusted";
+        // The next write is bounded by what is stored, and leaves no chunk of the old one.
+        ASSERT_TRUE(stored.write(shelf(3))) << count;
+        EXPECT_EQ(storage.keysWithPrefix("products.")->size(), 1u) << count;
+    }
+}
+
+TEST(StoredCatalogue, StaleGenerationsLeftByAnEarlierFailureAreRemoved) {
+    MemoryLocalStore storage;
+    storage.values["products.7.0"] = "[]"; // a generation no manifest names
+    ASSERT_TRUE(StoredCatalogue(storage).write(shelf(1500)));
+    ASSERT_TRUE(StoredCatalogue(storage).write(shelf(1500)));
+    EXPECT_EQ(storage.keysWithPrefix("products."),
+              (std::vector<std::string>{"products.2.0", "products.2.1"}));
+    storage.values.erase("products");
+    for (const auto& [key, value] : StoredCatalogue::removal(storage))
+        EXPECT_FALSE(value) << key;
+    EXPECT_EQ(StoredCatalogue::removal(storage).size(), 3u) << "the manifest and both chunks";
+}

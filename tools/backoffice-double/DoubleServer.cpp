@@ -231,6 +231,15 @@ void DoubleServer::handle(QTcpSocket* socket, RecordedRequest request) {
         if (!hasLength)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         head += "\r\n";
+        if (answer.mode == Answer::Mode::CutShort) {
+            guarded->write(head + answer.body.left(answer.body.size() / 2));
+            guarded->flush();
+            QTimer::singleShot(50, guarded.data(), [guarded] {
+                if (guarded)
+                    guarded->abort();
+            });
+            return;
+        }
         guarded->write(head + answer.body);
     };
     if (answer.delayMs > 0)
@@ -269,6 +278,8 @@ Answer DoubleServer::control(const RecordedRequest& request) {
             answer.mode = Answer::Mode::NoAnswer;
         else if (mode == QLatin1String("drop"))
             answer.mode = Answer::Mode::Drop;
+        else if (mode == QLatin1String("cut_short"))
+            answer.mode = Answer::Mode::CutShort;
         script(scripted.value(QStringLiteral("method")).toString().toLatin1(),
                scripted.value(QStringLiteral("path")).toString().toLatin1(), std::move(answer),
                scripted.value(QStringLiteral("times")).toInt(-1));

@@ -32,6 +32,7 @@ struct Answer {
         Respond,  // status, headers and body
         NoAnswer, // keep the connection open and never answer
         Drop,     // close the connection without a word
+        CutShort, // announce the whole body, send part of it, then reset the connection
     };
     Mode mode = Mode::Respond;
     int status = 200;

@@ -18,6 +18,12 @@ Item {
     Loader { objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; sourceComponent: PendingSalesDialog { blurSource: layers.screen } }
     Loader { objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; sourceComponent: ShiftReportDialog { blurSource: layers.screen } }
 
+    StorageBanner {
+        objectName: "storageBanner"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top; anchors.topMargin: 16
+    }
+
     ToastStack {
         objectName: "toastStack"
         anchors.right: parent.right; anchors.bottom: parent.bottom

@@ -1,0 +1,300 @@
+// What a misbehaving server on 127.0.0.1 does to a sale and to the client: every row ends with the
+// sale accepted exactly once or still queued, and nothing crashes.
+#include "CertificateAuthority.h"
+#include "DoubleServer.h"
+#include "app/PosApp.h"
+#include "backoffice/ApiClient.h"
+#include "platform/QtHttpTransport.h"
+#include "platform/SystemClock.h"
+#include "support/FakeCamera.h"
+#include "support/FakeReachability.h"
+#include "support/MemoryLocalStore.h"
+#include "support/RecordingTonePlayer.h"
+#include "support/SequenceRandom.h"
+#include "support/VirtualClock.h"
+
+#include "support/QtPrinters.h"
+#include <QCoreApplication>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <map>
+#include <set>
+
+using namespace tillora;
+using namespace tillora::backofficedouble;
+using namespace tillora::testing;
+
+namespace {
+
+const ServerCertificates& certificates() {
+    static const ServerCertificates made = makeServerCertificates();
+    return made;
+}
+
+QString caFile() {
+    static QTemporaryFile file;
+    if (!file.isOpen()) {
+        file.open();
+        file.write(certificates().caCertificatePem);
+        file.flush();
+    }
+    return file.fileName();
+}
+
+std::unique_ptr<DoubleServer> makeDouble(bool tls) {
+    auto server =
+        tls ? std::make_unique<DoubleServer>(certificates().serverCertificatePem, certificates().serverKeyPem)
+            : std::make_unique<DoubleServer>(QByteArray(), QByteArray());
+    EXPECT_TRUE(server->listen()) << server->error().toStdString();
+    return server;
+}
+
+QByteArray deepJson(int levels, char open, char close) {
+    return QByteArray(levels, open) + QByteArray(levels, close);
+}
+
+// A back office that holds each transaction once and answers a second post as already processed.
+struct HoldingBackOffice {
+    std::map<std::string, int> accepted;
+    Answer operator()(const RecordedRequest& request) {
+        if (request.path != "/new-sale")
+            return Answer::json(404, R"({"message":"not here"})");
+        const auto body = Json::parse(request.body.toStdString(), nullptr, false);
+        const std::string id = body.is_object() ? body.value("transaction_id", "") : "";
+        if (accepted[id]++ > 0)
+            return Answer::json(409, R"({"already_processed":true})");
+        return Answer::json(201, R"({"success":true})");
+    }
+};
+
+struct Terminal {
+    VirtualClock clock;
+    MemoryLocalStore storage;
+    FakeReachability reachability;
+    SequenceRandom random;
+    QtHttpTransport transport;
+    RecordingTonePlayer tones;
+    FakeCameraSource camera;
+    InlineZXingDecoder decoder;
+    std::unique_ptr<PosApp> app;
+
+    explicit Terminal(const QString& baseUrl)
+        : transport(caFile()) {
+        storage.values["pos_auth_token"] = "tok";
+        storage.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
+        storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
+        storage.values["products"] =
+            R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":500}])";
+        app = std::make_unique<PosApp>(
+            PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
+        app->init();
+    }
+
+    std::string sell() {
+        app->baskets()->addToCart(0);
+        const std::string id = app->baskets()->activeCart().id;
+        app->checkout()->openCheckout();
+        app->checkout()->setCashGiven(QStringLiteral("100"));
+        QCoro::waitFor(app->checkout()->processCheckoutTask());
+        clock.advance(1200);
+        return id;
+    }
+    [[nodiscard]] std::set<std::string> queued() const {
+        std::set<std::string> ids;
+        for (const Json& sale : app->pendingSales()->sales())
+            ids.insert(sale.value("transaction_id", ""));
+        return ids;
+    }
+};
+
+struct Row {
+    const char* name;
+    std::function<void(DoubleServer&)> script;
+    bool acceptedAtOnce; // the first post is taken by the back office
+};
+
+Answer answer(int status, QByteArray body, std::vector<std::pair<QByteArray, QByteArray>> headers = {}) {
+    Answer a = Answer::json(status, std::move(body));
+    a.headers = std::move(headers);
+    return a;
+}
+
+std::vector<Row> rows() {
+    std::vector<Row> table;
+    for (int code : {301, 302, 303, 307, 308}) {
+        const bool keeps = code == 307 || code == 308;
+        table.push_back(
+            {keeps ? "redirectKeepingThePost" : "redirectTurningThePostIntoAGet",
+             [code](DoubleServer& server) {
+                 server.script("POST", "/new-sale", Answer::redirect(code, "/api/new-sale-moved"), 1);
+                 server.script("GET", "/new-sale-moved", Answer::json(200, R"({"success":true})"));
+                 server.script("POST", "/new-sale-moved", Answer::json(201, R"({"success":true})"));
+             },
+             keeps});
+    }
+    table.push_back({"resetMidBody",
+                     [](DoubleServer& server) {
+                         Answer cut = Answer::json(200, R"({"success":true,"data":{"receipt":"R-1"}})");
+                         cut.mode = Answer::Mode::CutShort;
+                         server.script("POST", "/new-sale", cut, 1);
+                     },
+                     false});
+    table.push_back({"bodyThatDoesNotDecompress",
+                     [](DoubleServer& server) {
+                         server.script("POST", "/new-sale",
+                                       answer(200, QByteArray(4096, '\x5A'), {{"Content-Encoding", "gzip"}}),
+                                       1);
+                     },
+                     false});
+    table.push_back({"captivePortalPage",
+                     [](DoubleServer& server) {
+                         server.script("POST", "/new-sale",
+                                       answer(200, "<html><body>Sign in to the Wi-Fi</body></html>",
+                                              {{"Content-Type", "text/html"}}),
+                                       1);
+                     },
+                     false});
+    table.push_back({"deepJson",
+                     [](DoubleServer& server) {
+                         server.script("POST", "/new-sale", Answer::json(200, deepJson(100000, '{', '}')), 1);
+                     },
+                     false});
+    table.push_back({"plainAcceptance",
+                     [](DoubleServer& server) {
+                         server.script("POST", "/new-sale", Answer::json(201, R"({"success":true})"), 1);
+                     },
+                     true});
+    return table;
+}
+
+} // namespace
+
+TEST(BackofficeFaults, EverySaleIsAcceptedExactlyOnceOrStaysQueued) {
+    for (const bool tls : {true, false}) {
+        auto server = makeDouble(tls);
+        Terminal terminal(server->baseUrl());
+        std::map<std::string, const char*> sales;
+        for (const Row& row : rows()) {
+            server->clearScripts();
+            row.script(*server);
+            const std::string id = terminal.sell();
+            sales[id] = row.name;
+            const bool queued = terminal.queued().contains(id);
+            EXPECT_EQ(queued, !row.acceptedAtOnce) << row.name << (tls ? " https" : " http");
+            EXPECT_TRUE(terminal.app->checkout()->showReceiptModal()) << row.name;
+            for (const RecordedRequest& request : server->requests())
+                EXPECT_FALSE(request.method == "GET" && request.path.startsWith("/new-sale"))
+                    << row.name << ": a sale post never becomes a GET";
+        }
+        // The back office is itself again: the queue drains, each sale taken once.
+        server->clearScripts();
+        HoldingBackOffice backOffice;
+        for (const RecordedRequest& request : server->requests()) {
+            if (request.method == "POST" && request.path == "/new-sale-moved")
+                ++backOffice.accepted[Json::parse(request.body.toStdString())["transaction_id"]];
+        }
+        for (const auto& [id, name] : sales)
+            if (!terminal.queued().contains(id) && !backOffice.accepted.contains(id))
+                backOffice.accepted[id] = 1; // taken at once by the plain row
+        server->setFallback(std::ref(backOffice));
+        for (int run = 0; run < 5 && terminal.app->pendingSales()->count() > 0; ++run)
+            QCoro::waitFor(terminal.app->pendingSales()->sync_pending_sales());
+        EXPECT_EQ(terminal.app->pendingSales()->count(), 0);
+        for (const auto& [id, name] : sales)
+            EXPECT_EQ(backOffice.accepted[id], 1) << name << ": held exactly once";
+    }
+}
+
+TEST(BackofficeFaults, RedirectedLoginAndRegistrationAreFailures) {
+    auto server = makeDouble(true);
+    server->script("POST", "/auth/login", Answer::redirect(302, "/api/elsewhere"));
+    server->script("GET", "/elsewhere", Answer::json(200, R"({"data":{"token":"t"}})"));
+    QtHttpTransport transport(caFile());
+    SystemClock clock;
+    MemoryLocalStore storage;
+    ApiClient api(transport, clock, storage, server->baseUrl(), ApiClient::Options{});
+    const ApiResult result = QCoro::waitFor(api.login("a@b.c", "1234", "term"));
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.status(), 302);
+    EXPECT_NE(result.message().find("redirected"), std::string::npos) << result.message();
+    EXPECT_EQ(server->requests().size(), 1u) << "the redirect is not followed";
+}
+
+TEST(BackofficeFaults, HeaderValuesWithLineBreaksAreNeverSent) {
+    auto server = makeDouble(true);
+    QtHttpTransport transport(caFile());
+    SystemClock clock;
+    MemoryLocalStore storage;
+    const std::string tokens[] = {"tok\r\nX-Injected: 1", "tok\nX-Injected: 1", "tok\rX",
+                                  std::string("tok\0x", 5)};
+    for (const std::string& token : tokens) {
+        std::optional<std::string> held = token;
+        ApiClient api(transport, clock, storage, server->baseUrl(),
+                      ApiClient::Options{std::nullopt, [&held] { return held; }, {}});
+        const ApiResult result = QCoro::waitFor(api.getProducts());
+        EXPECT_FALSE(result.success());
+    }
+    EXPECT_TRUE(server->requests().empty()) << "nothing reached the wire";
+}
+
+TEST(BackofficeFaults, DeepJsonIsUnreadableEvenOnASmallStack) {
+    // Run where a 1 MB stack is all there is, as on a Windows main thread.
+    struct Work {
+        bool survived = false;
+        static void* run(void* self) {
+            auto* work = static_cast<Work*>(self);
+            for (const int levels : {10000, 100000})
+                for (const auto& [open, close] : {std::pair{'{', '}'}, std::pair{'[', ']'}}) {
+                    QByteArray text = deepJson(levels, open, close);
+                    if (open == '{') {
+                        // Objects need members to be JSON at all.
+                        text.clear();
+                        for (int i = 0; i < levels; ++i)
+                            text += "{\"a\":";
+                        text += "1" + QByteArray(levels, '}');
+                    }
+                    const ApiResult result = ApiClient::classify(200, text);
+                    if (!result.success() || result.record.size() != 2)
+                        return nullptr;
+                }
+            work->survived = true;
+            return nullptr;
+        }
+    } work;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, &Work::run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(work.survived) << "a deep answer reads as an empty object";
+}
+
+TEST(BackofficeSettings, BaseUrlProblems) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://bo.example/api", true},
+        {"https://bo.example:8443/api/", true},
+        {"http://127.0.0.1:8080/api", true},
+        {"http://localhost/api", true},
+        {"http://bo.example/api", false},
+        {"https://bo.example/api?x=1", false},
+        {"https://bo.example/api#frag", false},
+        {"https://user:secret@bo.example/api", false},
+        {"ftp://bo.example/api", false},
+        {"bo.example/api", false},
+        {"", false},
+    };
+    for (const auto& [url, fine] : cases)
+        EXPECT_EQ(QtHttpTransport::baseUrlProblem(QString::fromLatin1(url)).isEmpty(), fine) << url;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,349 @@
+// What a failing store does to a sale: it is accepted by the back office, or whole in the queue,
+// or the cashier is told it is neither; never a success screen for a sale that is neither.
+#include "platform/SqliteLocalStore.h"
+#include "support/FailingLocalStore.h"
+#include "support/QtPrinters.h"
+#include "support/TempDir.h"
+#include "support/Till.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tillora;
+using namespace tillora::testing;
+
+namespace {
+
+constexpr const char* Shelf = R"([
+  {"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":50},
+  {"id":2,"uuid":"#P2","name":"Tea","sale_price":2.15,"available_stock":90}
+])";
+
+// One post's answer: an HTTP status, or 0 for a network failure.
+using Answers = std::vector<int>;
+
+void script(ScriptedTransport& transport, const Answers& answers) {
+    for (int status : answers) {
+        if (status == 0)
+            transport.fail(QStringLiteral("Network unreachable"));
+        else
+            transport.answer(status);
+    }
+}
+
+// How many posts of this sale the scripted back office accepted.
+int acceptedPosts(const ScriptedTransport& transport, const Answers& answers, const std::string& id) {
+    int accepted = 0;
+    for (std::size_t i = 0; i < transport.requests.size(); ++i) {
+        const HttpRequest& request = transport.requests[i];
+        if (!request.url.path().endsWith(QLatin1String("/new-sale")))
+            continue;
+        const int status = i < answers.size() ? answers[i] : 200;
+        const auto body = Json::parse(request.body.toStdString());
+        if (status >= 200 && status < 300 && body["transaction_id"] == id)
+            ++accepted;
+    }
+    return accepted;
+}
+
+bool queuedAfterRestart(MemoryLocalStore& disk, const std::string& id) {
+    Till restarted;
+    restarted.storage.values = disk.values;
+    restarted.start();
+    for (const Json& sale : restarted.queue().sales())
+        if (sale.value("transaction_id", "") == id)
+            return true;
+    return false;
+}
+
+struct Verdict {
+    bool accepted = false;
+    bool queued = false;
+    bool toldNeither = false;
+    bool successShown = false;
+    int operations = 0;
+};
+
+// A whole checkout and a whole sync run, with the store failing its N-th operation (reads
+// included) or every one from the N-th on.
+Verdict sellWithFault(const Answers& answers, int failAt, bool andAfter) {
+    Till t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.signIn();
+    t.stock(Shelf);
+    t.start();
+    t.baskets().addToCart(0);
+    t.baskets().addToCart(1);
+    script(t.transport, answers);
+    failing.countReads(true);
+    const int base = failing.operations();
+    if (failAt > 0)
+        failing.failFrom(base + failAt, andAfter);
+
+    const std::string id = t.baskets().activeCart().id;
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("100"));
+    t.checkout().processCheckout(); // the scripted back office answers at once
+    Verdict verdict;
+    verdict.successShown = t.checkout().showSuccess();
+    verdict.toldNeither = t.toastTitles().contains("Sale Not Saved") && t.checkout().showCheckoutModal() &&
+                          !verdict.successShown && t.baskets().activeCart().id == id;
+    t.clock.advance(1200);
+    auto sync = start(t.queue().sync_pending_sales());
+    t.clock.advance(5000);
+    EXPECT_TRUE(sync->done());
+    verdict.operations = failing.operations() - base;
+    failing.failFrom(0);
+
+    verdict.accepted = acceptedPosts(t.transport, answers, id) > 0;
+    verdict.queued = queuedAfterRestart(t.storage, id);
+    return verdict;
+}
+
+struct Scenario {
+    const char* name;
+    Answers answers;
+};
+
+const Scenario Scenarios[] = {
+    {"accepted", {201}},
+    {"refusedThenSynced", {503, 201}},
+    {"offlineThenSynced", {0, 201}},
+    {"refusedTwice", {503, 503}},
+};
+
+} // namespace
+
+TEST(StoreFaultLoop, EveryFailurePointOfACheckoutAndASyncLosesNoSale) {
+    for (const Scenario& scenario : Scenarios) {
+        const int operations = sellWithFault(scenario.answers, 0, false).operations;
+        ASSERT_GT(operations, 8) << scenario.name << ": reads, writes and updates of a sale and a sync";
+        for (const bool andAfter : {false, true}) {
+            for (int n = 1; n <= operations + 1; ++n) {
+                const Verdict v = sellWithFault(scenario.answers, n, andAfter);
+                const std::string where = std::string(scenario.name) + " failing operation " +
+                                          std::to_string(n) + (andAfter ? " and after" : " only");
+                EXPECT_TRUE(v.accepted || v.queued || v.toldNeither) << where << ": the sale vanished";
+                EXPECT_TRUE(!v.successShown || v.accepted || v.queued)
+                    << where << ": success shown for a lost sale";
+            }
+        }
+    }
+}
+
+TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
+    Till t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.signIn();
+    t.stock(Shelf);
+    t.start();
+    t.baskets().addToCart(0);
+    const std::string id = t.baskets().activeCart().id;
+    t.transport.answer(503);
+    failing.failFrom(failing.operations() + 1, true);
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("100"));
+    t.checkout().processCheckout();
+
+    EXPECT_FALSE(t.checkout().showSuccess());
+    EXPECT_TRUE(t.checkout().showCheckoutModal());
+    EXPECT_FALSE(t.checkout().isProcessing());
+    EXPECT_EQ(t.tones.played.last(), "error");
+    EXPECT_EQ(t.baskets().lines().size(), 1u);
+    EXPECT_EQ(t.checkout().shiftStats().salesCount, 0) << "a sale that did not happen is not counted";
+
+    failing.failFrom(0);
+    t.transport.answer(503);
+    t.checkout().processCheckout();
+    EXPECT_TRUE(t.checkout().showSuccess());
+    const Json queue = t.storedQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0]["transaction_id"], id);
+    EXPECT_EQ(t.checkout().shiftStats().salesCount, 1);
+}
+
+TEST(StoreFaultLoop, AStockWriteThatFailsNeverStopsThePost) {
+    Till t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.signIn();
+    t.stock(Shelf);
+    t.start();
+    t.baskets().addToCart(0);
+    t.transport.answer(201);
+    t.storage.values["products"] = "{broken"; // the stock update cannot read what it must change
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("100"));
+    t.checkout().processCheckout();
+    ASSERT_EQ(t.transport.requests.size(), 1u);
+    EXPECT_TRUE(t.checkout().showSuccess());
+    EXPECT_TRUE(t.storedQueue().empty());
+    EXPECT_TRUE(t.toastTitles().contains("Saved Without Local Records"));
+}
+
+TEST(StoreReads, AFailedReadOfTheQueueIsNeverTakenForAnEmptyOne) {
+    Till t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.storage.values["pending_sales"] = R"([{"transaction_id":"old","total":5}])";
+    t.start();
+    failing.failReadsOf("pending_sales");
+    EXPECT_FALSE(t.queue().add_pending(Json{{"transaction_id", "new"}}));
+    EXPECT_EQ(t.storage.values["pending_sales"], R"([{"transaction_id":"old","total":5}])");
+}
+
+TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
+    Till t;
+    t.storage.values["pending_sales"] = "[{broken";
+    t.start();
+    t.start();
+    ASSERT_TRUE(t.queue().add_pending(Json{{"transaction_id", "A"}}));
+    int copies = 0;
+    for (const auto& [key, value] : t.storage.values)
+        if (key.rfind("pending_sales.unreadable-", 0) == 0) {
+            ++copies;
+            EXPECT_EQ(value, "[{broken");
+        }
+    EXPECT_EQ(copies, 1);
+}
+
+// The same faults on a real SQLite file.
+namespace {
+
+enum class Fault { ReadOnly, Full, Locked };
+
+void seedTerminal(const std::filesystem::path& file) {
+    auto opened = SqliteLocalStore::open(file, "seed");
+    ASSERT_TRUE(opened.store) << opened.error;
+    Till seed;
+    seed.signIn();
+    seed.stock(Shelf);
+    for (const auto& [key, value] : seed.storage.values)
+        ASSERT_TRUE(opened.store->write(key, value));
+}
+
+// Fills the file to its last bytes and returns its size in pages.
+int fillToTheBrim(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    int pages = 0;
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr);
+    if (sqlite3_step(count) == SQLITE_ROW)
+        pages = sqlite3_column_int(count, 0) + 4;
+    sqlite3_finalize(count);
+    const std::string cap = "PRAGMA max_page_count = " + std::to_string(pages);
+    sqlite3_exec(db, cap.c_str(), nullptr, nullptr, nullptr);
+    int filler = 0;
+    for (int size : {3000, 800, 200, 40, 4})
+        for (;;) {
+            const std::string sql = "INSERT INTO kv VALUES('filler-" + std::to_string(++filler) + "', '" +
+                                    std::string(static_cast<std::size_t>(size), 'f') + "')";
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                break;
+        }
+    sqlite3_close(db);
+    return pages;
+}
+
+} // namespace
+
+TEST(StoreFaultsOnDisk, ReadOnlyFullAndLockedStores) {
+    for (const Fault fault : {Fault::ReadOnly, Fault::Full, Fault::Locked}) {
+        for (const int answer : {201, 503}) {
+            const std::string where = std::to_string(static_cast<int>(fault)) + "/" + std::to_string(answer);
+            TempDir dir;
+            const auto file = dir.file("tillora.sqlite3");
+            seedTerminal(file);
+            SqliteLocalStore::Options options;
+            options.busyTimeoutMs = 20;
+            options.readOnly = fault == Fault::ReadOnly;
+            if (fault == Fault::Full)
+                options.maxPageCount = fillToTheBrim(file);
+            sqlite3* other = nullptr;
+            if (fault == Fault::Locked) {
+                sqlite3_open(file.c_str(), &other);
+                ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            auto opened = SqliteLocalStore::open(file, "t", options);
+            ASSERT_TRUE(opened.store) << where << ": " << opened.error;
+
+            Till t;
+            t.port = opened.store.get();
+            t.start();
+            EXPECT_TRUE(fault == Fault::Full || t.app->storageHealth()->showBanner())
+                << where << ": told at start-up";
+            ASSERT_EQ(t.catalog().products().size(), 2u) << where;
+            t.baskets().addToCart(0);
+            const std::string id = t.baskets().activeCart().id;
+            t.transport.answer(answer);
+            t.checkout().openCheckout();
+            t.checkout().setCashGiven(QStringLiteral("100"));
+            t.checkout().processCheckout();
+            ASSERT_EQ(t.transport.requests.size(), 1u) << where << ": the store never stops the post";
+            if (answer == 201) {
+                EXPECT_TRUE(t.checkout().showSuccess()) << where;
+                EXPECT_TRUE(t.toastTitles().contains("Saved Without Local Records")) << where;
+            } else {
+                EXPECT_FALSE(t.checkout().showSuccess()) << where;
+                EXPECT_TRUE(t.checkout().showCheckoutModal()) << where;
+                EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved")) << where;
+            }
+            if (other) {
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                if (answer == 503) {
+                    // The lock is gone: confirming again queues the same sale.
+                    t.transport.answer(503);
+                    t.checkout().processCheckout();
+                    EXPECT_TRUE(t.checkout().showSuccess()) << where;
+                    const auto stored = opened.store->read("pending_sales");
+                    ASSERT_TRUE(stored) << where;
+                    EXPECT_EQ(Json::parse(*stored)[0]["transaction_id"], id) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(StoreSignOut, SigningOutTenTimesLeavesNoCatalogueBehind) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    auto opened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(opened.store) << opened.error;
+    Json shelf = Json::array();
+    for (int i = 1; i <= 5000; ++i)
+        shelf.push_back(Json{{"id", i},
+                             {"uuid", "#P" + std::to_string(i)},
+                             {"name", std::string(200, 'n')},
+                             {"sale_price", 1},
+                             {"available_stock", 5}});
+    const auto onDisk = [&file] {
+        std::uintmax_t size = 0;
+        for (const char* suffix : {"", "-wal"}) {
+            std::filesystem::path part = file;
+            part += suffix;
+            std::error_code ec;
+            const auto partSize = std::filesystem::file_size(part, ec);
+            size += ec ? 0 : partSize;
+        }
+        return size;
+    };
+    std::uintmax_t afterFirst = 0;
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(StoredCatalogue(*opened.store).write(shelf));
+        Till t;
+        t.port = opened.store.get();
+        t.start();
+        ASSERT_EQ(t.catalog().products().size(), 5000u);
+        t.app->authStore()->clearLocalSession();
+        EXPECT_EQ(opened.store->read("products"), std::nullopt);
+        EXPECT_EQ(opened.store->keysWithPrefix("products."), std::vector<std::string>{}) << round;
+        if (round == 1)
+            afterFirst = onDisk();
+    }
+    EXPECT_LE(onDisk(), afterFirst * 11 / 10) << "freed pages are used again, nothing piles up";
+}
