@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
 using namespace tillora;
 using namespace tillora::testing;
 
@@ -346,4 +351,63 @@ TEST(StoreSignOut, SigningOutTenTimesLeavesNoCatalogueBehind) {
             afterFirst = onDisk();
     }
     EXPECT_LE(onDisk(), afterFirst * 11 / 10) << "freed pages are used again, nothing piles up";
+}
+
+TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    seedTerminal(file);
+    constexpr int Terminals = 2;
+    constexpr int Sales = 40; // 80 of the 90 teas on the shelf
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int terminal = 0; terminal < Terminals; ++terminal) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            close(gate[1]);
+            char go = 0;
+            if (read(gate[0], &go, 1) != 0) // both start selling at the same moment
+                _exit(4);
+            auto opened = SqliteLocalStore::open(file, "child", 5000);
+            if (!opened.store)
+                _exit(2);
+            Till t;
+            // Basket ids come from the clock and the random source: each terminal its own.
+            t.random = SequenceRandom(0x10000000u * static_cast<unsigned>(terminal + 1));
+            t.clock.advance(1'000'000LL * terminal);
+            t.port = opened.store.get();
+            t.start();
+            for (int sale = 0; sale < Sales; ++sale) {
+                t.baskets().addToCart(1);
+                t.transport.answer(503); // the back office is down: every sale queues
+                t.checkout().openCheckout();
+                t.checkout().setCashGiven(QStringLiteral("100"));
+                t.checkout().processCheckout();
+                if (!t.checkout().showSuccess())
+                    _exit(3);
+                t.clock.advance(1200);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    auto opened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(opened.store);
+    const Json queue = Json::parse(opened.store->read("pending_sales").value_or("[]"));
+    std::set<std::string> ids;
+    for (const Json& sale : queue)
+        ids.insert(sale["transaction_id"].get<std::string>());
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(Terminals * Sales))
+        << "no terminal overwrote the other's sales";
+    const Json shift = Json::parse(opened.store->read("pos_shift_stats").value_or("{}"));
+    EXPECT_EQ(shift["salesCount"], Terminals * Sales) << "nor its shift totals";
 }
