@@ -12,7 +12,7 @@ apt_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia qml6-module-qttest
   qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qtquick-shapes xvfb
-  qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libzxing-dev libssl-dev
+  qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libzxing-dev libssl-dev libicu-dev locales
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-jetbrains-mono fonts-noto-color-emoji poppler-utils
 )
@@ -29,6 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The tests run a second time under a comma-decimal desktop; they fail, never skip, without these.
+for wanted in de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qix "${wanted}.utf8"; then
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    $SUDO localedef -i "$wanted" -c -f UTF-8 "${wanted}.UTF-8"
+  fi
+done
 
 # Space Grotesk ships only as an npm package.
 if [ ! -f third_party/fonts/node_modules/@expo-google-fonts/space-grotesk/package.json ]; then

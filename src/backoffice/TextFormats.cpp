@@ -2,9 +2,13 @@
 
 #include "Json.h"
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
 namespace tillora {
 
@@ -15,10 +19,14 @@ std::string toFixed(double value, int digits) {
         return value < 0 ? "-Infinity" : "Infinity";
     const bool negative = value < 0;
     const double magnitude = std::fabs(value);
-    // Enough digits to see the exact binary value past the rounding place.
+    // Enough digits to see the exact binary value past the rounding place. to_chars, never
+    // printf: the desktop's language must not change the decimal point.
     char exact[512];
-    std::snprintf(exact, sizeof exact, "%.*f", digits + 30, magnitude);
-    std::string text = exact;
+    const auto written =
+        std::to_chars(exact, exact + sizeof exact, magnitude, std::chars_format::fixed, digits + 30);
+    std::string text(exact, written.ptr);
+    if (text.find('.') == std::string::npos)
+        text += '.';
     const std::size_t point = text.find('.');
     std::string whole = text.substr(0, point);
     std::string fraction = text.substr(point + 1);
@@ -45,7 +53,36 @@ QString moneyText(const QString& currency, double amount) {
 }
 
 QString numberText(double value) {
-    return QString::fromStdString(dumpJson(numberJson(value)));
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    if (value == 0)
+        return QStringLiteral("0");
+    // The shortest digits that read back as the value, laid out by JavaScript's Number::toString.
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const std::string scientific(buffer, written.ptr);
+    const std::size_t e = scientific.find('e');
+    std::string digits = scientific.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int k = static_cast<int>(digits.size());
+    const int n = std::stoi(scientific.substr(e + 1)) + 1;
+    std::string text;
+    if (k <= n && n <= 21) {
+        text = digits + std::string(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        text =
+            digits.substr(0, static_cast<std::size_t>(n)) + "." + digits.substr(static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        text = "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+    } else {
+        const int exponent = n - 1;
+        text = digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : "") + "e" +
+               (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+    }
+    return QString::fromStdString(value < 0 ? "-" + text : text);
 }
 
 double readTypedNumber(const QString& text) {
@@ -75,8 +112,47 @@ double readTypedNumber(const QString& text) {
             i = j;
         }
     }
-    const double value = std::strtod(utf8.substr(0, i).c_str(), nullptr);
+    // from_chars takes no leading '+' and reads the C locale's form whatever the desktop's.
+    const char* first = utf8.data();
+    const bool negative = utf8[0] == '-';
+    if (utf8[0] == '+' || negative)
+        ++first;
+    double value = 0;
+    const auto read = std::from_chars(first, utf8.data() + i, value);
+    if (read.ec != std::errc())
+        return 0;
+    value = negative ? -value : value;
     return std::isfinite(value) ? value : 0;
+}
+
+std::string lowerForSearch(const std::string& utf8) {
+    const bool ascii =
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        std::string result = utf8;
+        for (char& c : result)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return result;
+    }
+    // The root locale: no Turkish dotless i on a Turkish desktop, one answer everywhere.
+    std::string lowered;
+    icu::UnicodeString::fromUTF8(utf8).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+    return lowered;
+}
+
+double shownAmount(double value) {
+    const std::string text = toFixed(value, 2);
+    double shown = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    const char* first = text.data() + (negative ? 1 : 0);
+    if (std::from_chars(first, text.data() + text.size(), shown).ec != std::errc())
+        return value;
+    return negative ? -shown : shown;
+}
+
+long long cents(double value) {
+    return std::llround(shownAmount(value) * 100);
 }
 
 } // namespace tillora

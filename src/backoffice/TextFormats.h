@@ -18,5 +18,14 @@ namespace tillora {
 [[nodiscard]] QString numberText(double value);
 // parseFloat of a typed text; 0 when it holds no number (NaN and empty read as 0).
 [[nodiscard]] double readTypedNumber(const QString& text);
+// Unicode default lower-casing with its context rules (a final capital sigma becomes ς), the
+// same on every desktop; for search.
+[[nodiscard]] std::string lowerForSearch(const std::string& utf8);
+// The amount the cashier sees: `value` rounded to the cent as the money text rounds it.
+[[nodiscard]] double shownAmount(double value);
+// The same amount in whole cents.
+[[nodiscard]] long long cents(double value);
+
+// None of these depend on the desktop's language: a dot, never a comma, in every locale.
 
 } // namespace tillora

@@ -14,17 +14,8 @@ namespace {
 
 constexpr char FieldSeparator = '\x1f';
 
-// Lower-cased as Unicode; plain ASCII, the common case, without the round trip through QString.
 std::string lowered(const std::string& text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return QString::fromStdString(text).toLower().toStdString();
-    std::string result = text;
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
+    return lowerForSearch(text);
 }
 
 // Every searched field of one product in one text, so a keystroke is one substring search.
@@ -165,7 +156,7 @@ void Catalog::rebuildCategories() {
 }
 
 std::vector<std::size_t> Catalog::filter(const QString& category, const QString& search) const {
-    const std::string needle = search.toLower().trimmed().toStdString();
+    const std::string needle = lowerForSearch(search.trimmed().toStdString());
     const bool allCategories = category == QLatin1String("All");
     const std::string wanted = category.toStdString();
     std::vector<std::size_t> rows;

@@ -101,7 +101,7 @@ void Checkout::openCheckout() {
         return;
     m_parts.baskets.sync_current_cart_state();
     setShowCheckoutModal(true);
-    setCashGiven(QString::fromStdString(toFixed(std::ceil(m_parts.baskets.total()), 0)));
+    setCashGiven(QString::fromStdString(toFixed(m_parts.baskets.totals().wholeCashToOffer(), 0)));
 }
 
 void Checkout::processCheckout() {
@@ -183,7 +183,7 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     if (baskets.lines().empty() || m_isProcessing)
         co_return;
     const Totals totals = baskets.totals();
-    if (m_selectedPayment == QLatin1String("cash") && readTypedNumber(m_cashGiven) < totals.total) {
+    if (m_selectedPayment == QLatin1String("cash") && !totals.paidBy(readTypedNumber(m_cashGiven))) {
         m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Insufficient Amount"),
                                 QStringLiteral("Cash given is less than total price."));
         m_parts.feedback.tone(QStringLiteral("error"));

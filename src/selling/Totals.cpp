@@ -1,6 +1,9 @@
 #include "Totals.h"
 
+#include "backoffice/TextFormats.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace tillora {
 
@@ -15,8 +18,18 @@ Totals Totals::of(const std::vector<CartLine>& lines, double orderDiscountPercen
     return totals;
 }
 
+// The total keeps full precision (it is posted so); what the cashier reads, types and counts is
+// the total to the cent.
 double Totals::changeFor(double cashGiven) const {
-    return std::max(0.0, cashGiven - total);
+    return static_cast<double>(std::max(0LL, cents(cashGiven) - cents(total))) / 100;
+}
+
+bool Totals::paidBy(double cashGiven) const {
+    return cashGiven >= shownAmount(total);
+}
+
+double Totals::wholeCashToOffer() const {
+    return std::ceil(shownAmount(total));
 }
 
 } // namespace tillora

@@ -15,8 +15,12 @@ struct Totals {
 
     [[nodiscard]] static Totals of(const std::vector<CartLine>& lines, double orderDiscountPercent,
                                    double taxRate);
-    // Cash tendered less the total, never below 0.
+    // Cash tendered less the total as the cashier sees both (to the cent), never below 0.
     [[nodiscard]] double changeFor(double cashGiven) const;
+    // Whether cash pays the total shown: the shown total itself always does, a cent less never.
+    [[nodiscard]] bool paidBy(double cashGiven) const;
+    // The smallest whole amount not below the shown total, to pre-fill the cash field.
+    [[nodiscard]] double wholeCashToOffer() const;
 };
 
 } // namespace tillora

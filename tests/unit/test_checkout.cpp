@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "backoffice/TextFormats.h"
+
+#include <random>
+
 using namespace tillora;
 using namespace tillora::testing;
 
@@ -215,4 +219,87 @@ TEST(CheckoutIds, TwoSalesFromOneBasketCarryTheirOwnIds) {
     ASSERT_EQ(c.transport.requests.size(), 2u);
     EXPECT_NE(Json::parse(c.transport.requests[0].body.toStdString())["transaction_id"],
               Json::parse(c.transport.requests[1].body.toStdString())["transaction_id"]);
+}
+
+TEST(CheckoutCash, TheShownTotalAlwaysPaysAndACentLessNever) {
+    // Totals that land a hair above or below a cent or a whole amount.
+    struct Case {
+        std::vector<std::pair<double, int>> lines; // price, quantity
+        const char* shown;
+        double offered;
+    };
+    const Case cases[] = {
+        {{{0.10, 1}, {0.20, 1}}, "0.30", 1},
+        {{{0.1, 3}}, "0.30", 1},
+        {{{15.67, 3}}, "47.01", 48},
+        {{{11.75, 4}}, "47.00", 47},
+        {{{0.7, 1}, {0.1, 3}}, "1.00", 1},
+        {{{2.675, 1}}, "2.67", 3},
+        {{{1.005, 1}}, "1.00", 1},
+        {{{19.99, 3}, {0.03, 1}}, "60.00", 60},
+        {{{33.33, 3}, {0.01, 1}}, "100.00", 100},
+    };
+    const auto totalsOf = [](const std::vector<std::pair<double, int>>& lines) {
+        std::vector<CartLine> cart;
+        for (const auto& [price, quantity] : lines) {
+            CartLine line;
+            line.product.salePrice = price;
+            line.quantity = quantity;
+            cart.push_back(line);
+        }
+        return Totals::of(cart, 0, 0);
+    };
+    for (const Case& c : cases) {
+        const Totals totals = totalsOf(c.lines);
+        EXPECT_EQ(toFixed(totals.total, 2), c.shown);
+        const double shown = readTypedNumber(QString::fromLatin1(c.shown));
+        EXPECT_TRUE(totals.paidBy(shown)) << c.shown;
+        EXPECT_FALSE(totals.paidBy(readTypedNumber(QString::fromStdString(toFixed(shown - 0.01, 2)))))
+            << c.shown;
+        EXPECT_EQ(moneyText(QStringLiteral("N"), totals.changeFor(shown)), "N0.00") << c.shown;
+        EXPECT_EQ(totals.wholeCashToOffer(), c.offered) << c.shown;
+    }
+
+    // And a sweep of baskets of cent prices: the change is what the cashier counts from the
+    // shown figures, never -0.00 and never a cent off.
+    std::mt19937 pick(7);
+    for (int basket = 0; basket < 20000; ++basket) {
+        std::vector<std::pair<double, int>> lines;
+        const int count = 1 + static_cast<int>(pick() % 5);
+        for (int i = 0; i < count; ++i)
+            lines.emplace_back(static_cast<double>(pick() % 100000) / 100, 1 + static_cast<int>(pick() % 4));
+        const Totals totals = totalsOf(lines);
+        const std::string shownText = toFixed(totals.total, 2);
+        const double shown = readTypedNumber(QString::fromStdString(shownText));
+        ASSERT_TRUE(totals.paidBy(shown)) << shownText;
+        ASSERT_FALSE(totals.paidBy(readTypedNumber(QString::fromStdString(toFixed(shown - 0.01, 2)))));
+        const long long tendered = static_cast<long long>(pick() % 200000);
+        const double cash = static_cast<double>(tendered) / 100;
+        const long long shownCents = std::llround(shown * 100);
+        const long long expected = std::max(0LL, tendered - shownCents);
+        const std::string change = toFixed(totals.changeFor(cash), 2);
+        ASSERT_EQ(change, toFixed(static_cast<double>(expected) / 100, 2)) << shownText << " from " << cash;
+        ASSERT_NE(change.front(), '-');
+        ASSERT_GE(totals.wholeCashToOffer(), shown);
+        ASSERT_LT(totals.wholeCashToOffer() - 1, shown);
+    }
+}
+
+TEST(CheckoutCash, TypingTheShownTotalOfTenAndTwentyCentsPays) {
+    Till t;
+    t.signIn();
+    t.stock(R"([{"id":1,"uuid":"#P1","name":"Gum","sale_price":0.1,"available_stock":9},
+                {"id":2,"uuid":"#P2","name":"Mint","sale_price":0.2,"available_stock":9}])");
+    t.start();
+    t.baskets().addToCart(0);
+    t.baskets().addToCart(1);
+    t.checkout().openCheckout();
+    EXPECT_EQ(t.checkout().cashGiven(), "1");
+    t.checkout().setCashGiven(QStringLiteral("0.30"));
+    EXPECT_EQ(t.checkout().changeText(), QStringLiteral("\u20A60.00"));
+    t.transport.answer(201);
+    t.checkout().processCheckout();
+    EXPECT_TRUE(t.checkout().showSuccess()) << t.toastTitles().join(",").toStdString();
+    const Json posted = Json::parse(t.transport.requests.at(0).body.toStdString());
+    EXPECT_EQ(posted["total"].get<double>(), 0.1 + 0.2) << "posted at full precision";
 }

@@ -27,6 +27,27 @@ TEST(TextFormats, ToFixedMatchesJavaScript) {
     EXPECT_EQ(toFixed(-0.0, 2), "0.00");
 }
 
+TEST(TextFormats, ShortestNumbersMatchJavaScript) {
+    const Json table = fixture();
+    ASSERT_GT(table["shortest"].size(), 1000u);
+    for (const auto& row : table["shortest"])
+        EXPECT_EQ(numberText(row["value"].get<double>()),
+                  QString::fromStdString(row["text"].get<std::string>()))
+            << row.dump();
+}
+
+TEST(TextFormats, SearchLowerCasingFollowsUnicodeEverywhere) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SOAP Bar", "soap bar"},
+        {"ΟΔΟΣ", "οδος"},             // ΟΔΟΣ: the final sigma is ς
+        {"ΣΟΦΙΑ", "σοφια"},           // ΣΟΦΙΑ: a sigma inside stays σ
+        {"ISTANBUL İ", "istanbul i̇"}, // no dotless i, even on a Turkish desktop
+        {"CAFÉ", "café"},
+    };
+    for (const auto& [text, lower] : cases)
+        EXPECT_EQ(lowerForSearch(text), lower) << text;
+}
+
 TEST(TextFormats, TypedNumbersReadAsParseFloat) {
     const Json table = fixture();
     for (const auto& row : table["parsed"])
