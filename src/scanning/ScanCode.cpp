@@ -1,7 +1,8 @@
 #include "ScanCode.h"
 
+#include "AbsoluteUrl.h"
+
 #include <QString>
-#include <QUrl>
 
 namespace tillora {
 namespace {
@@ -45,27 +46,6 @@ bool validUtf8(const std::string& bytes) {
 
 std::string trimmed(const std::string& text) {
     return QString::fromStdString(text).trimmed().toStdString();
-}
-
-// The fragment as the URL Standard keeps it: everything after the first "#", with the fragment
-// percent-encode set (controls, space, quote, angle brackets, backtick, non-ASCII) escaped.
-std::string urlFragment(const std::string& text) {
-    const std::size_t hash = text.find('#');
-    if (hash == std::string::npos)
-        return {};
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string fragment;
-    for (const char c : text.substr(hash + 1)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`') {
-            fragment.push_back('%');
-            fragment.push_back(digits[byte >> 4]);
-            fragment.push_back(digits[byte & 0xF]);
-        } else {
-            fragment.push_back(c);
-        }
-    }
-    return fragment;
 }
 
 std::string withoutOneHash(const std::string& text) {
@@ -115,9 +95,8 @@ std::optional<ScanCode> extractCodeFromUrl(const std::string& input) {
     }
     ScanCode code;
     code.raw = text;
-    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-    const bool absolute = url.isValid() && !url.scheme().isEmpty() && !url.isRelative();
-    const std::string fragment = absolute ? urlFragment(text) : "";
+    const auto url = parseAbsoluteUrl(text);
+    const std::string fragment = url ? url->fragment : "";
     if (!fragment.empty()) {
         const std::size_t slash = fragment.find('/');
         const std::string first = fragment.substr(0, slash);

@@ -1,8 +1,12 @@
+#include "scanning/AbsoluteUrl.h"
 #include "scanning/ScanCode.h"
 #include "support/QtPrinters.h"
 #include "support/Till.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace tillora;
 using namespace tillora::testing;
@@ -68,6 +72,40 @@ struct Counter : Till {
 };
 
 } // namespace
+
+TEST(AbsoluteUrls, AgreeWithTheUrlStandardTable) {
+    std::ifstream in(TILLORA_FIXTURES "/url_cases.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Json table = parseJson(text).value_or(Json::array());
+    ASSERT_GT(table.size(), 300u);
+    int disagreements = 0;
+    for (const Json& row : table) {
+        const std::string input = row["input"].get<std::string>();
+        const auto url = parseAbsoluteUrl(input);
+        const bool agrees = url.has_value() == row["valid"].get<bool>() &&
+                            (!url || url->fragment == row["fragment"].get<std::string>());
+        EXPECT_TRUE(agrees) << Json(input).dump() << " valid=" << row["valid"]
+                            << " fragment=" << row["fragment"] << " ours: "
+                            << (url ? "valid, fragment=" + url->fragment : std::string("invalid"));
+        disagreements += agrees ? 0 : 1;
+    }
+    EXPECT_EQ(disagreements, 0);
+}
+
+TEST(AbsoluteUrls, ReaderStyleLabelAddressesKeepTheirLabel) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://shop.example/l#P1/L2\n", "#L2"},    {"https://shop.example/l#P1/L2\r", "#L2"},
+        {"https://shop.example/l#P1/L2\r\n", "#L2"},  {"https://shop.example/a b/#P1/L2", "#L2"},
+        {"https://shop.example/a%20b/#P1/L2", "#L2"}, {"https://shop.example/{x}#P1/L2", "#L2"},
+        {"https:\\\\shop.example\\l#P1/L2", "#L2"},
+    };
+    for (const auto& [text, label] : cases) {
+        const auto code = extractCodeFromUrl(text);
+        ASSERT_TRUE(code) << text;
+        EXPECT_EQ(code->productUuid, "#P1") << text;
+        EXPECT_EQ(code->labelUuid, label) << text;
+    }
+}
 
 TEST(ScanMatching, TypedCodes) {
     Counter c;
