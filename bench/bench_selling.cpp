@@ -3,14 +3,18 @@
 #include "CertificateAuthority.h"
 #include "DoubleServer.h"
 #include "platform/QtHttpTransport.h"
+#include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
 #include "support/Till.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <array>
 
 using namespace tillora;
 using namespace tillora::testing;
@@ -98,6 +102,64 @@ void CheckoutWithStockUpdate(benchmark::State& state) {
     }
 }
 BENCHMARK(CheckoutWithStockUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One basket operation at 100k products with the catalogue in a real SQLite file. None may take
+// longer than a frame (16 ms): none reads the stored catalogue.
+void BasketOperation(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto opened =
+        SqliteLocalStore::open(dir.filePath(QStringLiteral("tillora.sqlite3")).toStdString(), "bench");
+    (void)StoredCatalogue(*opened.store).write(Json::parse(shop(100000).text));
+    Till seed;
+    seed.signIn();
+    for (const auto& [key, value] : seed.storage.values)
+        (void)opened.store->write(key, value);
+    Till till;
+    till.port = opened.store.get();
+    till.start();
+    Baskets& baskets = till.baskets();
+    const auto fill = [&baskets](int lines) {
+        for (int i = 0; i < lines; ++i)
+            baskets.addToCart(i * 97 + 1);
+    };
+    baskets.create_cart();
+    fill(20);
+    baskets.switch_cart(0);
+    fill(20);
+    int next = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: // add
+            baskets.addToCart(50000 + (next++ % 40000));
+            break;
+        case 1: // quantity
+            ++next;
+            baskets.updateQuantity(next % 20, next % 40 < 20 ? 1 : -1);
+            break;
+        case 2: // line discount
+            baskets.setLineDiscount(next++ % 20, QStringLiteral("0.5"));
+            break;
+        case 3: // clear
+            state.PauseTiming();
+            fill(20);
+            state.ResumeTiming();
+            baskets.clearCart();
+            break;
+        case 4: // delete a basket of 20 lines
+            state.PauseTiming();
+            baskets.create_cart();
+            fill(20);
+            state.ResumeTiming();
+            baskets.delete_cart(baskets.cartCount() - 1);
+            break;
+        case 5: // switch
+            baskets.switch_cart(next++ % 2);
+            break;
+        }
+    }
+    state.SetLabel(std::array{"add", "quantity", "discount", "clear", "delete", "switch"}[state.range(0)]);
+}
+BENCHMARK(BasketOperation)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // A run over 1,000 queued sales, each posted over HTTPS to the double on loopback.
 void SyncThousandQueuedSales(benchmark::State& state) {

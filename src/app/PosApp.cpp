@@ -82,6 +82,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
     m_checkout->setShiftStats(fresh);
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
+    m_catalog->setHolds(m_baskets);
     connect(this, &PosApp::statusChanged, this, &PosApp::syncButtonTextChanged);
     connect(m_checkout, &Checkout::printRequested, this, [this] {
         if (m_printer && m_checkout->lastReceipt())

@@ -161,6 +161,10 @@ void Baskets::delete_cart(int position) {
         return;
     const QString customer = QString::fromStdString(m_carts[static_cast<std::size_t>(position)].customerName);
     const QString name = customer.isEmpty() ? QStringLiteral("Basket %1").arg(position + 1) : customer;
+    // Its units are on the shelf again.
+    giveBack(static_cast<std::size_t>(position) == activePosition()
+                 ? m_lines.lines()
+                 : m_carts[static_cast<std::size_t>(position)].items);
     m_carts.erase(m_carts.begin() + position);
     if (static_cast<std::size_t>(m_activeCartIndex) >= m_carts.size())
         m_activeCartIndex = static_cast<int>(m_carts.size()) - 1;
@@ -216,6 +220,26 @@ void Baskets::give(std::size_t catalogueIndex, double units) {
     m_catalog.setAvailableStock(catalogueIndex, m_catalog.products()[catalogueIndex].availableStock + units);
 }
 
+void Baskets::giveBack(const std::vector<CartLine>& lines, double sign) {
+    for (const CartLine& line : lines)
+        if (const auto index = catalogueIndexOf(line))
+            give(*index, sign * line.quantity);
+}
+
+std::map<double, double> Baskets::heldUnits() const {
+    std::map<double, double> held;
+    const auto count = [&held](const std::vector<CartLine>& lines) {
+        for (const CartLine& line : lines)
+            if (line.product.id)
+                held[*line.product.id] += line.quantity;
+    };
+    for (std::size_t i = 0; i < m_carts.size(); ++i)
+        if (i != activePosition())
+            count(m_carts[i].items);
+    count(m_lines.lines());
+    return held;
+}
+
 void Baskets::removeFromCart(int line) {
     if (line < 0 || static_cast<std::size_t>(line) >= lines().size())
         return;
@@ -260,6 +284,7 @@ void Baskets::setLineDiscount(int line, const QString& text) {
 }
 
 void Baskets::resetCurrentCart() {
+    giveBack(m_lines.lines());
     m_lines.replaceAll({});
     m_customerName.clear();
     m_customerPhone.clear();
@@ -277,7 +302,6 @@ void Baskets::clearCart() {
         m_customerEmail.isEmpty() && m_orderDiscount == 0)
         return;
     resetCurrentCart();
-    m_catalog.reloadFromStore();
     notify("info", "Cart Cleared", QStringLiteral("Shopping cart has been reset."));
     tone("click");
 }
@@ -298,6 +322,7 @@ void Baskets::moveScannedLabelsToCheckout() {
 void Baskets::restoreLines(std::vector<CartLine> lines) {
     if (lines.empty())
         return;
+    giveBack(lines, -1);
     for (CartLine& line : lines)
         m_lines.append(std::move(line));
     sync_current_cart_state();

@@ -3,6 +3,7 @@
 #include "Cart.h"
 #include "CartLineModel.h"
 #include "OperatorAccess.h"
+#include "StockHolds.h"
 #include "Totals.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ class LocalStore;
 class Random;
 
 // The open baskets, the working copy of the active one, stock reservation and the totals.
-class Baskets : public QObject {
+class Baskets : public QObject, public StockHolds {
     Q_OBJECT
     Q_PROPERTY(QStringList cartLabels READ cartLabels NOTIFY cartsChanged)
     Q_PROPERTY(int cartCount READ cartCount NOTIFY cartsChanged)
@@ -89,6 +90,9 @@ public:
     void setCustomerEmail(const QString& value);
     void setOrderDiscount(double percent);
 
+    // StockHolds: the units of every open basket, the active one as it stands.
+    [[nodiscard]] std::map<double, double> heldUnits() const override;
+
     // Start-up: exactly one new basket, active, with the working copy taken from it.
     void startWith(Cart first);
 
@@ -108,7 +112,7 @@ public:
     void addScannedLabel(Json label);
     void moveScannedLabelsToCheckout();
     void renewActiveCartId();
-    // Puts lines back into the working copy as they are (their units are already reserved).
+    // Puts lines back into the working copy, holding their units again.
     void restoreLines(std::vector<CartLine> lines);
 
 signals:
@@ -123,6 +127,8 @@ private:
     // The active basket's position; the first basket's when the index is out of range.
     [[nodiscard]] std::size_t activePosition() const;
     void give(std::size_t catalogueIndex, double units);
+    // Gives back (or, with a negative sign, takes) the units of `lines`.
+    void giveBack(const std::vector<CartLine>& lines, double sign = 1);
     [[nodiscard]] std::optional<std::size_t> catalogueIndexOf(const CartLine& line) const;
     void notify(const char* kind, const char* title, const QString& message);
     void tone(const char* kind);

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 namespace tillora {
 namespace {
@@ -110,15 +111,35 @@ void Catalog::takeStoredCounts() {
         reloadFromStore();
         return;
     }
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        m_products.setCounts(i, counts[i].availableStock, counts[i].sold);
+    std::map<double, double> held;
+    if (m_holds)
+        held = m_holds->heldUnits();
+    const auto& products = m_products.products();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        double stock = counts[i].availableStock;
+        if (products[i].id)
+            if (const auto it = held.find(*products[i].id); it != held.end() && findById(it->first) == i)
+                stock -= it->second;
+        m_products.setCounts(i, stock, counts[i].sold);
+    }
 }
 
 void Catalog::replaceProducts(std::vector<Product> products) {
     m_products.replaceAll(std::move(products));
     rebuildIndex();
+    subtractHolds();
     refilter();
     emit productsReplaced();
+}
+
+void Catalog::subtractHolds() {
+    if (!m_holds)
+        return;
+    // A basket holding more than a reload brings leaves the product out of stock (below 0 here),
+    // and its lines as they are.
+    for (const auto& [id, units] : m_holds->heldUnits())
+        if (const auto index = findById(id))
+            m_products.setAvailableStock(*index, m_products.products()[*index].availableStock - units);
 }
 
 void Catalog::rebuildIndex() {

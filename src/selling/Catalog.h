@@ -2,6 +2,7 @@
 
 #include "FilteredProductModel.h"
 #include "ProductListModel.h"
+#include "StockHolds.h"
 #include "StoredCatalogue.h"
 #include "scanning/ProductLookup.h"
 
@@ -65,6 +66,9 @@ public:
     [[nodiscard]] std::optional<std::size_t> findById(double id) const;
 
     void setAvailableStock(std::size_t index, double stock) { m_products.setAvailableStock(index, stock); }
+    // Who holds units in baskets; from then on every list that replaces the catalogue's, and every
+    // stock count taken from the store, shows stored stock less what the baskets hold.
+    void setHolds(const StockHolds* holds) { m_holds = holds; }
 
     [[nodiscard]] std::optional<LabelMatch> findLabel(const std::string& labelUuid) const override;
     [[nodiscard]] std::optional<std::size_t> findProduct(const std::string& productUuid) const override {
@@ -85,6 +89,7 @@ signals:
     void storageFailed(const QString& what);
 
 private:
+    void subtractHolds();
     void rebuildIndex();
     void rebuildCategories();
     void refilter();
@@ -92,6 +97,7 @@ private:
     void setError(const QString& error);
 
     StoredCatalogue m_stored;
+    const StockHolds* m_holds = nullptr;
     ProductListModel m_products;
     FilteredProductModel m_filtered;
     std::vector<std::string> m_haystacks; // the searched texts of each product, joined

@@ -213,7 +213,8 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     bool queued = false;
     if (!accepted) {
         payload["state"] = outcome.state;
-        queued = m_parts.pendingSales.add_pending(payload);
+        queued =
+            m_parts.pendingSales.add_pending(payload, outcome.state == "failed" ? outcome.answerText() : "");
     }
     if (!accepted && !queued) {
         refuseUnsavedSale(payload, heldInFlight);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace tillora {
@@ -77,6 +78,13 @@ QVariant PendingSaleListModel::data(const QModelIndex& index, int role) const {
         return QLocale().toString(
             QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))),
             QLocale::ShortFormat);
+    case LastAnswerRole: {
+        const auto answer = m_answers.find(transactionKey(sale));
+        return answer != m_answers.end() && answer->is_string()
+                   ? QStringLiteral("Refused by the back office: %1")
+                         .arg(QString::fromStdString(answer->get<std::string>()))
+                   : QString();
+    }
     case ItemsTextRole: {
         const auto products = sale.find("products");
         const std::size_t items = products != sale.end() && products->is_array() ? products->size() : 0;
@@ -90,7 +98,14 @@ QVariant PendingSaleListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> PendingSaleListModel::roleNames() const {
     return {{TransactionIdRole, "transaction_id"}, {CustomerRole, "customer"},
             {TotalTextRole, "totalText"},          {PaymentMethodRole, "payment_method"},
-            {CreatedAtTextRole, "createdAt"},      {ItemsTextRole, "itemsText"}};
+            {CreatedAtTextRole, "createdAt"},      {ItemsTextRole, "itemsText"},
+            {LastAnswerRole, "lastAnswer"}};
+}
+
+void PendingSaleListModel::setAnswers(Json answers) {
+    m_answers = answers.is_object() ? std::move(answers) : Json::object();
+    if (!m_sales.empty())
+        emit dataChanged(index(0), index(rowCount() - 1), {LastAnswerRole});
 }
 
 void PendingSaleListModel::replaceAll(std::vector<Json> sales) {
@@ -161,6 +176,8 @@ bool PendingSales::restore() {
         return false;
     }
     restoreFromStoredText(stored.optional());
+    if (const auto answers = m_storage.read(AnswersKey))
+        m_model.setAnswers(parseJson(*answers).value_or(Json::object()));
     bool kept = true;
     if (stored.hasValue() && !stored.value.empty()) {
         const auto parsed = parseJson(stored.value);
@@ -210,8 +227,9 @@ std::string PendingSales::queueText(const std::vector<Json>& queue) {
     return dumpJson(list);
 }
 
-bool PendingSales::changeQueue(const std::function<void(std::vector<Json>&)>& change) {
+bool PendingSales::changeQueue(const std::function<void(std::vector<Json>&, Json& answers)>& change) {
     std::vector<Json> written;
+    Json writtenAnswers;
     const bool landed = m_storage.update(
         QueueKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
             // A read that failed is not an empty queue: writing now would destroy the sales in it.
@@ -223,20 +241,37 @@ bool PendingSales::changeQueue(const std::function<void(std::vector<Json>&)>& ch
                 changes.emplace_back(unreadableCopyKey(stored.value), stored.value);
                 queue.emplace();
             }
-            change(*queue);
+            // Read inside the same lock; answers that cannot be read start again from none.
+            const StoredRead storedAnswers = m_storage.readChecked(AnswersKey);
+            auto answers = storedAnswers.hasValue() ? parseJson(storedAnswers.value) : std::nullopt;
+            Json kept = answers && answers->is_object() ? std::move(*answers) : Json::object();
+            change(*queue, kept);
+            // Only sales still queued keep an answer.
+            Json pruned = Json::object();
+            for (const Json& entry : *queue)
+                if (const auto it = kept.find(transactionKey(entry)); it != kept.end())
+                    pruned[it.key()] = *it;
             changes.emplace_back(QueueKey, queueText(*queue));
+            if (!pruned.empty() || storedAnswers.hasValue())
+                changes.emplace_back(
+                    AnswersKey, pruned.empty() ? std::nullopt : std::optional<std::string>(dumpJson(pruned)));
             written = std::move(*queue);
+            writtenAnswers = std::move(pruned);
             return changes;
         });
-    if (landed)
+    if (landed) {
+        m_model.setAnswers(std::move(writtenAnswers));
         mirror(std::move(written));
+    }
     return landed;
 }
 
-bool PendingSales::add_pending(const Json& sale) {
+bool PendingSales::add_pending(const Json& sale, const std::string& answer) {
     const std::string key = transactionKey(sale);
     const qint64 now = m_clock.nowMs();
-    return changeQueue([&](std::vector<Json>& queue) {
+    return changeQueue([&](std::vector<Json>& queue, Json& answers) {
+        if (!answer.empty())
+            answers[key] = answer;
         auto existing = std::find_if(queue.begin(), queue.end(),
                                      [&key](const Json& entry) { return transactionKey(entry) == key; });
         if (existing != queue.end()) {
@@ -317,6 +352,7 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
 
     std::vector<Json> result;
     std::set<std::string> snapshotKeys;
+    std::map<std::string, std::string> runAnswers;
     bool stopped = false;
     for (Json entry : *snapshot) {
         snapshotKeys.insert(transactionKey(entry));
@@ -339,13 +375,16 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
         } else {
             entry["state"] = "failed";
             entry["error_status"] = outcome.status;
+            runAnswers[transactionKey(entry)] = outcome.answerText();
         }
         result.push_back(std::move(entry));
     }
     // Sales queued while the run waited (here or by another terminal on this store) stay, after
     // the run's own entries. If this write fails the accepted sales stay queued; posting them
     // again is answered as already processed.
-    (void)changeQueue([&](std::vector<Json>& now) {
+    (void)changeQueue([&](std::vector<Json>& now, Json& answers) {
+        for (const auto& [id, text] : runAnswers)
+            answers[id] = text;
         for (auto& entry : now)
             if (!snapshotKeys.contains(transactionKey(entry)))
                 result.push_back(std::move(entry));

@@ -31,6 +31,7 @@ public:
         PaymentMethodRole,
         CreatedAtTextRole,
         ItemsTextRole,
+        LastAnswerRole,
     };
 
     PendingSaleListModel(QString currency, QObject* parent = nullptr)
@@ -42,11 +43,14 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     void replaceAll(std::vector<Json> sales);
+    // The back office's last answer to each refused sale, by transaction id.
+    void setAnswers(Json answers);
     [[nodiscard]] const std::vector<Json>& sales() const { return m_sales; }
 
 private:
     QString m_currency;
     std::vector<Json> m_sales;
+    Json m_answers = Json::object();
 };
 
 // The durable queue of sales the back office has not accepted, and its synchronisation.
@@ -67,6 +71,9 @@ public:
     // Sales a checkout is posting, by transaction id: kept durably until accepted or queued, so
     // that a crash during the post loses nothing.
     static constexpr const char* InFlightKey = "pending_sale_in_flight";
+    // The back office's last answer to each queued sale it refused, kept beside the queue so that
+    // the sales themselves are posted as they were queued.
+    static constexpr const char* AnswersKey = "pending_sales_answers";
 
     struct Parts {
         SaleSender& sender;
@@ -99,8 +106,9 @@ public:
     void recoverInFlight();
     [[nodiscard]] static std::string unreadableCopyKey(const std::string& text);
 
-    // Returns false when the queue could not be written (the sale is then not safe).
-    [[nodiscard]] bool add_pending(const Json& sale);
+    // Returns false when the queue could not be written (the sale is then not safe). `answer` is
+    // what the back office said to it, if it answered.
+    [[nodiscard]] bool add_pending(const Json& sale, const std::string& answer = {});
     [[nodiscard]] bool holdInFlight(const Json& sale);
     void releaseInFlight(const Json& sale);
 
@@ -123,7 +131,7 @@ private:
     [[nodiscard]] static std::optional<std::vector<Json>> queueFrom(const StoredRead& stored);
     [[nodiscard]] static std::string queueText(const std::vector<Json>& queue);
     // Read, change and write the queue under one lock of the store; mirrors what was written.
-    [[nodiscard]] bool changeQueue(const std::function<void(std::vector<Json>&)>& change);
+    [[nodiscard]] bool changeQueue(const std::function<void(std::vector<Json>&, Json& answers)>& change);
     [[nodiscard]] std::optional<Json> readInFlight() const;
     [[nodiscard]] bool changeInFlight(const std::function<void(Json&)>& change);
     [[nodiscard]] bool keepUnreadableCopy(const std::string& text);

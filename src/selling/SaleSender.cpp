@@ -22,6 +22,16 @@ bool SaleSender::isBackOfficeAnswer(const QByteArray& body) {
     return parsed && parsed->is_object();
 }
 
+std::string SendOutcome::answerText() const {
+    if (status == 0)
+        return {};
+    const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    const auto message = parsed && parsed->is_object() ? parsed->find("message") : Json::const_iterator{};
+    const bool hasMessage = parsed && parsed->is_object() && message != parsed->end() &&
+                            message->is_string() && !message->get<std::string>().empty();
+    return std::to_string(status) + ": " + (hasMessage ? message->get<std::string>() : "no message");
+}
+
 QCoro::Task<SendOutcome> SaleSender::send_sale(Json sale) {
     QString base = m_baseUrl();
     while (base.endsWith(QLatin1Char('/')))

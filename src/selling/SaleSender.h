@@ -25,6 +25,8 @@ struct SendOutcome {
 
     // A 409 whose body says the back office already holds this transaction.
     [[nodiscard]] bool alreadyProcessed() const;
+    // For the shop: "<status>: <the answer's message>", or nothing when there was no answer.
+    [[nodiscard]] std::string answerText() const;
 };
 
 // Posts one sale to "/new-sale" with its own 5-second limit. A 401 here locks nothing.

@@ -5,6 +5,8 @@
 #include "DoubleServer.h"
 #include "support/QtPrinters.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <random>
 #include <set>
 #include <sqlite3.h>
@@ -39,14 +43,21 @@ std::set<std::string> journalled(const QString& file, const char* kind) {
     return ids;
 }
 
-std::multiset<std::string> heldSales(const std::string& database) {
-    std::multiset<std::string> ids;
+// Transaction id -> marker of every sale the back office holds.
+std::multimap<std::string, std::string> heldSales(const std::string& database) {
+    std::multimap<std::string, std::string> ids;
     sqlite3* db = nullptr;
     sqlite3_open(database.c_str(), &db);
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT transaction_id FROM sales", -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        ids.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_prepare_v2(db, "SELECT transaction_id, body FROM sales", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto body = nlohmann::json::parse(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), nullptr, false);
+        const auto name = body.is_object() ? body.find("customer_name") : body.end();
+        ids.emplace(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                    body.is_object() && name != body.end() && name->is_string() ? name->get<std::string>()
+                                                                                : "");
+    }
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return ids;
@@ -98,7 +109,7 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
     const QString journal = dir.filePath(QStringLiteral("journal.txt"));
     const auto driver = [&](int seed, const QStringList& extra) {
         auto process = std::make_unique<QProcess>();
-        process->setProgram(QStringLiteral(SALE_DRIVER));
+        process->setProgram(qEnvironmentVariable("TILLORA_SALE_DRIVER", QStringLiteral(SALE_DRIVER)));
         process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal,
                                           QString::number(seed), QStringLiteral("40")} +
                               extra);
@@ -107,7 +118,10 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
         return process;
     };
 
-    constexpr int Rounds = 12;
+    // A short seeded run here; a soak sets TILLORA_KILL_ROUNDS (see bench/README.md).
+    const int Rounds = qEnvironmentVariableIsSet("TILLORA_KILL_ROUNDS")
+                           ? qEnvironmentVariableIntValue("TILLORA_KILL_ROUNDS")
+                           : 12;
     for (int round = 0; round < Rounds; ++round) {
         auto process = driver(round, {});
         ASSERT_TRUE(process->waitForStarted());
@@ -129,12 +143,30 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
     const auto confirmed = journalled(journal, "confirm");
     const auto held = heldSales(salesDb);
     EXPECT_GT(receipts.size(), 20u) << "the rounds rang up enough sales to mean something";
-    for (const auto& id : rungUp)
+    std::map<std::string, int> heldMarkers;
+    for (const auto& [id, marker] : held)
+        ++heldMarkers[marker];
+    std::map<std::string, std::string> markerOf;
+    for (const auto& line : journalled(journal, "marker")) {
+        const auto space = line.find(' ');
+        markerOf[line.substr(0, space)] = line.substr(space + 1);
+    }
+    int lost = 0;
+    int doubled = 0;
+    for (const auto& id : rungUp) {
+        lost += held.count(id) == 0 ? 1 : 0;
         EXPECT_EQ(held.count(id), 1u) << id << " was rung up";
+        EXPECT_EQ(heldMarkers[markerOf[id]], 1)
+            << id << " (" << markerOf[id] << ") reached the back office under another id";
+        doubled += heldMarkers[markerOf[id]] > 1 ? 1 : 0;
+    }
     for (const auto& id : receipts)
         EXPECT_TRUE(rungUp.contains(id)) << id << " had a receipt";
-    for (const auto& id : held)
+    for (const auto& [id, marker] : held)
         EXPECT_TRUE(confirmed.contains(id)) << id << " was never confirmed by a cashier";
+    std::printf(
+        "%d rounds: %zu sales rung up, %zu receipts, %zu held by the back office, %d lost, %d doubled\n",
+        Rounds, rungUp.size(), receipts.size(), held.size(), lost, doubled);
 }
 
 int main(int argc, char** argv) {

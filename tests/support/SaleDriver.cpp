@@ -110,6 +110,11 @@ int main(int argc, char** argv) {
         if (baskets.lineCount() == 0)
             continue;
         const std::string id = baskets.activeCart().id;
+        // A marker of this rung-up sale that travels in its body: a sale that reached the back
+        // office twice, under whatever transaction id, shows up twice.
+        const std::string marker = "m-" + std::to_string(std::stoul(argv[5])) + "-" + std::to_string(sale);
+        baskets.setCustomerName(QString::fromStdString(marker));
+        journal(journalFd, "marker " + id + " " + marker);
         checkout.openCheckout();
         checkout.setSelectedPayment(pick() % 2 ? QStringLiteral("cash") : QStringLiteral("card"));
         journal(journalFd, "confirm " + id);

@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace tillora;
 using namespace tillora::testing;
 
@@ -150,7 +152,7 @@ TEST(BasketDeletion, IndexRules) {
     }
 }
 
-TEST(BasketDeletion, UnsavedPhoneIsLostAndReservationsAreNotGivenBack) {
+TEST(BasketDeletion, UnsavedPhoneIsLostAndReservationsAreGivenBack) {
     Shop s;
     s.baskets().create_cart();
     s.baskets().addToCart(0);
@@ -158,7 +160,7 @@ TEST(BasketDeletion, UnsavedPhoneIsLostAndReservationsAreNotGivenBack) {
     s.baskets().setCustomerPhone(QStringLiteral("0803"));
     s.baskets().delete_cart(1);
     EXPECT_EQ(s.baskets().customerPhone(), "");
-    EXPECT_EQ(s.stockOf(1), 1) << "held until the next reload";
+    EXPECT_EQ(s.stockOf(1), 2) << "the deleted basket's unit is on the shelf again";
 }
 
 TEST(BasketClear, NothingToClearSaysNothingAndAClearReloadsStock) {
@@ -215,4 +217,135 @@ TEST(BasketLabels, ActiveLabelAndTabs) {
     EXPECT_EQ(s.baskets().activeCartLabel(), "Customer 2");
     EXPECT_EQ(s.baskets().cartLabels(), (QStringList{"Basket 1", "Basket 2"}));
     EXPECT_NE(s.baskets().carts()[0].id, s.baskets().carts()[1].id);
+}
+
+// Every product shows its stored stock less the units all open baskets hold, after every step.
+namespace {
+
+struct Counter : Shop {
+    [[nodiscard]] std::string invariantBroken() {
+        const Json stored = storedProducts();
+        const auto held = baskets().heldUnits();
+        for (const Json& record : stored) {
+            const double id = record["id"].get<double>();
+            const auto it = held.find(id);
+            const double expected =
+                record["available_stock"].get<double>() - (it == held.end() ? 0 : it->second);
+            if (stockOf(id) != expected)
+                return "product " + std::to_string(static_cast<int>(id)) + " shows " +
+                       std::to_string(stockOf(id)) + ", stored less held is " + std::to_string(expected);
+        }
+        return {};
+    }
+    void sellActiveBasket() {
+        checkout().openCheckout();
+        checkout().setSelectedPayment(QStringLiteral("card"));
+        transport.answer(201);
+        checkout().processCheckout();
+        clock.advance(Checkout::SuccessPopupMs);
+    }
+    // The back office sends the catalogue again, with `stock` for every product.
+    void reloadWith(int stock) {
+        Json list = Json::parse(Shelf);
+        for (Json& record : list)
+            record["available_stock"] = stock;
+        transport.answer(200, QByteArray::fromStdString(Json{{"data", list}}.dump()));
+        app->load_stock();
+    }
+};
+
+} // namespace
+
+TEST(StockInvariant, ASequenceOfBasketsCheckoutsAndReloadsNeverFreesHeldUnits) {
+    struct Step {
+        const char* name;
+        std::function<void(Counter&)> act;
+    };
+    const Step steps[] = {
+        {"basket B takes the last two soaps",
+         [](Counter& c) {
+             c.baskets().create_cart();
+             c.baskets().addToCart(0);
+             c.baskets().addToCart(0);
+         }},
+        {"basket C takes tea",
+         [](Counter& c) {
+             c.baskets().create_cart();
+             c.baskets().addToCart(3);
+         }},
+        {"basket A sells tea",
+         [](Counter& c) {
+             c.baskets().switch_cart(0);
+             c.baskets().addToCart(3);
+             c.sellActiveBasket();
+         }},
+        {"nobody may take B's soap", [](Counter& c) { c.baskets().addToCart(0); }},
+        {"a reload brings six of each", [](Counter& c) { c.reloadWith(6); }},
+        {"a reload brings one of each", [](Counter& c) { c.reloadWith(1); }},
+        {"C is cleared",
+         [](Counter& c) {
+             c.baskets().switch_cart(2);
+             c.baskets().clearCart();
+         }},
+        {"B is deleted", [](Counter& c) { c.baskets().delete_cart(1); }},
+        {"the shelf is restocked", [](Counter& c) { c.reloadWith(5); }},
+        {"A sells two soaps",
+         [](Counter& c) {
+             c.baskets().switch_cart(0);
+             c.baskets().addToCart(0);
+             c.baskets().addToCart(0);
+             c.sellActiveBasket();
+         }},
+    };
+    Counter c;
+    for (const Step& step : steps) {
+        step.act(c);
+        EXPECT_EQ(c.invariantBroken(), "") << "after: " << step.name;
+    }
+    // B's two soaps stayed B's while A sold and the shelf was reloaded; a reload with fewer than
+    // held left soap out of stock without touching B's lines.
+}
+
+TEST(StockInvariant, HoldsThroughThousandsOfRandomOperations) {
+    Counter c;
+    c.reloadWith(40);
+    std::mt19937 pick(2026);
+    for (int step = 0; step < 3000; ++step) {
+        const int lines = c.baskets().lineCount();
+        switch (pick() % 10) {
+        case 0:
+        case 1:
+        case 2:
+            c.baskets().addToCart(static_cast<int>(pick() % 4));
+            break;
+        case 3:
+            if (lines > 0)
+                c.baskets().updateQuantity(static_cast<int>(pick() % static_cast<unsigned>(lines)),
+                                           pick() % 2 ? 1 : -1);
+            break;
+        case 4:
+            c.baskets().create_cart();
+            break;
+        case 5:
+            c.baskets().switch_cart(
+                static_cast<int>(pick() % static_cast<unsigned>(c.baskets().cartCount())));
+            break;
+        case 6:
+            c.baskets().delete_cart(
+                static_cast<int>(pick() % static_cast<unsigned>(c.baskets().cartCount())));
+            break;
+        case 7:
+            if (lines > 0)
+                c.sellActiveBasket();
+            break;
+        case 8:
+            c.baskets().clearCart();
+            break;
+        case 9:
+            c.reloadWith(static_cast<int>(pick() % 30));
+            break;
+        }
+        const std::string broken = c.invariantBroken();
+        ASSERT_EQ(broken, "") << "at step " << step;
+    }
 }

@@ -134,7 +134,7 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     EXPECT_EQ(stored[0]["sold"], 3);
     EXPECT_EQ(stored[1]["available_stock"], 8);
     EXPECT_EQ(stored[1]["sold"], 1);
-    EXPECT_EQ(c.stockOf(1), 3) << "the in-memory catalogue is the stored one now";
+    EXPECT_EQ(c.stockOf(1), 1) << "while the popup shows, the sold units still count as held";
 
     const ShiftStats& shift = c.checkout().shiftStats();
     EXPECT_EQ(shift.salesCount, 1);
@@ -160,6 +160,7 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     EXPECT_TRUE(c.checkout().showReceiptModal());
     EXPECT_TRUE(c.baskets().lines().empty());
     EXPECT_NE(c.baskets().activeCart().id, firstId);
+    EXPECT_EQ(c.stockOf(1), 3) << "then the in-memory catalogue is the stored one";
 }
 
 TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {

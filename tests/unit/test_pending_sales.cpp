@@ -194,3 +194,34 @@ TEST(InFlight, ASaleLeftInFlightByACrashIsQueuedAtTheNextStart) {
     EXPECT_EQ(t.storedQueue()[0]["state"], "unresolved");
     EXPECT_FALSE(t.storage.values.contains("pending_sale_in_flight"));
 }
+
+TEST(RefusedSales, TheBackOfficesLastAnswerShowsBesideTheSaleAndGoesWithIt) {
+    Queue q;
+    q.enqueue({"A", "B"});
+    q.transport.answer(422, R"({"message":"Unknown product 7"})");
+    q.transport.answer(400);
+    q.sync();
+    const auto answerOf = [&q](int row) {
+        return q.queue()
+            .model()
+            ->data(q.queue().model()->index(row), PendingSaleListModel::LastAnswerRole)
+            .toString();
+    };
+    EXPECT_EQ(answerOf(0), "Refused by the back office: 422: Unknown product 7");
+    EXPECT_EQ(answerOf(1), "Refused by the back office: 400: no message");
+    const Json sentAgain = Json::parse(q.transport.requests[0].body.toStdString());
+    EXPECT_FALSE(sentAgain.dump().find("Unknown product") != std::string::npos);
+
+    q.start(); // a restart shows the same
+    EXPECT_EQ(answerOf(0), "Refused by the back office: 422: Unknown product 7");
+
+    q.transport.requests.clear();
+    q.transport.answer(201);
+    q.transport.answer(503);
+    q.sync();
+    ASSERT_EQ(q.ids(), std::vector<std::string>{"B"});
+    for (const HttpRequest& request : q.transport.requests)
+        EXPECT_EQ(request.body.indexOf("Refused"), -1) << "the answers are never posted";
+    EXPECT_EQ(answerOf(0), "Refused by the back office: 400: no message") << "a 503 is not a refusal";
+    EXPECT_EQ(Json::parse(q.storage.values["pending_sales_answers"]).size(), 1u) << "A's answer went with A";
+}

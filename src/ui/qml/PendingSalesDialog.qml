@@ -33,6 +33,7 @@ DialogFrame {
             required property var payment_method
             required property string createdAt
             required property string itemsText
+            required property string lastAnswer
             width: ListView.view.width
             radius: 12
             color: Theme.alpha(Theme.surface, 0.4)
@@ -54,6 +55,12 @@ DialogFrame {
                 }
                 Item { width: 1; height: 8 }
                 Text { text: itemsText; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+                Text {
+                    objectName: "pendingLastAnswer"
+                    visible: lastAnswer !== ""
+                    width: parent.width; wrapMode: Text.Wrap; topPadding: 4
+                    text: lastAnswer; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily
+                }
             }
         }
     }
