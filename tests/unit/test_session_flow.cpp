@@ -440,6 +440,15 @@ TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
         {"successWithoutData", 200, R"({"success":true})",
          "Authentication failed. Please verify credentials.", nullptr, "error", false},
         {"rejected", 401, "", "Unauthorized session. Please log in again.", nullptr, "error", false},
+        // A token that would add header lines to every later request is refused, not stored.
+        {"tokenWithLineBreak", 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1\r\nX-Evil: 1"}})",
+         "The back office sent a session token this terminal cannot use. Sign in again, and report it if it "
+         "persists.",
+         nullptr, "error", false},
+        {"tokenWithSpace", 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s 1"}})",
+         "The back office sent a session token this terminal cannot use. Sign in again, and report it if it "
+         "persists.",
+         nullptr, "error", false},
     };
     for (const Case& c : cases) {
         Session s;
@@ -467,6 +476,7 @@ TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
             EXPECT_EQ(s.storage.values["pos_auth_verifier"].find("4321"), std::string::npos);
         } else {
             EXPECT_EQ(s.form->password(), "4321") << "a failed sign-in keeps its fields";
+            EXPECT_FALSE(s.storage.values.contains("pos_auth_token")) << c.name;
         }
     }
 }
