@@ -58,14 +58,17 @@ PosApp::PosApp(Ports ports, QObject* parent)
           new Checkout(Checkout::Parts{*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage,
                                        ports.clock, ports.random, *this, operatorAccess(), Currency},
                        this))
-    , m_scanner(
-          new CameraScanner(CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
-                                                 [this](const ScanCode& code) { m_codes->scanQR(code); },
-                                                 [this](const ScanCode& code) {
-                                                     if (m_session)
-                                                         m_session->request_actication(code.toJson());
-                                                 }},
-                            this))
+    , m_scanner(new CameraScanner(CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
+                                                       [this](const ScanCode& code) {
+                                                           // The lock covers the screen, not the camera.
+                                                           if (isAuthenticated() && !isLocked())
+                                                               m_codes->scanQR(code);
+                                                       },
+                                                       [this](const ScanCode& code) {
+                                                           if (m_session)
+                                                               m_session->request_actication(code.toJson());
+                                                       }},
+                                  this))
     , m_codes(new CodeScanner(
           CodeScanner::Parts{*m_catalog, *m_scanner, *this, ports.clock,
                              [this]() -> const Json& { return m_baskets->scannedLabels(); },
@@ -100,6 +103,7 @@ OperatorAccess PosApp::operatorAccess() {
     };
     access.staff = [this] { return m_authStore ? m_authStore->staff() : Json(nullptr); };
     access.sessionToken = [this] { return m_authStore ? m_authStore->token() : std::nullopt; };
+    access.sessionOpen = [this] { return isAuthenticated() && !isLocked(); };
     return access;
 }
 
@@ -212,7 +216,17 @@ QCoro::Task<> PosApp::loadStockTask() {
 void PosApp::loadCatalogueAfterSignIn() {
     const bool open = isAuthenticated() && !isLocked();
     const bool opened = open && !m_sessionOpen;
+    const bool closed = !open && m_sessionOpen;
     m_sessionOpen = open;
+    // The selling camera stops when the lock comes up and comes back with the session.
+    if (closed && m_scanner->isCameraScanning()) {
+        m_scanner->stopCameraScan(false);
+        m_cameraPausedByLock = true;
+    } else if (opened && m_cameraPausedByLock) {
+        m_cameraPausedByLock = false;
+        if (!m_scanner->isCameraScanning()) // starting a running camera would stop it
+            m_scanner->startCameraScan(false);
+    }
     if (opened && m_started && m_isOnlineMode && m_catalog->products().empty() &&
         !m_catalog->isLoadingCatalog())
         load_stock();

@@ -164,6 +164,7 @@ private:
     ReceiptPrinter* m_printer = nullptr;
     bool m_started = false;     // init has run
     bool m_sessionOpen = false; // a session was open and unlocked at the last session change
+    bool m_cameraPausedByLock = false;
 };
 
 } // namespace tillora

@@ -249,6 +249,16 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
         }
     }
     if (db) {
+        if (!options.readOnly) {
+            // Credentials and sales live here: only the owner reads them.
+            for (const char* suffix : {"", "-wal", "-shm"}) {
+                std::filesystem::path part = file;
+                part += suffix;
+                std::filesystem::permissions(
+                    part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                    std::filesystem::perm_options::replace, ec);
+            }
+        }
         result.store.reset(new SqliteLocalStore(db, file));
         result.error.clear();
         if (!result.setAside.empty())

@@ -174,6 +174,8 @@ void Baskets::delete_cart(int position) {
 }
 
 void Baskets::addToCart(int catalogueIndex) {
+    if (!sessionOpen())
+        return;
     const auto& products = m_catalog.products();
     if (catalogueIndex < 0 || static_cast<std::size_t>(catalogueIndex) >= products.size())
         return;
@@ -212,6 +214,10 @@ void Baskets::addToCart(int catalogueIndex) {
     tone("add");
 }
 
+bool Baskets::sessionOpen() const {
+    return !m_operator.sessionOpen || m_operator.sessionOpen();
+}
+
 std::optional<std::size_t> Baskets::catalogueIndexOf(const CartLine& line) const {
     return line.product.id ? m_catalog.findById(*line.product.id) : std::nullopt;
 }
@@ -241,6 +247,8 @@ std::map<double, double> Baskets::heldUnits() const {
 }
 
 void Baskets::removeFromCart(int line) {
+    if (!sessionOpen())
+        return;
     if (line < 0 || static_cast<std::size_t>(line) >= lines().size())
         return;
     const auto row = static_cast<std::size_t>(line);
@@ -252,6 +260,8 @@ void Baskets::removeFromCart(int line) {
 }
 
 void Baskets::updateQuantity(int line, int step) {
+    if (!sessionOpen())
+        return;
     if (line < 0 || static_cast<std::size_t>(line) >= lines().size() || step == 0)
         return;
     const auto row = static_cast<std::size_t>(line);
@@ -275,6 +285,8 @@ void Baskets::updateQuantity(int line, int step) {
 }
 
 void Baskets::setLineDiscount(int line, const QString& text) {
+    if (!sessionOpen())
+        return;
     if (line < 0 || static_cast<std::size_t>(line) >= lines().size())
         return;
     // Kept as typed when empty; otherwise the amount it reads as.
@@ -298,6 +310,8 @@ void Baskets::resetCurrentCart() {
 }
 
 void Baskets::clearCart() {
+    if (!sessionOpen())
+        return;
     if (lines().empty() && m_customerName.isEmpty() && m_customerPhone.isEmpty() &&
         m_customerEmail.isEmpty() && m_orderDiscount == 0)
         return;

@@ -131,6 +131,7 @@ private:
     void giveBack(const std::vector<CartLine>& lines, double sign = 1);
     [[nodiscard]] std::optional<std::size_t> catalogueIndexOf(const CartLine& line) const;
     void notify(const char* kind, const char* title, const QString& message);
+    [[nodiscard]] bool sessionOpen() const;
     void tone(const char* kind);
 
     Catalog& m_catalog;

@@ -13,6 +13,9 @@ struct OperatorAccess {
     std::function<bool(const std::string& ability)> hasAbility; // absent: no session store yet, all allowed
     std::function<Json()> staff;                                // the chosen staff record, or null
     std::function<std::optional<std::string>()> sessionToken;
+    // Whether a cashier's session is open and unlocked; absent: always. Behind the lock or signed
+    // out, nothing changes a basket, whatever input asks.
+    std::function<bool()> sessionOpen;
 };
 
 } // namespace tillora

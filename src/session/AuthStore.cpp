@@ -62,8 +62,11 @@ void AuthStore::init() {
 
     m_user = readJson(m_storage, "pos_auth_user");
 
-    const Json abilities = readJson(m_storage, "pos_auth_abilities");
-    m_abilities = abilities.is_null() ? ApiClient::defaultAbilities() : abilities;
+    // Missing or unreadable: the default list. A stored null is a value, and grants nothing.
+    const auto storedAbilities = m_storage.read("pos_auth_abilities");
+    auto abilities =
+        storedAbilities && !storedAbilities->empty() ? parseJson(*storedAbilities) : std::nullopt;
+    m_abilities = abilities ? std::move(*abilities) : ApiClient::defaultAbilities();
 
     m_isLocked = m_storage.read("pos_is_locked") == std::optional<std::string>("true");
 

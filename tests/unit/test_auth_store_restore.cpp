@@ -133,9 +133,11 @@ TEST(AuthStoreRestore, AbilitiesFallBackToTheDefaultList) {
 }
 
 TEST(AuthStoreRestore, HasAbilityNeedsAList) {
-    Fixture f;
-    f.storage.values["pos_auth_abilities"] = R"({"pos:access": true})";
-    EXPECT_FALSE(f.start()->hasAbility("pos:access"));
+    for (const char* stored : {R"({"pos:access": true})", "null", "[]"}) {
+        Fixture f;
+        f.storage.values["pos_auth_abilities"] = stored;
+        EXPECT_FALSE(f.start()->hasAbility("pos:access")) << stored << ": parses, and grants nothing";
+    }
 }
 
 TEST(AuthStoreRestore, ClearLocalSessionRemovesExactlyItsEightKeys) {

@@ -184,3 +184,36 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST(CameraLoop, NothingSellsBehindTheLockAndTheCameraComesBackWithTheSession) {
+    CameraCounter c;
+    c.storage.values["terminal_token"] = "term-1";
+    c.scanner().setScannerMode(QStringLiteral("qrcode"));
+    c.scanner().startCameraScan(false);
+    ASSERT_TRUE(c.scanner().isCameraScanning());
+
+    c.app->authStore()->lockTerminal();
+    EXPECT_FALSE(c.scanner().isCameraScanning()) << "the camera stops when the lock comes up";
+    // Every input path, while locked: a code held in front of a camera someone restarted, the
+    // reader's typed code, a direct add, the checkout key.
+    c.camera.frame = symbolFrame(BarcodeFormat::QRCode, "https://shop.test/u#P1001/L1", 240, 240);
+    c.scanner().startCameraScan(false);
+    c.clock.advance(2000);
+    c.scanner().setManualBarcode(QStringLiteral("P1001"));
+    c.app->codes()->scanBarcode();
+    c.baskets().addToCart(0);
+    c.app->handleKey(Qt::Key_F9, Qt::NoModifier);
+    EXPECT_TRUE(c.baskets().lines().empty());
+    EXPECT_FALSE(c.checkout().showCheckoutModal());
+    c.scanner().stopCameraScan(false);
+    c.camera.frame = QImage();
+
+    // The PIN opens the session again; the camera that the lock stopped starts again.
+    c.transport.answer(200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s2"}})");
+    for (const char* digit : {"4", "3", "2", "1"})
+        c.app->session()->pin_input(QString::fromLatin1(digit));
+    ASSERT_FALSE(c.app->isLocked());
+    EXPECT_TRUE(c.scanner().isCameraScanning());
+    c.baskets().addToCart(0);
+    EXPECT_EQ(c.baskets().lines().size(), 1u) << "and selling goes on";
+}

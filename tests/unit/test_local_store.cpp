@@ -54,6 +54,21 @@ TEST(SqliteLocalStore, ReadsBackWritesAndRemovesAcrossReopen) {
     EXPECT_EQ(store->read("gone"), std::nullopt);
 }
 
+TEST(SqliteLocalStore, OnlyItsOwnerCanReadTheFolderItMakesAndTheFile) {
+    TempDir dir;
+    const auto file = dir.path() / "made" / "store.sqlite3";
+    auto store = openStore(file);
+    ASSERT_TRUE(store->write("pending_sales", "[]"));
+    const auto mode = [](const std::filesystem::path& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(mode(file.parent_path()), std::filesystem::perms::owner_all);
+    EXPECT_EQ(mode(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    EXPECT_EQ(mode(wal), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(SqliteLocalStore, KeysAreDataNotSql) {
     TempDir dir;
     auto store = openStore(dir.file("store.sqlite3"));
