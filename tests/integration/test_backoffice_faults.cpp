@@ -14,6 +14,7 @@
 #include "support/VirtualClock.h"
 
 #include "support/QtPrinters.h"
+#include "support/TestCertificates.h"
 #include <QCoreApplication>
 #include <QTemporaryFile>
 
@@ -29,21 +30,6 @@ using namespace tillora::backofficedouble;
 using namespace tillora::testing;
 
 namespace {
-
-const ServerCertificates& certificates() {
-    static const ServerCertificates made = makeServerCertificates();
-    return made;
-}
-
-QString caFile() {
-    static QTemporaryFile file;
-    if (!file.isOpen()) {
-        file.open();
-        file.write(certificates().caCertificatePem);
-        file.flush();
-    }
-    return file.fileName();
-}
 
 std::unique_ptr<DoubleServer> makeDouble(bool tls) {
     auto server =

@@ -7,6 +7,7 @@
 #include "support/MemoryLocalStore.h"
 
 #include "support/QtPrinters.h"
+#include "support/TestCertificates.h"
 #include <QCoreApplication>
 #include <QTemporaryFile>
 
@@ -14,25 +15,11 @@
 
 using namespace tillora;
 using namespace tillora::backofficedouble;
+using tillora::testing::caFile;
+using tillora::testing::certificates;
 using tillora::testing::MemoryLocalStore;
 
 namespace {
-
-const ServerCertificates& certificates() {
-    static const ServerCertificates made = makeServerCertificates();
-    return made;
-}
-
-// The CA written to a file, as TILLORA_CA_FILE would name it.
-QString caFile() {
-    static QTemporaryFile file;
-    if (!file.isOpen()) {
-        file.open();
-        file.write(certificates().caCertificatePem);
-        file.flush();
-    }
-    return file.fileName();
-}
 
 std::unique_ptr<DoubleServer> httpsDouble() {
     auto server =
