@@ -139,7 +139,14 @@ QCoro::Task<bool> AuthStore::verifySession() {
     if (!m_token)
         co_return false;
     setSyncStatus(QStringLiteral("syncing"));
+    const std::optional<std::string> asked = m_token;
     const ApiResult result = co_await m_client.verify();
+    // The session moved on while the answer travelled (signed out, or in again with another
+    // token): the answer is about a session that is gone.
+    if (m_token != asked) {
+        updatesync_status();
+        co_return false;
+    }
     if ((result.success() && result.statusIs(200)) || result.statusIs("authenticated")) {
         setSessionStatus(m_isLocked ? QStringLiteral("locked") : QStringLiteral("authenticated"));
         setSyncStatus(QStringLiteral("synced"));

@@ -14,24 +14,33 @@ public:
     struct Reply {
         HttpResponse response;
         bool hang = false;
+        std::shared_ptr<Cancellation> release; // set: the answer arrives when the test fires it
     };
 
     void answer(int status, QByteArray body = {}) {
-        replies.push_back({HttpResponse::answered(status, std::move(body)), false});
+        replies.push_back({HttpResponse::answered(status, std::move(body)), false, nullptr});
     }
-    void fail(QString error) { replies.push_back({HttpResponse::failed(std::move(error)), false}); }
-    void hang() { replies.push_back({{}, true}); }
+    void fail(QString error) { replies.push_back({HttpResponse::failed(std::move(error)), false, nullptr}); }
+    void hang() { replies.push_back({{}, true, nullptr}); }
+    // An answer that arrives only when the test calls `cancel()` on the returned trigger.
+    std::shared_ptr<Cancellation> answerLater(int status, QByteArray body = {}) {
+        auto release = std::make_shared<Cancellation>();
+        replies.push_back({HttpResponse::answered(status, std::move(body)), false, release});
+        return release;
+    }
 
     QCoro::Task<HttpResponse> exchange(HttpRequest request,
                                        std::shared_ptr<Cancellation> cancellation) override {
         requests.push_back(request);
-        Reply reply = replies.empty() ? Reply{HttpResponse::answered(200), false} : replies.front();
+        Reply reply = replies.empty() ? Reply{HttpResponse::answered(200), false, nullptr} : replies.front();
         if (!replies.empty())
             replies.pop_front();
         if (reply.hang) {
             co_await cancellation->waitCancelled();
             co_return HttpResponse::cancelled();
         }
+        if (reply.release && !reply.release->isCancelled())
+            co_await reply.release->waitCancelled();
         co_return reply.response;
     }
 

@@ -177,6 +177,21 @@ TEST(SessionVerification, OutcomesAndTheirEffects) {
     }
 }
 
+TEST(SessionVerification, AnAnswerArrivingAfterSignOutIsIgnored) {
+    Session s;
+    s.storeSession();
+    s.start();
+    const auto arrive = s.transport.answerLater(200);
+    auto outcome = start(s.store->verifySession());
+    s.store->clearLocalSession();
+    arrive->cancel();
+    ASSERT_TRUE(outcome->done());
+    EXPECT_FALSE(*outcome->value);
+    EXPECT_EQ(s.store->sessionStatus(), "logged_out") << "signed out stays signed out";
+    EXPECT_FALSE(s.store->hasToken());
+    EXPECT_EQ(s.onlineSyncs, 0);
+}
+
 TEST(SessionVerification, SyncingWhileWaitingAndOfflineAfterTheTimeOut) {
     Session s;
     s.storeSession();
@@ -441,7 +456,8 @@ TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
          "Authentication failed. Please verify credentials.", nullptr, "error", false},
         {"rejected", 401, "", "Unauthorized session. Please log in again.", nullptr, "error", false},
         // A token that would add header lines to every later request is refused, not stored.
-        {"tokenWithLineBreak", 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1\r\nX-Evil: 1"}})",
+        {"tokenWithLineBreak", 200,
+         R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1\r\nX-Evil: 1"}})",
          "The back office sent a session token this terminal cannot use. Sign in again, and report it if it "
          "persists.",
          nullptr, "error", false},

@@ -75,7 +75,8 @@ Item {
             const staffEntries = find.named(overlay, "staffPanel").children[0].children
             mouseClick(staffEntries[1]) // Ada Okafor, after the panel's header
             tryVerify(() => find.named(overlay, "pinPadLoader").active)
-            verify(find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0)
+            // The PIN pad loads asynchronously; its name line can follow a frame later.
+            tryVerify(() => find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0, 5000)
 
             // The PIN opens the session.
             enterPin("1234")
