@@ -61,7 +61,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
     , m_scanner(new CameraScanner(CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
                                                        [this](const ScanCode& code) {
                                                            // The lock covers the screen, not the camera.
-                                                           if (isAuthenticated() && !isLocked())
+                                                           if (sessionIsOpen())
                                                                m_codes->scanQR(code);
                                                        },
                                                        [this](const ScanCode& code) {
@@ -103,7 +103,7 @@ OperatorAccess PosApp::operatorAccess() {
     };
     access.staff = [this] { return m_authStore ? m_authStore->staff() : Json(nullptr); };
     access.sessionToken = [this] { return m_authStore ? m_authStore->token() : std::nullopt; };
-    access.sessionOpen = [this] { return isAuthenticated() && !isLocked(); };
+    access.sessionOpen = [this] { return sessionIsOpen(); };
     return access;
 }
 
@@ -168,7 +168,7 @@ void PosApp::init() {
     connect(&m_ports.reachability, &Reachability::offline, this, &PosApp::onOffline);
 
     m_scanner->enumerate_cameras();
-    m_sessionOpen = isAuthenticated() && !isLocked();
+    m_sessionOpen = sessionIsOpen();
     m_started = true;
     emit statusChanged();
 }
@@ -214,7 +214,7 @@ QCoro::Task<> PosApp::loadStockTask() {
 // A terminal set up from nothing asks for the catalogue before anyone has signed in, and the back
 // office refuses it; the first session then fetches it instead of leaving the grid empty.
 void PosApp::loadCatalogueAfterSignIn() {
-    const bool open = isAuthenticated() && !isLocked();
+    const bool open = sessionIsOpen();
     const bool opened = open && !m_sessionOpen;
     const bool closed = !open && m_sessionOpen;
     m_sessionOpen = open;

@@ -103,8 +103,10 @@ public:
     [[nodiscard]] QVariantMap syncStatusBadgeClass() const;
     // The header's sync button: "Syncing...", "<n> pending", "Synced" or "Offline".
     [[nodiscard]] QString syncButtonText() const;
+    // A cashier's session is open and unlocked: selling may change baskets.
+    [[nodiscard]] bool sessionIsOpen() const { return isAuthenticated() && !isLocked(); }
     // The authentication overlay covers the screen until a session is open and unlocked.
-    [[nodiscard]] bool showAuthOverlay() const { return !isAuthenticated() || isLocked(); }
+    [[nodiscard]] bool showAuthOverlay() const { return !sessionIsOpen(); }
 
     Q_INVOKABLE void init();
     Q_INVOKABLE void load_stock();

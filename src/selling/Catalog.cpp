@@ -8,31 +8,26 @@
 #include <QSet>
 
 #include <algorithm>
-#include <map>
 
 namespace tillora {
 namespace {
 
 constexpr char FieldSeparator = '\x1f';
 
-std::string lowered(const std::string& text) {
-    return lowerForSearch(text);
-}
-
 // Every searched field of one product in one text, so a keystroke is one substring search.
 std::string haystackOf(const Product& product) {
-    std::string text = lowered(product.name);
+    std::string text = lowerForSearch(product.name);
     const auto add = [&text](const std::string& field) {
         text.push_back(FieldSeparator);
         text += field;
     };
     if (product.subTitle)
-        add(lowered(*product.subTitle));
-    add(lowered(product.uuid));
+        add(lowerForSearch(*product.subTitle));
+    add(lowerForSearch(product.uuid));
     if (product.salePrice)
         add(toFixed(*product.salePrice, 2));
     if (product.description)
-        add(lowered(*product.description));
+        add(lowerForSearch(*product.description));
     if (product.barcode && !product.barcode->empty())
         add(*product.barcode);
     return text;
@@ -111,17 +106,9 @@ void Catalog::takeStoredCounts() {
         reloadFromStore();
         return;
     }
-    std::map<double, double> held;
-    if (m_holds)
-        held = m_holds->heldUnits();
-    const auto& products = m_products.products();
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        double stock = counts[i].availableStock;
-        if (products[i].id)
-            if (const auto it = held.find(*products[i].id); it != held.end() && findById(it->first) == i)
-                stock -= it->second;
-        m_products.setCounts(i, stock, counts[i].sold);
-    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        m_products.setCounts(i, counts[i].availableStock, counts[i].sold);
+    subtractHolds();
 }
 
 void Catalog::replaceProducts(std::vector<Product> products) {

@@ -24,6 +24,17 @@ constexpr const char* Shelf = R"([
   {"id":2,"uuid":"#P2","name":"Tea","sale_price":2.15,"available_stock":90}
 ])";
 
+// A signed-in terminal with a stocked shelf whose store fails when told to.
+struct SignedInTill : Till {
+    FailingLocalStore failing{storage};
+    SignedInTill() {
+        port = &failing;
+        signIn();
+        stock(Shelf);
+        start();
+    }
+};
+
 // One post's answer: an HTTP status, or 0 for a network failure.
 using Answers = std::vector<int>;
 
@@ -72,12 +83,8 @@ struct Verdict {
 // A whole checkout and a whole sync run, with the store failing its N-th operation (reads
 // included) or every one from the N-th on.
 Verdict sellWithFault(const Answers& answers, int failAt, bool andAfter) {
-    Till t;
-    FailingLocalStore failing(t.storage);
-    t.port = &failing;
-    t.signIn();
-    t.stock(Shelf);
-    t.start();
+    SignedInTill t;
+    FailingLocalStore& failing = t.failing;
     t.baskets().addToCart(0);
     t.baskets().addToCart(1);
     script(t.transport, answers);
@@ -138,12 +145,8 @@ TEST(StoreFaultLoop, EveryFailurePointOfACheckoutAndASyncLosesNoSale) {
 }
 
 TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
-    Till t;
-    FailingLocalStore failing(t.storage);
-    t.port = &failing;
-    t.signIn();
-    t.stock(Shelf);
-    t.start();
+    SignedInTill t;
+    FailingLocalStore& failing = t.failing;
     t.baskets().addToCart(0);
     const std::string id = t.baskets().activeCart().id;
     t.transport.answer(503);
@@ -170,12 +173,7 @@ TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
 }
 
 TEST(StoreFaultLoop, AStockWriteThatFailsNeverStopsThePost) {
-    Till t;
-    FailingLocalStore failing(t.storage);
-    t.port = &failing;
-    t.signIn();
-    t.stock(Shelf);
-    t.start();
+    SignedInTill t;
     t.baskets().addToCart(0);
     t.transport.answer(201);
     t.storage.values["products"] = "{broken"; // the stock update cannot read what it must change
