@@ -112,6 +112,20 @@ int main(int argc, char** argv) {
         ok &= narrow.save(folder, "12-selling-900-wide");
     }
     {
+        // The storage banner at the minimum window size, with two warnings.
+        Shot minimum(till, 900, 650);
+        app.storageHealth()->addWarning(QStringLiteral(
+            "This terminal cannot save anything: its storage is full, read-only or locked. Sales are still "
+            "sent to the back office, but a sale that cannot be sent cannot be kept. Free the storage and "
+            "restart."));
+        app.storageHealth()->addWarning(QStringLiteral(
+            "This terminal's storage was damaged. 212 stored value(s) were recovered. The queued sales were "
+            "recovered. The damaged file was kept as tillora.sqlite3.corrupt-20261215-120000."));
+        QTest::qWait(50);
+        ok &= minimum.save(folder, "12b-storage-banner-900x650");
+        app.storageHealth()->dismiss();
+    }
+    {
         Shot shot(till);
         app.scanner()->toggleCameraScanner(false);
         QTest::qWait(100);
