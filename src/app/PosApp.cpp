@@ -51,7 +51,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
                                            ports.storage, TaxRate, Currency},
                             this))
     , m_pendingSales(new PendingSales(PendingSales::Parts{m_sender, ports.storage, ports.clock, *this,
-                                                          [this] { return m_isOnlineMode; },
+                                                          [this] { return isOnlineMode(); },
                                                           [this] { markOnline(); }, Currency},
                                       this))
     , m_checkout(
@@ -147,17 +147,15 @@ void PosApp::init() {
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::statusChanged);
     emit authStoreChanged();
 
-    m_isOnlineMode = m_authStore->isOnline();
     (void)m_storageHealth->checkWritable(m_ports.storage);
     m_appearance->restoreStoredTheme();
 
-    const LocalStore& storage = m_ports.storage;
-    const auto staffs = storage.read("staffs");
-    const auto staff = storage.read("staff");
-    const auto store = storage.read("store");
-    const auto branche = storage.read("branche");
-    m_authStore->setTerminalName(storage.read("terminal_name"));
-    restoreSelling(staffs, staff, store, branche);
+    m_catalog->restoreFromStore();
+    if (m_authStore->lockUnverified())
+        m_notifications->showToast(
+            QStringLiteral("warning"), QStringLiteral("Lock Not Verified"),
+            QStringLiteral("The lock record on this terminal could not be verified, so "
+                           "the terminal stays locked. Sign in online to continue."));
     restorePendingSales();
 
     m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
@@ -171,25 +169,6 @@ void PosApp::init() {
     m_sessionOpen = sessionIsOpen();
     m_started = true;
     emit statusChanged();
-}
-
-void PosApp::restoreSelling(const std::optional<std::string>& staffs, const std::optional<std::string>& staff,
-                            const std::optional<std::string>& store,
-                            const std::optional<std::string>& branche) {
-    m_catalog->restoreFromStore();
-
-    if (staffs && !staffs->empty()) {
-        auto parsed = parseJson(*staffs);
-        m_authStore->setStaffs(parsed ? std::move(*parsed) : Json::array());
-    }
-    if (auto record = parsedRecord(staff)) {
-        m_authStore->setStaff(*record);
-        m_authStore->setUser(std::move(*record));
-    }
-    if (auto record = parsedRecord(store))
-        m_authStore->setStore(std::move(*record));
-    if (auto record = parsedRecord(branche))
-        m_authStore->setBranche(std::move(*record));
 }
 
 void PosApp::restorePendingSales() {
@@ -227,7 +206,7 @@ void PosApp::loadCatalogueAfterSignIn() {
         if (!m_scanner->isCameraScanning()) // starting a running camera would stop it
             m_scanner->startCameraScan(false);
     }
-    if (opened && m_started && m_isOnlineMode && m_catalog->products().empty() &&
+    if (opened && m_started && isOnlineMode() && m_catalog->products().empty() &&
         !m_catalog->isLoadingCatalog())
         load_stock();
 }
@@ -241,9 +220,8 @@ void PosApp::openCheckout() {
 }
 
 void PosApp::markOnline() {
-    m_isOnlineMode = true;
     if (m_authStore)
-        m_authStore->setOnline(true);
+        m_authStore->backOfficeAnswered();
     emit statusChanged();
 }
 
@@ -264,14 +242,11 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void PosApp::onOnline() {
-    m_isOnlineMode = true;
     emit statusChanged();
     m_pendingSales->handleConnectionRestored();
 }
 
 void PosApp::onOffline() {
-    m_isOnlineMode = false;
-    m_authStore->setOnline(false);
     emit statusChanged();
     emit m_pendingSales->statusChanged();
     m_notifications->showToast(QStringLiteral("warning"), QStringLiteral("Offline Mode"),
@@ -283,27 +258,26 @@ void PosApp::reportStorageFailure(const QString& what) {
                                QStringLiteral("Could not save %1 on this terminal.").arg(what));
 }
 
+bool PosApp::isOnlineMode() const {
+    return !m_authStore || m_authStore->isOnline();
+}
+
 bool PosApp::isAuthenticated() const {
-    return m_authStore && m_authStore->sessionStatus() == QStringLiteral("authenticated") &&
-           m_authStore->hasToken() && !m_authStore->isLocked();
+    return m_authStore && m_authStore->isOpen();
 }
 
 bool PosApp::isLocked() const {
-    if (!m_authStore)
-        return false;
-    const QString status = m_authStore->sessionStatus();
-    return m_authStore->isLocked() || status == QStringLiteral("locked") ||
-           status == QStringLiteral("reauth_required");
+    return m_authStore && m_authStore->isLockedOut();
 }
 
 PosApp::SyncBadge PosApp::syncBadge() const {
     if (!m_authStore)
         return SyncBadge::Initializing;
-    if (m_authStore->sessionStatus() == QStringLiteral("reauth_required"))
+    if (m_authStore->state() == SessionState::ReauthRequired)
         return SyncBadge::ReauthRequired;
-    if (!m_isOnlineMode || !m_authStore->isOnline())
+    if (!m_authStore->isOnline())
         return SyncBadge::Offline;
-    if (m_authStore->syncStatus() == QStringLiteral("syncing"))
+    if (m_authStore->syncState() == SyncState::Syncing)
         return SyncBadge::Syncing;
     return SyncBadge::Online;
 }
@@ -331,7 +305,7 @@ QString PosApp::taxPercentText() {
 QString PosApp::syncButtonText() const {
     if (m_pendingSales->isSyncing())
         return QStringLiteral("Syncing...");
-    if (!m_isOnlineMode)
+    if (!isOnlineMode())
         return QStringLiteral("Offline");
     const int queued = m_pendingSales->count();
     return queued > 0 ? QStringLiteral("%1 pending").arg(queued) : QStringLiteral("Synced");

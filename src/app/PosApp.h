@@ -96,7 +96,8 @@ public:
     [[nodiscard]] Appearance* appearance() const { return m_appearance; }
     [[nodiscard]] StorageHealth* storageHealth() const { return m_storageHealth; }
 
-    [[nodiscard]] bool isOnlineMode() const { return m_isOnlineMode; }
+    // The session store owns connectivity; before it exists the network is assumed.
+    [[nodiscard]] bool isOnlineMode() const;
     [[nodiscard]] bool isAuthenticated() const;
     [[nodiscard]] bool isLocked() const;
     [[nodiscard]] QString syncStatusText() const;
@@ -132,8 +133,6 @@ signals:
     void focusBarcodeFieldRequested();
 
 private:
-    void restoreSelling(const std::optional<std::string>& staffs, const std::optional<std::string>& staff,
-                        const std::optional<std::string>& store, const std::optional<std::string>& branche);
     void restorePendingSales();
     void restoreShiftStats();
     void onOnline();
@@ -161,7 +160,6 @@ private:
     DeviceSessions* m_deviceSessions;
     Appearance* m_appearance;
     StorageHealth* m_storageHealth;
-    bool m_isOnlineMode = true;
     bool m_keysSubscribed = false;
     ReceiptPrinter* m_printer = nullptr;
     bool m_started = false;     // init has run

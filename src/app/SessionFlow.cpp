@@ -36,6 +36,21 @@ QVariantMap errorsToVariant(const Json& errors) {
     return toVariant(errors).toMap();
 }
 
+// Marks an operation as running for as long as it lives, however it ends.
+class InFlight {
+public:
+    explicit InFlight(bool& flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~InFlight() { m_flag = false; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 } // namespace
 
 SessionFlow::SessionFlow(Parts parts, QObject* parent)
@@ -169,6 +184,9 @@ void SessionFlow::submitPairingCode(const QString& typed) {
 }
 
 QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
+    if (m_pairingInFlight)
+        co_return;
+    const InFlight running(m_pairingInFlight);
     m_parts.signIn.setErrors({}, {});
     m_parts.signIn.setLoggingIn(true);
     std::string fingerPrint = m_parts.storage.read("tillora_device_id").value_or("");
@@ -257,6 +275,9 @@ void SessionFlow::submit_login() {
 }
 
 QCoro::Task<> SessionFlow::submitLoginTask() {
+    if (m_signInInFlight)
+        co_return;
+    const InFlight running(m_signInInFlight);
     SignInForm& form = m_parts.signIn;
     form.setErrors({}, {});
     form.setLoggingIn(true);

@@ -81,6 +81,9 @@ private:
     void notify(const char* kind, const char* title, const QString& message);
 
     Parts m_parts;
+    // One submission, one request: a second Enter or PIN while one is answered is ignored.
+    bool m_pairingInFlight = false;
+    bool m_signInInFlight = false;
 };
 
 } // namespace tillora

@@ -8,7 +8,8 @@
 
 namespace tillora {
 
-// The only source of time: the wall clock in ms since the Unix epoch and one-shot timers.
+// The only source of time: the wall clock in ms since the Unix epoch, a monotonic clock for
+// measuring waits (the wall clock can be set back or forward), and one-shot timers.
 // Production runs on QTimer; tests advance a virtual clock.
 class Clock {
 public:
@@ -17,6 +18,8 @@ public:
     virtual ~Clock() = default;
 
     [[nodiscard]] virtual qint64 nowMs() const = 0;
+    // Milliseconds from an arbitrary start; never goes back within a run.
+    [[nodiscard]] virtual qint64 monotonicMs() const = 0;
     // Runs `callback` once, `delayMs` from now, on the event loop's thread.
     virtual TimerId startTimer(qint64 delayMs, std::function<void()> callback) = 0;
     // Cancelling a timer that already ran or never existed does nothing.

@@ -8,13 +8,22 @@ bool ProtectedLocalStore::isCredential(const std::string& key) {
     return std::find(CredentialKeys.begin(), CredentialKeys.end(), key) != CredentialKeys.end();
 }
 
+bool ProtectedLocalStore::isSealedOnly(const std::string& key) {
+    return std::find(SealedOnlyKeys.begin(), SealedOnlyKeys.end(), key) != SealedOnlyKeys.end();
+}
+
 StoredRead ProtectedLocalStore::unseal(const std::string& key, StoredRead stored) const {
-    if (!stored.hasValue() || !isCredential(key) || stored.value.empty())
+    if (!stored.hasValue() || !isCredential(key))
         return stored;
-    // A value the vault cannot open reads as absent: the terminal then asks to pair again.
+    if (isSealedOnly(key) && !m_vault.isProtected(stored.value))
+        return {StoredRead::Status::Failed, {}};
+    if (stored.value.empty())
+        return stored;
     auto plain = m_vault.unprotect(stored.value);
     if (!plain)
-        return {StoredRead::Status::Missing, {}};
+        // A token the vault cannot open reads as absent: the terminal then asks to pair again.
+        // A sealed-only value that does not open was not sealed here: a failure, never a value.
+        return {isSealedOnly(key) ? StoredRead::Status::Failed : StoredRead::Status::Missing, {}};
     return {StoredRead::Status::Value, std::move(*plain)};
 }
 
@@ -23,7 +32,7 @@ ProtectedLocalStore::seal(const std::vector<Change>& changes) const {
     std::vector<Change> sealed;
     sealed.reserve(changes.size());
     for (const auto& [key, value] : changes) {
-        if (value && isCredential(key) && !value->empty()) {
+        if (value && isCredential(key) && (!value->empty() || isSealedOnly(key))) {
             auto protectedValue = m_vault.protect(*value);
             // Never fall back to the clear form.
             if (!protectedValue)
@@ -41,7 +50,7 @@ StoredRead ProtectedLocalStore::readChecked(const std::string& key) const {
 }
 
 bool ProtectedLocalStore::write(const std::string& key, const std::string& value) {
-    if (!isCredential(key) || value.empty())
+    if (!isCredential(key) || (value.empty() && !isSealedOnly(key)))
         return m_inner.write(key, value);
     const auto sealed = m_vault.protect(value);
     return sealed && m_inner.write(key, *sealed);

@@ -21,6 +21,9 @@ public:
 
     [[nodiscard]] std::optional<std::string> protect(const std::string& plain) override;
     [[nodiscard]] std::optional<std::string> unprotect(const std::string& stored) override;
+    [[nodiscard]] bool isProtected(const std::string& stored) const override {
+        return stored.rfind(Prefix, 0) == 0;
+    }
 
 private:
     explicit SodiumCredentialVault(const std::array<unsigned char, 32>& key)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace tillora {
@@ -11,6 +12,11 @@ SystemClock::~SystemClock() = default;
 
 qint64 SystemClock::nowMs() const {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 SystemClock::monotonicMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 Clock::TimerId SystemClock::startTimer(qint64 delayMs, std::function<void()> callback) {

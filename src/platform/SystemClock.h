@@ -18,6 +18,7 @@ public:
     SystemClock& operator=(const SystemClock&) = delete;
 
     [[nodiscard]] qint64 nowMs() const override;
+    [[nodiscard]] qint64 monotonicMs() const override;
     TimerId startTimer(qint64 delayMs, std::function<void()> callback) override;
     void cancelTimer(TimerId id) override;
 

@@ -21,6 +21,12 @@ Json readJson(const LocalStore& storage, const std::string& key) {
     return parsed ? std::move(*parsed) : Json(nullptr);
 }
 
+// The open lock names the session token it was written for: a row copied from an earlier
+// session, or from before a lock, does not open this one.
+std::string openLockRecord(const std::string& token) {
+    return "false\n" + token;
+}
+
 bool isPlainHeaderValue(const std::string& value) {
     return std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x21 && c <= 0x7E; });
 }
@@ -36,7 +42,7 @@ AuthStore::AuthStore(Ports ports, Options options, QObject* parent)
     , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl,
                ApiClient::Options{std::nullopt, [this] { return m_token; },
                                   [this](const Json&) { handleUnauthorized(); }})
-    , m_throttle(ports.storage)
+    , m_throttle(ports.storage, ports.clock)
     , m_verifierCost(options.verifierCost)
     , m_syncCallback(std::move(options.onOfflineSync))
     , m_isOnline(ports.reachability.isOnline()) {
@@ -68,12 +74,19 @@ void AuthStore::init() {
         storedAbilities && !storedAbilities->empty() ? parseJson(*storedAbilities) : std::nullopt;
     m_abilities = abilities ? std::move(*abilities) : ApiClient::defaultAbilities();
 
-    m_isLocked = m_storage.read("pos_is_locked") == std::optional<std::string>("true");
-
-    if (m_token && !m_user.is_null())
-        m_sessionStatus = m_isLocked ? QStringLiteral("locked") : QStringLiteral("authenticated");
+    // With a session stored, only a lock row that opens and belongs to this session clears the
+    // lock: a missing, planted or copied row locks the terminal.
+    const bool sessionStored = m_token && !m_user.is_null();
+    const bool open = storedLockIsOpen();
+    m_isLocked = m_token ? !open : m_storage.read("pos_is_locked") == std::optional<std::string>("true");
+    m_lockUnverified =
+        sessionStored && !open && m_storage.read("pos_is_locked") != std::optional<std::string>("true");
+    if (sessionStored)
+        m_state = m_isLocked ? SessionState::Locked : SessionState::Authenticated;
     else
-        m_sessionStatus = QStringLiteral("logged_out");
+        m_state = SessionState::LoggedOut;
+    // After the state: the application's own start-up has always replaced the user this way.
+    restoreTerminalChoices();
 
     m_isOnline = m_reachability.isOnline();
     updatesync_status();
@@ -82,34 +95,40 @@ void AuthStore::init() {
     connect(&m_reachability, &Reachability::offline, this, [this] { (void)handleNetworkChange(false); });
 }
 
-void AuthStore::setTerminalName(std::optional<std::string> name) {
-    m_terminalName = std::move(name);
-    emit pairingChanged();
+// The terminal's name, the staff list, and the chosen staff member as the user: read once here so
+// that nothing else writes them at start.
+void AuthStore::restoreTerminalChoices() {
+    m_terminalName = m_storage.read("terminal_name");
+    const Json staffs = readJson(m_storage, "staffs");
+    if (!staffs.is_null())
+        m_staffs = staffs;
+    if (m_staff.is_object())
+        m_user = m_staff;
+    if (!m_store.is_object())
+        m_store = nullptr;
+    if (!m_branche.is_object())
+        m_branche = nullptr;
+    if (!m_staff.is_object())
+        m_staff = nullptr;
 }
 
-void AuthStore::setStaffs(Json staffs) {
-    m_staffs = std::move(staffs);
-    emit choicesChanged();
+bool AuthStore::storedLockIsOpen() const {
+    return m_token && m_storage.read("pos_is_locked") == openLockRecord(*m_token);
 }
 
-void AuthStore::setStaff(Json staff) {
-    m_staff = std::move(staff);
-    emit choicesChanged();
+bool AuthStore::isOpen() const {
+    return m_state == SessionState::Authenticated && m_token && !m_isLocked;
 }
 
-void AuthStore::setUser(Json user) {
-    m_user = std::move(user);
-    emit sessionChanged();
+bool AuthStore::isLockedOut() const {
+    return m_isLocked || m_state == SessionState::Locked || m_state == SessionState::ReauthRequired;
 }
 
-void AuthStore::setBranche(Json branche) {
-    m_branche = std::move(branche);
-    emit choicesChanged();
-}
-
-void AuthStore::setStore(Json store) {
-    m_store = std::move(store);
-    emit choicesChanged();
+void AuthStore::backOfficeAnswered() {
+    if (m_isOnline)
+        return;
+    setOnline(true);
+    updatesync_status();
 }
 
 void AuthStore::setOnline(bool online) {
@@ -121,11 +140,11 @@ void AuthStore::setOnline(bool online) {
 
 void AuthStore::updatesync_status() {
     if (!m_isOnline)
-        setSyncStatus(QStringLiteral("offline"));
-    else if (m_sessionStatus == QStringLiteral("reauth_required"))
-        setSyncStatus(QStringLiteral("reauth_required"));
+        setSync(SyncState::Offline);
+    else if (m_state == SessionState::ReauthRequired)
+        setSync(SyncState::ReauthRequired);
     else
-        setSyncStatus(QStringLiteral("synced"));
+        setSync(SyncState::Synced);
 }
 
 QCoro::Task<> AuthStore::handleNetworkChange(bool online) {
@@ -138,7 +157,7 @@ QCoro::Task<> AuthStore::handleNetworkChange(bool online) {
 QCoro::Task<bool> AuthStore::verifySession() {
     if (!m_token)
         co_return false;
-    setSyncStatus(QStringLiteral("syncing"));
+    setSync(SyncState::Syncing);
     const std::optional<std::string> asked = m_token;
     const ApiResult result = co_await m_client.verify();
     // The session moved on while the answer travelled (signed out, or in again with another
@@ -148,8 +167,8 @@ QCoro::Task<bool> AuthStore::verifySession() {
         co_return false;
     }
     if ((result.success() && result.statusIs(200)) || result.statusIs("authenticated")) {
-        setSessionStatus(m_isLocked ? QStringLiteral("locked") : QStringLiteral("authenticated"));
-        setSyncStatus(QStringLiteral("synced"));
+        setState(m_isLocked ? SessionState::Locked : SessionState::Authenticated);
+        setSync(SyncState::Synced);
         if (m_syncCallback)
             m_syncCallback();
         co_return true;
@@ -158,15 +177,14 @@ QCoro::Task<bool> AuthStore::verifySession() {
         handleUnauthorized();
         co_return false;
     }
-    setSyncStatus(QStringLiteral("offline"));
+    setSync(SyncState::Offline);
     co_return true;
 }
 
 void AuthStore::handleUnauthorized() {
-    m_isLocked = true;
-    setSessionStatus(QStringLiteral("reauth_required"));
-    setSyncStatus(QStringLiteral("reauth_required"));
-    persist("pos_is_locked", "true");
+    writeLock(true);
+    setState(SessionState::ReauthRequired);
+    setSync(SyncState::ReauthRequired);
 }
 
 bool AuthStore::hasAbility(const std::string& name) const {
@@ -179,9 +197,15 @@ bool AuthStore::hasAbility(const std::string& name) const {
 }
 
 void AuthStore::lockTerminal() {
-    m_isLocked = true;
-    setSessionStatus(QStringLiteral("locked"));
-    persist("pos_is_locked", "true");
+    writeLock(true);
+    setState(SessionState::Locked);
+}
+
+void AuthStore::writeLock(bool locked) {
+    m_isLocked = locked;
+    if (!locked)
+        m_lockUnverified = false;
+    persist("pos_is_locked", locked || !m_token ? std::string("true") : openLockRecord(*m_token));
 }
 
 QCoro::Task<Json> AuthStore::logout() {
@@ -263,7 +287,10 @@ QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
 QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::string& password) {
     if (!m_isOnline)
         co_return loginOffline(email, password);
+    const quint64 signOutsBefore = m_signOuts;
     ApiResult result = co_await m_client.login(email, password, m_terminalToken);
+    if (m_signOuts != signOutsBefore)
+        co_return ApiResult::failure(0, "Signed out while signing in. Sign in again.");
     const Json& data = result.member("data");
     if (!result.success() || !data.is_object())
         co_return result;
@@ -282,6 +309,12 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     m_abilities =
         abilities != data.end() && !abilities->is_null() ? *abilities : ApiClient::defaultAbilities();
     persist("pos_auth_token", *m_token);
+    // A sign-out removed the stored pairing but kept it for this run; the back office has just
+    // accepted it again, so it is stored again and a restart finds the terminal still paired.
+    if (!m_terminalToken.empty())
+        persist("terminal_token", m_terminalToken);
+    if (m_terminalName)
+        persist("terminal_name", *m_terminalName);
     persistJson("pos_auth_user", m_user);
     persistJson("pos_auth_abilities", m_abilities);
     if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost))
@@ -291,8 +324,7 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
 }
 
 ApiResult AuthStore::loginOffline(const std::string& email, const std::string& password) {
-    const qint64 now = m_clock.nowMs();
-    if (const qint64 wait = m_throttle.waitMs(now); wait > 0) {
+    if (const qint64 wait = m_throttle.waitMs(); wait > 0) {
         const qint64 seconds = (wait + 999) / 1000;
         return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " +
                                          std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
@@ -302,13 +334,17 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
     bool accepted = false;
     if (hasCachedUser) {
         const std::string cachedEmail = userEmail->get<std::string>();
-        const auto stored = m_storage.read("pos_auth_verifier");
-        const auto verifier = stored ? parseJson(*stored) : std::nullopt;
+        const StoredRead stored = m_storage.readChecked("pos_auth_verifier");
+        // Not a wrong PIN, so not counted: the record itself is not one this terminal wrote.
+        if (stored.failed())
+            return ApiResult::failure(0, "The offline sign-in record on this terminal could not be verified. "
+                                         "Connect to the network and sign in online.");
+        const auto verifier = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
         accepted = (email.empty() || email == cachedEmail) && verifier &&
                    OfflineVerifier::matches(*verifier, cachedEmail, password);
     }
     if (!accepted) {
-        m_throttle.recordFailure(now);
+        m_throttle.recordFailure();
         return ApiResult::failure(0, "Terminal is offline. Offline unlock only available for cached user.");
     }
     openSession();
@@ -318,26 +354,28 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
 }
 
 void AuthStore::openSession() {
-    m_isLocked = false;
     m_throttle.reset();
-    persist("pos_is_locked", "false");
-    setSessionStatus(QStringLiteral("authenticated"));
+    writeLock(false);
+    setState(SessionState::Authenticated);
     updatesync_status();
 }
 
 void AuthStore::chooseBranche(Json branche) {
     persistJson("branche", branche);
-    setBranche(std::move(branche));
+    m_branche = std::move(branche);
+    emit choicesChanged();
 }
 
 void AuthStore::chooseStore(Json store) {
     persistJson("store", store);
-    setStore(std::move(store));
+    m_store = std::move(store);
+    emit choicesChanged();
 }
 
 void AuthStore::chooseStaff(Json staff) {
     persistJson("staff", staff);
-    setStaff(std::move(staff));
+    m_staff = std::move(staff);
+    emit choicesChanged();
 }
 
 namespace {
@@ -399,7 +437,9 @@ void AuthStore::clearLocalSession() {
     m_user = nullptr;
     m_abilities = Json::array();
     m_isLocked = false;
-    setSessionStatus(QStringLiteral("logged_out"));
+    m_lockUnverified = false;
+    ++m_signOuts;
+    setState(SessionState::LoggedOut);
     std::vector<LocalStore::Change> removals = StoredCatalogue::removal(m_storage);
     for (const char* key : {"pos_auth_token", "pos_auth_user", "pos_auth_abilities", "pos_is_locked",
                             "pos_auth_verifier", "terminal_token", "terminal_name"})
@@ -409,15 +449,15 @@ void AuthStore::clearLocalSession() {
     updatesync_status();
 }
 
-void AuthStore::setSessionStatus(const QString& status) {
-    m_sessionStatus = status;
+void AuthStore::setState(SessionState state) {
+    m_state = state;
     emit sessionChanged();
 }
 
-void AuthStore::setSyncStatus(const QString& status) {
-    if (m_syncStatus == status)
+void AuthStore::setSync(SyncState state) {
+    if (m_sync == state)
         return;
-    m_syncStatus = status;
+    m_sync = state;
     emit syncStatusChanged();
 }
 

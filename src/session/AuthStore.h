@@ -4,6 +4,7 @@
 #include "backoffice/Json.h"
 #include "session/OfflineSignInThrottle.h"
 #include "session/OfflineVerifier.h"
+#include "session/SessionState.h"
 
 #include <QCoroTask>
 
@@ -76,8 +77,16 @@ public:
 
     [[nodiscard]] ApiClient& client() { return m_client; }
 
-    [[nodiscard]] QString sessionStatus() const { return m_sessionStatus; }
-    [[nodiscard]] QString syncStatus() const { return m_syncStatus; }
+    [[nodiscard]] SessionState state() const { return m_state; }
+    [[nodiscard]] SyncState syncState() const { return m_sync; }
+    [[nodiscard]] QString sessionStatus() const { return statusText(m_state); }
+    [[nodiscard]] QString syncStatus() const { return statusText(m_sync); }
+    // The main screen may be used: a session, with the lock clear.
+    [[nodiscard]] bool isOpen() const;
+    // The lock screen is up: the lock flag, "locked" or "reauth_required".
+    [[nodiscard]] bool isLockedOut() const;
+    // The stored lock did not pass its check at start: the terminal started locked because of it.
+    [[nodiscard]] bool lockUnverified() const { return m_lockUnverified; }
     [[nodiscard]] bool isOnline() const { return m_isOnline; }
     [[nodiscard]] bool isLocked() const { return m_isLocked; }
     [[nodiscard]] bool hasToken() const { return m_token.has_value(); }
@@ -93,14 +102,8 @@ public:
     [[nodiscard]] const Json& store() const { return m_store; }
     [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }
 
-    // Set by the terminal application's start-up from its own keys.
-    void setTerminalName(std::optional<std::string> name);
-    void setStaffs(Json staffs);
-    void setStaff(Json staff);
-    void setUser(Json user);
-    void setBranche(Json branche);
-    void setStore(Json store);
-    void setOnline(bool online);
+    // An answer came from the back office: the network is there whatever reachability said.
+    void backOfficeAnswered();
 
     [[nodiscard]] const Json& branches() const { return m_branches; }
     // A choice counts only when the record has a name.
@@ -150,11 +153,15 @@ signals:
 
 private:
     void init();
+    void restoreTerminalChoices();
+    [[nodiscard]] bool storedLockIsOpen() const;
+    void setOnline(bool online);
+    void setState(SessionState state);
+    void setSync(SyncState state);
+    void writeLock(bool locked);
     [[nodiscard]] ApiResult loginOffline(const std::string& email, const std::string& password);
     void openSession();
     void persistJson(const std::string& key, const Json& value);
-    void setSessionStatus(const QString& status);
-    void setSyncStatus(const QString& status);
     void persist(const std::string& key, const std::string& value);
     void forget(const std::string& key);
 
@@ -179,8 +186,12 @@ private:
     std::function<void()> m_syncCallback;
 
     bool m_isOnline = true;
-    QString m_sessionStatus = QStringLiteral("logged_out");
-    QString m_syncStatus = QStringLiteral("reauth_required");
+    SessionState m_state = SessionState::LoggedOut;
+    SyncState m_sync = SyncState::ReauthRequired;
+    bool m_lockUnverified = false;
+    // Moves at every sign-out: an answer to a request sent before one is about a session that
+    // is gone.
+    quint64 m_signOuts = 0;
     std::optional<std::string> m_token;
     Json m_user; // null when none
     Json m_abilities = Json::array();

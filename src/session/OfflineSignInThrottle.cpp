@@ -1,11 +1,18 @@
 #include "OfflineSignInThrottle.h"
 
 #include "backoffice/Json.h"
+#include "platform/Clock.h"
 #include "platform/LocalStore.h"
 
 #include <algorithm>
 
 namespace tillora {
+
+OfflineSignInThrottle::OfflineSignInThrottle(LocalStore& storage, const Clock& clock)
+    : m_storage(storage)
+    , m_clock(clock) {
+    restore();
+}
 
 qint64 OfflineSignInThrottle::delayAfter(int failures) {
     if (failures < FreeAttempts)
@@ -14,41 +21,40 @@ qint64 OfflineSignInThrottle::delayAfter(int failures) {
     return std::min(MaxDelayMs, FirstDelayMs << doublings);
 }
 
-OfflineSignInThrottle::State OfflineSignInThrottle::read() const {
-    State state;
-    const auto text = m_storage.read(StorageKey);
-    if (!text)
-        return state;
-    const auto parsed = parseJson(*text);
-    if (!parsed || !parsed->is_object())
-        // Unreadable counts as throttled, not as a clean slate.
-        return State{FreeAttempts, 0};
-    const auto failures = parsed->find("failures");
-    const auto last = parsed->find("last_failure_at");
-    if (failures == parsed->end() || !failures->is_number() || last == parsed->end() || !last->is_number())
-        return State{FreeAttempts, 0};
-    state.failures = failures->get<int>();
-    state.lastFailureMs = last->get<qint64>();
-    return state;
+void OfflineSignInThrottle::restore() {
+    const StoredRead stored = m_storage.readChecked(StorageKey);
+    if (stored.status == StoredRead::Status::Missing)
+        return;
+    const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
+    const Json record = parsed && parsed->is_object() ? *parsed : Json::object();
+    const Json failures = record.value("failures", Json());
+    const Json last = record.value("last_failure_at", Json());
+    const bool readable = failures.is_number_integer() && last.is_number();
+    // Unreadable counts as throttled, not as a clean slate.
+    m_failures =
+        readable ? static_cast<int>(std::clamp<qint64>(failures.get<qint64>(), 0, 1'000'000)) : FreeAttempts;
+    const qint64 step = delayAfter(m_failures);
+    const qint64 sinceLast = readable ? m_clock.nowMs() - last.get<qint64>() : 0;
+    const qint64 remaining = std::clamp<qint64>(step - sinceLast, 0, step);
+    m_readyAtMonotonic = m_clock.monotonicMs() + remaining;
 }
 
-qint64 OfflineSignInThrottle::waitMs(qint64 nowMs) const {
-    const State state = read();
-    const qint64 until = state.lastFailureMs + delayAfter(state.failures);
-    return std::max<qint64>(0, until - nowMs);
+qint64 OfflineSignInThrottle::waitMs() const {
+    return std::max<qint64>(0, m_readyAtMonotonic - m_clock.monotonicMs());
 }
 
-void OfflineSignInThrottle::recordFailure(qint64 nowMs) {
-    State state = read();
-    state.failures += 1;
-    state.lastFailureMs = nowMs;
+void OfflineSignInThrottle::recordFailure() {
+    m_failures += 1;
+    m_readyAtMonotonic = m_clock.monotonicMs() + delayAfter(m_failures);
     Json record = Json::object();
-    record["failures"] = state.failures;
-    record["last_failure_at"] = state.lastFailureMs;
+    record["failures"] = m_failures;
+    record["last_failure_at"] = m_clock.nowMs();
     (void)m_storage.write(StorageKey, dumpJson(record));
 }
 
 void OfflineSignInThrottle::reset() {
+    m_failures = 0;
+    m_readyAtMonotonic = 0;
     (void)m_storage.remove(StorageKey);
 }
 

@@ -71,6 +71,7 @@ struct Terminal {
     explicit Terminal(const QString& baseUrl)
         : transport(caFile()) {
         storage.values["pos_auth_token"] = "tok";
+        storage.values["pos_is_locked"] = "false\ntok";
         storage.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
         storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
         storage.values["products"] =

@@ -61,6 +61,7 @@ InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
     Backend& b = *m_backend;
     if (mode == Mode::Fakes) {
         b.memory.values["pos_auth_token"] = "tok";
+        b.memory.values["pos_is_locked"] = "false\ntok";
         b.memory.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
         b.memory.values["staff"] = R"({"id":4,"name":"Ada","role":"Supervisor","email":"ada@shop.test"})";
         b.memory.values["branche"] = R"({"id":1,"name":"Main"})";

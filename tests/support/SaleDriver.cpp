@@ -28,6 +28,7 @@ namespace {
 class HurriedClock final : public Clock {
 public:
     [[nodiscard]] qint64 nowMs() const override { return m_clock.nowMs(); }
+    [[nodiscard]] qint64 monotonicMs() const override { return m_clock.monotonicMs(); }
     TimerId startTimer(qint64 delayMs, std::function<void()> callback) override {
         return m_clock.startTimer(delayMs / 100, std::move(callback));
     }

@@ -36,6 +36,7 @@ struct Till {
     }
     void signIn() {
         storage.values["pos_auth_token"] = "tok";
+        storage.values["pos_is_locked"] = "false\ntok"; // the open lock of this session
         storage.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
         storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
     }

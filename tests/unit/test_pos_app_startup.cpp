@@ -46,6 +46,7 @@ struct Terminal {
     }
     void signIn() {
         storage.values["pos_auth_token"] = "t";
+        storage.values["pos_is_locked"] = "false\nt";
         storage.values["pos_auth_user"] = R"({"email":"cashier@shop.test"})";
     }
 };

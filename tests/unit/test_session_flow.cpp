@@ -64,8 +64,7 @@ struct Session {
         storage.values["pos_auth_token"] = "tok";
         storage.values["pos_auth_user"] = Ada;
         storage.values["staff"] = Ada;
-        if (locked)
-            storage.values["pos_is_locked"] = "true";
+        storage.values["pos_is_locked"] = locked ? "true" : "false\ntok";
     }
     [[nodiscard]] QStringList toastTitles() const {
         QStringList titles;
@@ -116,7 +115,8 @@ TEST(SessionStateMachine, EventsMoveSessionAndLockAsTabled) {
              (void)s.store->verifySession();
          },
          "locked", true, "true"},
-        {"signInLiftsLock", true, [](Session& s) { s.signInOnline(); }, "authenticated", false, "false"},
+        {"signInLiftsLock", true, [](Session& s) { s.signInOnline(); }, "authenticated", false,
+         "false\nfresh"},
         {"logout", true, [](Session& s) { s.flow->logoutCurrentTerminal(); }, "logged_out", false,
          std::nullopt},
         {"pairingAnswer", false,
@@ -208,6 +208,7 @@ TEST(SessionVerification, SyncingWhileWaitingAndOfflineAfterTheTimeOut) {
 TEST(SessionVerification, NetworkReturnVerifiesOnlyWithAToken) {
     Session s;
     s.storage.values["pos_auth_token"] = "tok"; // a token without a stored user
+    s.storage.values["pos_is_locked"] = "false\ntok";
     s.start();
     EXPECT_EQ(s.store->sessionStatus(), "logged_out");
     s.transport.answer(200);
@@ -215,6 +216,14 @@ TEST(SessionVerification, NetworkReturnVerifiesOnlyWithAToken) {
     s.reachability.goOnline();
     EXPECT_EQ(s.sentPaths(), std::vector<std::string>{"/api/auth/verify"});
     EXPECT_EQ(s.store->sessionStatus(), "authenticated");
+
+    Session stripped; // user and lock rows deleted to get past the lock
+    stripped.storage.values["pos_auth_token"] = "tok";
+    stripped.start();
+    stripped.transport.answer(200);
+    stripped.reachability.goOffline();
+    stripped.reachability.goOnline();
+    EXPECT_EQ(stripped.store->sessionStatus(), "locked");
 
     Session none;
     none.start();
@@ -278,7 +287,6 @@ TEST(SessionDevices, ListFallbackAndRevocation) {
     s.storeSession();
     s.storage.values["terminal_name"] = "Till 1";
     s.start();
-    s.store->setTerminalName(std::string("Till 1"));
     s.transport.answer(200,
                        R"({"data":[{"id":5,"device_name":"A"},{"token_id":"t-9","name":"B"},{"id":7}]})");
     s.flow->openDevicesModal();
@@ -487,7 +495,7 @@ TEST(SignIn, OutcomesReportedAsTheCashierSeesThem) {
                 << "the chosen staff member";
             EXPECT_TRUE(s.form->password().isEmpty());
             EXPECT_EQ(s.storage.values["pos_auth_token"], "s1");
-            EXPECT_EQ(s.storage.values["pos_is_locked"], "false");
+            EXPECT_EQ(s.storage.values["pos_is_locked"], "false\ns1") << "open for this session only";
             EXPECT_TRUE(s.storage.values.contains("pos_auth_verifier"));
             EXPECT_EQ(s.storage.values["pos_auth_verifier"].find("4321"), std::string::npos);
         } else {
@@ -596,7 +604,6 @@ TEST(Activation, ButtonStaysReachableWhileTheNextChoiceHasNoList) {
     s.storage.values["staffs"] =
         R"([{"id":1,"name":"Ada","email":"ada@shop.test"}])"; // restored; branches are not
     s.start();
-    s.store->setStaffs(Json::parse(s.storage.values["staffs"]));
     EXPECT_TRUE(s.store->showActivationButton()) << "no branch list after a restart";
 
     s.transport.answer(200, R"({"success":true,"status":"active","branches":[{"id":1,"name":"Lekki"}],
@@ -670,10 +677,129 @@ TEST(Activation, SectionPartsFollowTheChoicesMade) {
         if (c.staffs)
             s.storage.values["staffs"] = c.staffs;
         s.start();
-        if (c.staffs)
-            s.store->setStaffs(Json::parse(c.staffs));
         const std::array<bool, 4> shown{s.store->showBranchList(), s.store->showStoreList(),
                                         s.store->showStaffPanel(), s.store->showPinPad()};
         EXPECT_EQ(shown, c.shown) << c.name;
     }
+}
+
+// Two submissions while the first is being answered, and answers that arrive after the session
+// moved on: one request each, and the state the cashier left is the state that stays.
+TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Session&)> act; // submits, then releases the held answer (if any)
+        std::size_t requests;
+        const char* status;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"pairingCodeEnteredTwice",
+         [](Session& s) {
+             const auto held = s.transport.answerLater(200, R"({"success":true,"key":"term-abc"})");
+             s.flow->submitPairingCode(QStringLiteral("PAIR-1"));
+             s.flow->submitPairingCode(QStringLiteral("PAIR-1"));
+             held->cancel();
+         },
+         1, "logged_out", true},
+        {"pinEnteredTwice",
+         [](Session& s) {
+             const auto held = s.transport.answerLater(
+                 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"fresh"}})");
+             s.transport.answer(401, R"({"message":"bad"})"); // what a second login would get
+             s.store->chooseStaff(Json::parse(Ada));
+             for (const char* pin : {"1234", "9999"})
+                 for (const QChar digit : QString::fromLatin1(pin))
+                     s.flow->pin_input(QString(digit));
+             s.flow->verifyPin();
+             held->cancel();
+         },
+         1, "authenticated", true},
+        {"signInAnsweredAfterSignOut",
+         [](Session& s) {
+             const auto held = s.transport.answerLater(
+                 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"late"}})");
+             s.store->chooseStaff(Json::parse(Ada));
+             for (const QChar digit : QStringLiteral("1234"))
+                 s.flow->pin_input(QString(digit));
+             s.reachability.goOffline(); // sign-out sends nothing offline
+             s.flow->logoutCurrentTerminal();
+             held->cancel();
+         },
+         1, "logged_out", true},
+        {"signInAnsweredAfterALock",
+         [](Session& s) {
+             const auto held = s.transport.answerLater(
+                 200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"fresh"}})");
+             s.store->chooseStaff(Json::parse(Ada));
+             for (const QChar digit : QStringLiteral("1234"))
+                 s.flow->pin_input(QString(digit));
+             s.flow->lockTerminal();
+             held->cancel(); // the PIN was right: the sign-in opens the session it was asked for
+         },
+         1, "authenticated", true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        if (std::string(c.name) != "pairingCodeEnteredTwice")
+            s.storage.values["terminal_token"] = "term-1";
+        s.start();
+        c.act(s);
+        EXPECT_EQ(s.transport.requests.size(), c.requests) << c.name;
+        EXPECT_EQ(s.store->sessionStatus(), c.status) << c.name;
+        EXPECT_EQ(s.store->isPaired(), c.paired) << c.name;
+        EXPECT_FALSE(s.form->isLoggingIn()) << c.name;
+        if (std::string(c.status) == "logged_out") {
+            EXPECT_FALSE(s.store->hasToken()) << c.name;
+        }
+    }
+}
+
+TEST(SessionRestart, SignOutThenSignInAgainSurvivesARestart) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.storage.values["terminal_name"] = "Counter 2";
+    s.start();
+    s.signInOnline();
+    s.flow->logoutCurrentTerminal();
+    EXPECT_FALSE(s.storage.values.contains("terminal_token")) << "sign-out forgets the stored pairing";
+    s.signInOnline();
+    ASSERT_EQ(s.store->sessionStatus(), "authenticated");
+
+    s.start(); // the same files, a new run
+    EXPECT_TRUE(s.store->isPaired());
+    EXPECT_EQ(s.store->terminalName(), std::optional<std::string>("Counter 2"));
+    EXPECT_EQ(s.store->sessionStatus(), "authenticated");
+    EXPECT_FALSE(s.store->isLocked());
+}
+
+TEST(OfflineSignIn, WaitsRunOnTheMonotonicClockWhateverTheWallClockDoes) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.start();
+    s.signInOnline("1234");
+    s.reachability.goOffline();
+    const auto attempt = [&s](const char* pin) {
+        auto outcome = start(s.store->login("ada@shop.test", pin));
+        return outcome->value->message();
+    };
+    for (int i = 0; i < 5; ++i)
+        (void)attempt("0000");
+    s.clock.stepWallClock(-86'400'000); // set back a day
+    EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.");
+    s.clock.advance(30'000);
+    EXPECT_EQ(attempt("1234"), "") << "the right PIN after the wait, the wall clock notwithstanding";
+
+    for (int i = 0; i < 5; ++i)
+        (void)attempt("0000");
+    s.clock.stepWallClock(86'400'000 * 2); // and forward two days: the wait still runs its course
+    EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.");
+
+    // Across a restart only the wall clock is left; set back, it cannot make the wait longer
+    // than the step reached.
+    s.clock.stepWallClock(-86'400'000 * 3);
+    s.start();
+    EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.");
+    s.clock.advance(30'000);
+    EXPECT_EQ(attempt("1234"), "");
 }
