@@ -12,8 +12,9 @@ apt_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia qml6-module-qttest
   qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qtquick-shapes xvfb
-  qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libzxing-dev libssl-dev libicu-dev locales
+  qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev qtkeychain-qt6-dev libzxing-dev libssl-dev libicu-dev locales
   libgtest-dev libgmock-dev libbenchmark-dev
+  dbus gnome-keyring
   fonts-jetbrains-mono fonts-noto-color-emoji poppler-utils
 )
 # The machine's own Node.js may bring npm with it; Debian's only when there is none.

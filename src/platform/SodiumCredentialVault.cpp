@@ -13,7 +13,8 @@
 namespace tillora {
 namespace {
 
-using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+using Key = SodiumCredentialVault::Key;
+static_assert(std::tuple_size_v<Key> == crypto_secretbox_KEYBYTES);
 
 bool readKey(const std::filesystem::path& file, Key& key) {
     std::ifstream in(file, std::ios::binary);
@@ -49,9 +50,21 @@ std::filesystem::path unusedDamagedName(const std::filesystem::path& keyFile) {
 std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::filesystem::path& keyFile,
                                                                    std::string& error,
                                                                    std::filesystem::path* setAside) {
+    const auto key = keyFromFile(keyFile, error, setAside);
+    return key ? withKey(*key) : nullptr;
+}
+
+std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::withKey(const Key& key) {
+    if (sodium_init() < 0)
+        return nullptr;
+    return std::unique_ptr<SodiumCredentialVault>(new SodiumCredentialVault(key));
+}
+
+std::optional<Key> SodiumCredentialVault::keyFromFile(const std::filesystem::path& keyFile,
+                                                      std::string& error, std::filesystem::path* setAside) {
     if (sodium_init() < 0) {
         error = "libsodium could not be initialised";
-        return nullptr;
+        return std::nullopt;
     }
     Key key{};
     std::error_code ec;
@@ -60,7 +73,7 @@ std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::fi
         std::filesystem::rename(keyFile, aside, ec);
         if (ec) {
             error = "cannot set aside the damaged credential key file " + keyFile.string();
-            return nullptr;
+            return std::nullopt;
         }
         if (setAside)
             *setAside = aside;
@@ -69,13 +82,13 @@ std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::fi
         randombytes_buf(key.data(), key.size());
         if (!writeKey(keyFile, key)) {
             error = "cannot write the credential key file " + keyFile.string();
-            return nullptr;
+            return std::nullopt;
         }
     } else if (!readKey(keyFile, key)) {
         error = "cannot read the credential key file " + keyFile.string();
-        return nullptr;
+        return std::nullopt;
     }
-    return std::unique_ptr<SodiumCredentialVault>(new SodiumCredentialVault(key));
+    return key;
 }
 
 std::optional<std::string> SodiumCredentialVault::protect(const std::string& plain) {

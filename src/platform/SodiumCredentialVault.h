@@ -5,19 +5,28 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace tillora {
 
-// libsodium secretbox under a random per-user key kept in a 0600 file beside the database.
+// libsodium secretbox under a random per-user key, kept in the desktop's secret store or, where
+// none answers, in a 0600 file beside the database (see VaultKeySource).
 class SodiumCredentialVault final : public CredentialVault {
 public:
     static constexpr const char* Prefix = "tv1:";
+    using Key = std::array<unsigned char, 32>;
 
     // Reads the key file, or creates it. A damaged key file is set aside (under a name no earlier
     // damage used, given in `setAside`) and a new key made; values protected with the old key then
     // read as missing.
     [[nodiscard]] static std::unique_ptr<SodiumCredentialVault>
     open(const std::filesystem::path& keyFile, std::string& error, std::filesystem::path* setAside = nullptr);
+
+    // The key of `keyFile`, made and written there when the file is missing.
+    [[nodiscard]] static std::optional<Key> keyFromFile(const std::filesystem::path& keyFile,
+                                                        std::string& error,
+                                                        std::filesystem::path* setAside = nullptr);
+    [[nodiscard]] static std::unique_ptr<SodiumCredentialVault> withKey(const Key& key);
 
     [[nodiscard]] std::optional<std::string> protect(const std::string& plain) override;
     [[nodiscard]] std::optional<std::string> unprotect(const std::string& stored) override;
@@ -26,9 +35,9 @@ public:
     }
 
 private:
-    explicit SodiumCredentialVault(const std::array<unsigned char, 32>& key)
+    explicit SodiumCredentialVault(const Key& key)
         : m_key(key) {}
-    std::array<unsigned char, 32> m_key;
+    Key m_key;
 };
 
 } // namespace tillora

@@ -61,7 +61,7 @@ class AuthStore : public QObject {
 public:
     struct Options {
         std::function<void()> onOfflineSync;
-        OfflineVerifier::Cost verifierCost = OfflineVerifier::interactiveCost();
+        OfflineVerifier::Cost verifierCost = OfflineVerifier::unlockCost();
     };
 
     struct Ports {

@@ -12,8 +12,8 @@ std::string boundSecret(const std::string& email, const std::string& password) {
 
 } // namespace
 
-OfflineVerifier::Cost OfflineVerifier::interactiveCost() {
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+OfflineVerifier::Cost OfflineVerifier::unlockCost() {
+    return {3, std::size_t{128} << 20};
 }
 
 std::optional<Json> OfflineVerifier::make(const std::string& email, const std::string& password, Cost cost) {

@@ -16,8 +16,9 @@ public:
         unsigned long long opsLimit;
         std::size_t memLimit;
     };
-    // libsodium's interactive limits: about a tenth of a second per check here.
-    [[nodiscard]] static Cost interactiveCost();
+    // As dear as a cashier's unlock allows: about 0.4 s and 128 MiB per check on a 2-core
+    // terminal (bench_session), so trying all 10,000 PINs takes about an hour of one core.
+    [[nodiscard]] static Cost unlockCost();
 
     [[nodiscard]] static std::optional<Json> make(const std::string& email, const std::string& password,
                                                   Cost cost);

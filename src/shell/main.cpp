@@ -4,6 +4,7 @@
 #include "platform/ProtectedLocalStore.h"
 #include "platform/QtCameraSource.h"
 #include "platform/QtHttpTransport.h"
+#include "platform/QtKeychainSecretStore.h"
 #include "platform/QtReachability.h"
 #include "platform/QtReceiptPrinter.h"
 #include "platform/QtTonePlayer.h"
@@ -11,6 +12,7 @@
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
+#include "platform/VaultKeySource.h"
 #include "platform/ZXingDecoding.h"
 
 #include <QApplication>
@@ -85,10 +87,20 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "The local store could not be read and was set aside as %s\n",
                      opened.setAside.string().c_str());
     std::string vaultError;
-    std::filesystem::path damagedKey;
-    auto vault = tillora::SodiumCredentialVault::open(dataDir / "credentials.key", vaultError, &damagedKey);
-    if (!vault)
+    tillora::QtKeychainSecretStore secrets(QGuiApplication::applicationName());
+    const auto vaultKey = tillora::obtainVaultKey(&secrets, "credential-key " + dataDir.string(),
+                                                  dataDir / "credentials.key", vaultError);
+    if (!vaultKey)
         throw std::runtime_error(vaultError);
+    if (vaultKey->place == tillora::VaultKey::Place::SecretStore)
+        std::fprintf(stderr, "Credential key: in the desktop's secret store\n");
+    else
+        std::fprintf(stderr, "Credential key: in %s (%s)\n", (dataDir / "credentials.key").string().c_str(),
+                     vaultKey->why.c_str());
+    const std::filesystem::path damagedKey = vaultKey->setAside;
+    auto vault = tillora::SodiumCredentialVault::withKey(vaultKey->key);
+    if (!vault)
+        throw std::runtime_error("libsodium could not be initialised");
     tillora::ProtectedLocalStore storage(*opened.store, *vault);
     tillora::SystemClock clock;
     tillora::SystemRandom random;

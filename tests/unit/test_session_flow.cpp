@@ -586,12 +586,12 @@ TEST(OfflineSignIn, RepeatedFailuresWaitLongerAndASuccessResets) {
     EXPECT_EQ(OfflineSignInThrottle::delayAfter(500), 300'000);
 }
 
-TEST(OfflineVerifierCost, ProductionVerifierIsArgon2idAtInteractiveCost) {
-    const auto verifier = OfflineVerifier::make("ada@shop.test", "1234", OfflineVerifier::interactiveCost());
+TEST(OfflineVerifierCost, ProductionVerifierIsArgon2idAtUnlockCost) {
+    const auto verifier = OfflineVerifier::make("ada@shop.test", "1234", OfflineVerifier::unlockCost());
     ASSERT_TRUE(verifier);
     const std::string hash = (*verifier)["hash"].get<std::string>();
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
-    EXPECT_NE(hash.find("m=65536,t=2"), std::string::npos) << hash;
+    EXPECT_NE(hash.find("m=131072,t=3"), std::string::npos) << hash;
     EXPECT_TRUE(OfflineVerifier::matches(*verifier, "ada@shop.test", "1234"));
     Json moved = *verifier;
     moved["email"] = "mallory@shop.test";
