@@ -140,6 +140,7 @@ void PosApp::init() {
     connect(m_authStore.get(), &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
     connect(m_authStore.get(), &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
+    m_activationSteps = std::make_unique<ActivationSteps>(*m_authStore);
     m_session = std::make_unique<SessionFlow>(
         SessionFlow::Parts{*m_authStore, *m_signIn, *m_deviceSessions, *m_notifications, m_ports.tones,
                            m_ports.clock, m_ports.storage, m_ports.random, [this] { load_stock(); },

@@ -12,6 +12,7 @@
 #include "selling/Checkout.h"
 #include "selling/PendingSales.h"
 #include "selling/SaleSender.h"
+#include "session/ActivationSteps.h"
 #include "session/AuthStore.h"
 #include "session/DeviceSessions.h"
 #include "session/SignInForm.h"
@@ -40,6 +41,7 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(QVariantMap config READ config CONSTANT)
     Q_PROPERTY(tillora::AuthStore* authStore READ authStore NOTIFY authStoreChanged)
     Q_PROPERTY(tillora::SessionFlow* session READ session NOTIFY authStoreChanged)
+    Q_PROPERTY(tillora::ActivationSteps* activationSteps READ activationSteps NOTIFY authStoreChanged)
     Q_PROPERTY(tillora::Catalog* catalog READ catalog CONSTANT)
     Q_PROPERTY(tillora::Baskets* baskets READ baskets CONSTANT)
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
@@ -83,6 +85,7 @@ public:
     // The tax rate as a whole percentage: "0" for Tax (0%).
     [[nodiscard]] static QString taxPercentText();
     [[nodiscard]] AuthStore* authStore() const { return m_authStore.get(); }
+    [[nodiscard]] ActivationSteps* activationSteps() const { return m_activationSteps.get(); }
     [[nodiscard]] SessionFlow* session() const { return m_session.get(); }
     [[nodiscard]] Catalog* catalog() const { return m_catalog; }
     [[nodiscard]] Baskets* baskets() const { return m_baskets; }
@@ -147,6 +150,7 @@ private:
 
     Ports m_ports;
     std::unique_ptr<AuthStore> m_authStore;
+    std::unique_ptr<ActivationSteps> m_activationSteps;
     std::unique_ptr<SessionFlow> m_session;
     SaleSender m_sender;
     Notifications* m_notifications;

@@ -308,17 +308,23 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     const auto abilities = data.find("abilities");
     m_abilities =
         abilities != data.end() && !abilities->is_null() ? *abilities : ApiClient::defaultAbilities();
-    persist("pos_auth_token", *m_token);
+    // One write, so that a power cut mid sign-in leaves the old session or the new one whole.
+    std::vector<LocalStore::Change> session = {
+        {"pos_auth_token", *m_token},
+        {"pos_auth_user", dumpJson(m_user)},
+        {"pos_auth_abilities", dumpJson(m_abilities)},
+        {"pos_is_locked", openLockRecord(*m_token)},
+    };
     // A sign-out removed the stored pairing but kept it for this run; the back office has just
     // accepted it again, so it is stored again and a restart finds the terminal still paired.
     if (!m_terminalToken.empty())
-        persist("terminal_token", m_terminalToken);
+        session.emplace_back("terminal_token", m_terminalToken);
     if (m_terminalName)
-        persist("terminal_name", *m_terminalName);
-    persistJson("pos_auth_user", m_user);
-    persistJson("pos_auth_abilities", m_abilities);
+        session.emplace_back("terminal_name", *m_terminalName);
     if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost))
-        persistJson("pos_auth_verifier", *verifier);
+        session.emplace_back("pos_auth_verifier", dumpJson(*verifier));
+    if (!m_storage.writeAll(session))
+        emit storageFailed(QStringLiteral("the sign-in"));
     openSession();
     co_return result;
 }
@@ -376,56 +382,6 @@ void AuthStore::chooseStaff(Json staff) {
     persistJson("staff", staff);
     m_staff = std::move(staff);
     emit choicesChanged();
-}
-
-namespace {
-bool named(const Json& record) {
-    if (!record.is_object())
-        return false;
-    const auto name = record.find("name");
-    return name != record.end() && name->is_string() && !name->get<std::string>().empty();
-}
-bool emptyList(const Json& list) {
-    return !list.is_array() || list.empty();
-}
-} // namespace
-
-bool AuthStore::brancheChosen() const {
-    return named(m_branche);
-}
-bool AuthStore::storeChosen() const {
-    return named(m_store);
-}
-bool AuthStore::staffChosen() const {
-    return named(m_staff);
-}
-
-bool AuthStore::showActivationButton() const {
-    if (emptyList(m_branches) && emptyList(m_stores) && emptyList(m_staffs))
-        return true;
-    if (!brancheChosen())
-        return emptyList(m_branches);
-    if (!storeChosen())
-        return emptyList(m_stores);
-    if (!staffChosen())
-        return emptyList(m_staffs);
-    return false;
-}
-
-bool AuthStore::showBranchList() const {
-    return !brancheChosen();
-}
-
-bool AuthStore::showStoreList() const {
-    return brancheChosen() && !storeChosen();
-}
-
-bool AuthStore::showStaffPanel() const {
-    return !emptyList(m_staffs) && storeChosen() && !staffChosen();
-}
-
-bool AuthStore::showPinPad() const {
-    return brancheChosen() && storeChosen() && staffChosen();
 }
 
 void AuthStore::persistJson(const std::string& key, const Json& value) {

@@ -46,14 +46,6 @@ class AuthStore : public QObject {
     Q_PROPERTY(QVariant staff READ staffVariant NOTIFY choicesChanged)
     Q_PROPERTY(QVariant branche READ brancheVariant NOTIFY choicesChanged)
     Q_PROPERTY(QVariant store READ storeVariant NOTIFY choicesChanged)
-    Q_PROPERTY(bool brancheChosen READ brancheChosen NOTIFY choicesChanged)
-    Q_PROPERTY(bool storeChosen READ storeChosen NOTIFY choicesChanged)
-    Q_PROPERTY(bool staffChosen READ staffChosen NOTIFY choicesChanged)
-    Q_PROPERTY(bool showActivationButton READ showActivationButton NOTIFY choicesChanged)
-    Q_PROPERTY(bool showBranchList READ showBranchList NOTIFY choicesChanged)
-    Q_PROPERTY(bool showStoreList READ showStoreList NOTIFY choicesChanged)
-    Q_PROPERTY(bool showStaffPanel READ showStaffPanel NOTIFY choicesChanged)
-    Q_PROPERTY(bool showPinPad READ showPinPad NOTIFY choicesChanged)
     Q_PROPERTY(QString deviceName READ deviceName NOTIFY pairingChanged)
     // No operation raises it: a lock is lifted only by the PIN sign-in.
     Q_PROPERTY(bool is_activated READ isActivated CONSTANT)
@@ -106,18 +98,6 @@ public:
     void backOfficeAnswered();
 
     [[nodiscard]] const Json& branches() const { return m_branches; }
-    // A choice counts only when the record has a name.
-    [[nodiscard]] bool brancheChosen() const;
-    [[nodiscard]] bool storeChosen() const;
-    [[nodiscard]] bool staffChosen() const;
-    // Offered while all three lists are empty, and also while the list the next choice needs is
-    // empty (branches and shops are not stored, so a restart mid set-up would strand the terminal).
-    [[nodiscard]] bool showActivationButton() const;
-    // Which part of the activation section the overlay shows; each stands on its own.
-    [[nodiscard]] bool showBranchList() const;
-    [[nodiscard]] bool showStoreList() const;
-    [[nodiscard]] bool showStaffPanel() const;
-    [[nodiscard]] bool showPinPad() const;
     [[nodiscard]] bool isActivated() const { return false; }
     [[nodiscard]] const Json& stores() const { return m_stores; }
 

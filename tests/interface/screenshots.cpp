@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         ok &= waitFor([&] { return app.authStore()->isPaired(); });
         ok &= shot.save(folder, "02-paired-activate");
         app.session()->activate_and_load_data();
-        ok &= waitFor([&] { return !app.authStore()->showActivationButton(); });
+        ok &= waitFor([&] { return !app.activationSteps()->showActivationButton(); });
         ok &= shot.save(folder, "03-choose-branch");
         app.session()->set_device_branche(0);
         app.session()->set_device_store(0);

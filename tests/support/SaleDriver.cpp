@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         app.session()->set_device_store(0);
         app.session()->set_device_user(0);
     }
-    if (!auth.hasToken()) {
+    // A run killed mid sign-in starts locked, as a terminal after a power cut does.
+    if (!app.sessionIsOpen()) {
         app.signIn()->setEmail(QStringLiteral("ada@tillora.test"));
         app.signIn()->setPassword(QStringLiteral("1234"));
         QCoro::waitFor(app.session()->submitLoginTask());

@@ -1,5 +1,6 @@
 #include "app/Notifications.h"
 #include "app/SessionFlow.h"
+#include "session/ActivationSteps.h"
 #include "session/AuthStore.h"
 #include "session/DeviceSessions.h"
 #include "session/OfflineVerifier.h"
@@ -45,6 +46,7 @@ struct Session {
     std::unique_ptr<DeviceSessions> devices;
     std::unique_ptr<Notifications> notifications;
     std::unique_ptr<SessionFlow> flow;
+    std::unique_ptr<ActivationSteps> steps;
 
     void start() {
         AuthStore::Options options;
@@ -59,6 +61,7 @@ struct Session {
         flow = std::make_unique<SessionFlow>(
             SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock, storage, random,
                                [this] { ++catalogueReloads; }, [this] { ++pairingScans; }});
+        steps = std::make_unique<ActivationSteps>(*store);
     }
     void storeSession(bool locked = false) {
         storage.values["pos_auth_token"] = "tok";
@@ -604,21 +607,21 @@ TEST(Activation, ButtonStaysReachableWhileTheNextChoiceHasNoList) {
     s.storage.values["staffs"] =
         R"([{"id":1,"name":"Ada","email":"ada@shop.test"}])"; // restored; branches are not
     s.start();
-    EXPECT_TRUE(s.store->showActivationButton()) << "no branch list after a restart";
+    EXPECT_TRUE(s.steps->showActivationButton()) << "no branch list after a restart";
 
     s.transport.answer(200, R"({"success":true,"status":"active","branches":[{"id":1,"name":"Lekki"}],
         "stores":[{"id":2,"name":"Main"}],"staffs":[{"id":1,"name":"Ada"}]})");
     s.flow->activate_and_load_data();
-    EXPECT_FALSE(s.store->showActivationButton());
+    EXPECT_FALSE(s.steps->showActivationButton());
     s.flow->set_device_branche(0);
     s.flow->set_device_store(0);
-    EXPECT_FALSE(s.store->showActivationButton());
+    EXPECT_FALSE(s.steps->showActivationButton());
     s.flow->set_device_user(0);
-    EXPECT_TRUE(s.store->staffChosen());
-    EXPECT_FALSE(s.store->showActivationButton());
+    EXPECT_TRUE(s.steps->staffChosen());
+    EXPECT_FALSE(s.steps->showActivationButton());
 
     s.flow->set_device_branche(Json::parse(R"({"id":9})"));
-    EXPECT_FALSE(s.store->brancheChosen()) << "a record without a name is not a choice";
+    EXPECT_FALSE(s.steps->brancheChosen()) << "a record without a name is not a choice";
 }
 
 // The activation section's parts each follow their own condition, so several can show at once.
@@ -677,8 +680,8 @@ TEST(Activation, SectionPartsFollowTheChoicesMade) {
         if (c.staffs)
             s.storage.values["staffs"] = c.staffs;
         s.start();
-        const std::array<bool, 4> shown{s.store->showBranchList(), s.store->showStoreList(),
-                                        s.store->showStaffPanel(), s.store->showPinPad()};
+        const std::array<bool, 4> shown{s.steps->showBranchList(), s.steps->showStoreList(),
+                                        s.steps->showStaffPanel(), s.steps->showPinPad()};
         EXPECT_EQ(shown, c.shown) << c.name;
     }
 }

@@ -8,6 +8,7 @@ Item {
     id: overlay
     property QtObject cameraDevice: null
     readonly property var auth: PosApp.authStore
+    readonly property var steps: PosApp.activationSteps
     readonly property var signIn: PosApp.signIn
     readonly property var passwordErrors: signIn.loginErrors.password
     readonly property string passwordError: passwordErrors && passwordErrors.length > 0 ? passwordErrors[0] : ""
@@ -141,7 +142,7 @@ Item {
 
                     ListView {
                         objectName: "branchList"
-                        visible: overlay.auth.showBranchList
+                        visible: overlay.steps.showBranchList
                         width: parent.width
                         height: Math.min(128, contentHeight)
                         clip: true; spacing: 8
@@ -157,7 +158,7 @@ Item {
                     }
                     ListView {
                         objectName: "storeList"
-                        visible: overlay.auth.showStoreList
+                        visible: overlay.steps.showStoreList
                         width: parent.width
                         height: Math.min(128, contentHeight)
                         clip: true; spacing: 8
@@ -173,7 +174,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "staffPanel"
-                        visible: overlay.auth.showStaffPanel
+                        visible: overlay.steps.showStaffPanel
                         width: parent.width
                         radius: 12
                         color: Theme.alpha(Theme.surface, 0.5)
@@ -204,14 +205,14 @@ Item {
                     Loader {
                         objectName: "pinPadLoader"
                         width: parent.width
-                        active: overlay.auth.showPinPad
+                        active: overlay.steps.showPinPad
                         visible: active
                         sourceComponent: PinPad {}
                     }
                     Text { visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
                     GradientButton {
                         objectName: "activateButton"
-                        visible: overlay.auth.showActivationButton
+                        visible: overlay.steps.showActivationButton
                         width: parent.width
                         text: "Activate and Load Data"
                         busy: overlay.signIn.isLoggingIn

@@ -1,0 +1,70 @@
+#include "ActivationSteps.h"
+
+#include "AuthStore.h"
+
+namespace tillora {
+namespace {
+
+bool named(const Json& record) {
+    if (!record.is_object())
+        return false;
+    const auto name = record.find("name");
+    return name != record.end() && name->is_string() && !name->get<std::string>().empty();
+}
+
+bool emptyList(const Json& list) {
+    return !list.is_array() || list.empty();
+}
+
+} // namespace
+
+ActivationSteps::ActivationSteps(const AuthStore& session, QObject* parent)
+    : QObject(parent)
+    , m_session(session) {
+    connect(&session, &AuthStore::choicesChanged, this, &ActivationSteps::changed);
+}
+
+bool ActivationSteps::brancheChosen() const {
+    return named(m_session.branche());
+}
+
+bool ActivationSteps::storeChosen() const {
+    return named(m_session.store());
+}
+
+bool ActivationSteps::staffChosen() const {
+    return named(m_session.staff());
+}
+
+bool ActivationSteps::showActivationButton() const {
+    const Json& branches = m_session.branches();
+    const Json& stores = m_session.stores();
+    const Json& staffs = m_session.staffs();
+    if (emptyList(branches) && emptyList(stores) && emptyList(staffs))
+        return true;
+    if (!brancheChosen())
+        return emptyList(branches);
+    if (!storeChosen())
+        return emptyList(stores);
+    if (!staffChosen())
+        return emptyList(staffs);
+    return false;
+}
+
+bool ActivationSteps::showBranchList() const {
+    return !brancheChosen();
+}
+
+bool ActivationSteps::showStoreList() const {
+    return brancheChosen() && !storeChosen();
+}
+
+bool ActivationSteps::showStaffPanel() const {
+    return !emptyList(m_session.staffs()) && storeChosen() && !staffChosen();
+}
+
+bool ActivationSteps::showPinPad() const {
+    return brancheChosen() && storeChosen() && staffChosen();
+}
+
+} // namespace tillora
