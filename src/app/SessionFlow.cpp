@@ -202,6 +202,9 @@ void SessionFlow::activate_and_load_data() {
 }
 
 QCoro::Task<> SessionFlow::activateTask() {
+    if (m_activationInFlight)
+        co_return;
+    const InFlight running(m_activationInFlight);
     (void)co_await m_parts.authStore.activate_and_load_data();
     if (m_parts.reloadCatalogue)
         m_parts.reloadCatalogue();

@@ -83,6 +83,7 @@ private:
     Parts m_parts;
     // One submission, one request: a second Enter or PIN while one is answered is ignored.
     bool m_pairingInFlight = false;
+    bool m_activationInFlight = false;
     bool m_signInInFlight = false;
 };
 

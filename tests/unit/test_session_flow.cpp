@@ -705,6 +705,14 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
              held->cancel();
          },
          1, "logged_out", true},
+        {"activateClickedTwice",
+         [](Session& s) {
+             const auto held = s.transport.answerLater(200, R"({"success":true,"status":"active"})");
+             s.flow->activate_and_load_data();
+             s.flow->activate_and_load_data();
+             held->cancel();
+         },
+         1, "logged_out", true},
         {"pinEnteredTwice",
          [](Session& s) {
              const auto held = s.transport.answerLater(
