@@ -77,10 +77,11 @@ void AuthStore::init() {
     // With a session stored, only a lock row that opens and belongs to this session clears the
     // lock: a missing, planted or copied row locks the terminal.
     const bool sessionStored = m_token && !m_user.is_null();
-    const bool open = storedLockIsOpen();
-    m_isLocked = m_token ? !open : m_storage.read("pos_is_locked") == std::optional<std::string>("true");
-    m_lockUnverified =
-        sessionStored && !open && m_storage.read("pos_is_locked") != std::optional<std::string>("true");
+    const auto lockRow = m_storage.read("pos_is_locked");
+    const bool closedRow = lockRow == std::optional<std::string>("true");
+    const bool open = m_token && lockRow == openLockRecord(*m_token);
+    m_isLocked = m_token ? !open : closedRow;
+    m_lockUnverified = sessionStored && !open && !closedRow;
     if (sessionStored)
         m_state = m_isLocked ? SessionState::Locked : SessionState::Authenticated;
     else
@@ -110,10 +111,6 @@ void AuthStore::restoreTerminalChoices() {
         m_branche = nullptr;
     if (!m_staff.is_object())
         m_staff = nullptr;
-}
-
-bool AuthStore::storedLockIsOpen() const {
-    return m_token && m_storage.read("pos_is_locked") == openLockRecord(*m_token);
 }
 
 bool AuthStore::isOpen() const {

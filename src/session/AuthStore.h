@@ -134,7 +134,6 @@ signals:
 private:
     void init();
     void restoreTerminalChoices();
-    [[nodiscard]] bool storedLockIsOpen() const;
     void setOnline(bool online);
     void setState(SessionState state);
     void setSync(SyncState state);

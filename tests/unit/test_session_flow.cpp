@@ -85,6 +85,9 @@ struct Session {
         transport.answer(
             200, R"({"data":{"user":{"id":1,"email":"ada@shop.test"},"token":"fresh","abilities":null}})");
         store->chooseStaff(Json::parse(Ada));
+        enterPin(pin);
+    }
+    void enterPin(const char* pin) {
         for (const QChar digit : QString::fromLatin1(pin))
             flow->pin_input(QString(digit));
     }
@@ -720,8 +723,7 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
              s.transport.answer(401, R"({"message":"bad"})"); // what a second login would get
              s.store->chooseStaff(Json::parse(Ada));
              for (const char* pin : {"1234", "9999"})
-                 for (const QChar digit : QString::fromLatin1(pin))
-                     s.flow->pin_input(QString(digit));
+                 s.enterPin(pin);
              s.flow->verifyPin();
              held->cancel();
          },
@@ -731,8 +733,7 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
              const auto held = s.transport.answerLater(
                  200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"late"}})");
              s.store->chooseStaff(Json::parse(Ada));
-             for (const QChar digit : QStringLiteral("1234"))
-                 s.flow->pin_input(QString(digit));
+             s.enterPin("1234");
              s.reachability.goOffline(); // sign-out sends nothing offline
              s.flow->logoutCurrentTerminal();
              held->cancel();
@@ -743,8 +744,7 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
              const auto held = s.transport.answerLater(
                  200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"fresh"}})");
              s.store->chooseStaff(Json::parse(Ada));
-             for (const QChar digit : QStringLiteral("1234"))
-                 s.flow->pin_input(QString(digit));
+             s.enterPin("1234");
              s.flow->lockTerminal();
              held->cancel(); // the PIN was right: the sign-in opens the session it was asked for
          },
