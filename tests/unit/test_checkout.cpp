@@ -303,4 +303,88 @@ TEST(CheckoutCash, TypingTheShownTotalOfTenAndTwentyCentsPays) {
     EXPECT_TRUE(t.checkout().showSuccess()) << t.toastTitles().join(",").toStdString();
     const Json posted = Json::parse(t.transport.requests.at(0).body.toStdString());
     EXPECT_EQ(posted["total"].get<double>(), 0.1 + 0.2) << "posted at full precision";
+    EXPECT_EQ(t.checkout().lastReceipt()->change, 0) << "the receipt counts change from the shown total";
+}
+
+TEST(CheckoutShift, SalesAcrossMethodsAddUpAndSurviveARestart) {
+    Counter c; // 2 × 5 + 2.15
+    const auto sell = [&c](const char* method, const char* cash) {
+        c.transport.answer(201);
+        c.pay(method, cash);
+        ASSERT_TRUE(c.checkout().showSuccess()) << method;
+        c.clock.advance(1200);
+    };
+    sell("cash", "20");
+    c.baskets().addToCart(0);
+    sell("card", "");
+    c.baskets().addToCart(1);
+    c.baskets().addToCart(1);
+    sell("qr", "");
+    c.baskets().addToCart(0);
+    sell("cash", "5");
+
+    const auto expectTotals = [](const ShiftStats& shift, const char* when) {
+        EXPECT_EQ(shift.salesCount, 4) << when;
+        EXPECT_EQ(shift.itemsSold, 7) << when;
+        EXPECT_DOUBLE_EQ(shift.totalRevenue, 12.15 + 5 + 4.3 + 5) << when;
+        EXPECT_DOUBLE_EQ(shift.cashTotal, 17.15) << when;
+        EXPECT_DOUBLE_EQ(shift.cardTotal, 5) << when;
+        EXPECT_DOUBLE_EQ(shift.digitalTotal, 4.3) << when;
+        EXPECT_DOUBLE_EQ(shift.avgSale, 26.45 / 4) << when;
+    };
+    expectTotals(c.checkout().shiftStats(), "after the sales");
+    const Json stored = c.storedProducts();
+    EXPECT_EQ(stored[0]["available_stock"], 1);
+    EXPECT_EQ(stored[0]["sold"], 5);
+    EXPECT_EQ(stored[1]["available_stock"], 6);
+    EXPECT_EQ(stored[1]["sold"], 3);
+
+    c.start();
+    expectTotals(c.checkout().shiftStats(), "after a restart");
+    EXPECT_EQ(c.stockOf(1), 1);
+}
+
+TEST(CheckoutCash, AnOrderDiscountIsPaidByTheDiscountedTotalAndPosted) {
+    Counter c; // 12.15 before the discount
+    c.baskets().setOrderDiscount(20);
+    c.checkout().openCheckout();
+    EXPECT_EQ(c.checkout().cashGiven(), "10");
+    c.checkout().setCashGiven(QStringLiteral("9.71"));
+    c.checkout().processCheckout();
+    EXPECT_TRUE(c.toastTitles().contains("Insufficient Amount"));
+    EXPECT_TRUE(c.transport.requests.empty());
+
+    c.transport.answer(201);
+    c.checkout().setCashGiven(QStringLiteral("9.72"));
+    c.checkout().processCheckout();
+    ASSERT_EQ(c.transport.requests.size(), 1u);
+    const Json posted = Json::parse(c.transport.requests[0].body.toStdString());
+    EXPECT_DOUBLE_EQ(posted["subtotal"].get<double>(), 12.15);
+    EXPECT_DOUBLE_EQ(posted["discount_total"].get<double>(), 2.43);
+    EXPECT_DOUBLE_EQ(posted["total"].get<double>(), 9.72);
+    EXPECT_EQ(c.checkout().lastReceipt()->change, 0);
+    EXPECT_DOUBLE_EQ(c.checkout().shiftStats().cashTotal, 9.72);
+}
+
+TEST(CheckoutTotals, DiscountFirstThenTaxOnWhatIsLeft) {
+    struct Case {
+        double discountPercent, taxRate, discount, tax, total;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 12.15},        {20, 0, 2.43, 0, 9.72},
+        {0, 0.1, 0, 1.215, 13.365}, {20, 0.1, 2.43, 0.972, 10.692},
+        {100, 0.1, 12.15, 0, 0},
+    };
+    std::vector<CartLine> lines(2);
+    lines[0].product.salePrice = 5;
+    lines[0].quantity = 2;
+    lines[1].product.salePrice = 2.15;
+    lines[1].quantity = 1;
+    for (const Case& c : cases) {
+        const Totals totals = Totals::of(lines, c.discountPercent, c.taxRate);
+        EXPECT_DOUBLE_EQ(totals.subtotal, 12.15);
+        EXPECT_NEAR(totals.discountTotal, c.discount, 1e-9) << c.discountPercent << "% " << c.taxRate;
+        EXPECT_NEAR(totals.taxTotal, c.tax, 1e-9) << c.discountPercent << "% " << c.taxRate;
+        EXPECT_NEAR(totals.total, c.total, 1e-9) << c.discountPercent << "% " << c.taxRate;
+    }
 }

@@ -266,6 +266,30 @@ TEST(SqliteLocalStore, UpdatesFromManyConnectionsNeverLoseEachOther) {
     EXPECT_EQ(openStore(file)->read("counter"), std::to_string(Children * Each));
 }
 
+TEST(SqliteLocalStore, AChangeThatFailsHalfWayLeavesNoneOfItBehind) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    auto store = openStore(file);
+    ASSERT_TRUE(store->write("queue", "old"));
+    {
+        // A write the file refuses in the middle of a transaction, as a full disk would.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = 'second' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::vector<LocalStore::Change> changes{{"queue", "new"}, {"second", "x"}};
+    EXPECT_FALSE(store->writeAll(changes));
+    EXPECT_FALSE(store->update("queue", [&](const StoredRead&) { return changes; }));
+    EXPECT_EQ(store->read("queue"), "old");
+    EXPECT_EQ(store->read("second"), std::nullopt);
+    EXPECT_TRUE(store->write("queue", "after")) << "the store is usable after the failure";
+}
+
 TEST(SqliteLocalStore, KeysWithPrefixAreListedLiterally) {
     TempDir dir;
     auto store = openStore(dir.file("store.sqlite3"));

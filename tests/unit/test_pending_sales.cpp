@@ -1,3 +1,4 @@
+#include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/Till.h"
 
@@ -68,15 +69,18 @@ TEST(SyncRun, ExpiredSessionStopsWithTheStateKept) {
 
 TEST(SyncRun, MixedOutcomesKeepOnlyWhatWasNotAccepted) {
     Queue q;
-    q.enqueue({"A", "B", "C", "D", "E", "F"});
+    q.enqueue({"A", "B", "C", "D", "E", "F", "G", "H"});
     q.transport.answer(500);
     q.transport.answer(201);
     q.transport.answer(422);
     q.transport.answer(409, R"({"already_processed":true})");
     q.transport.answer(409, R"(not json)");
     q.transport.answer(401);
+    // Only a conflict that says the back office holds the sale lets it go.
+    q.transport.answer(409, R"({"already_processed":false})");
+    q.transport.answer(409, R"({"message":"duplicate"})");
     q.sync();
-    EXPECT_EQ(q.ids(), (std::vector<std::string>{"A", "C", "E", "F"}));
+    EXPECT_EQ(q.ids(), (std::vector<std::string>{"A", "C", "E", "F", "G", "H"}));
     EXPECT_EQ(q.entry("A")["state"], "pending");
     EXPECT_FALSE(q.entry("A").contains("error_status"));
     EXPECT_EQ(q.entry("C")["state"], "failed");
@@ -84,7 +88,8 @@ TEST(SyncRun, MixedOutcomesKeepOnlyWhatWasNotAccepted) {
     EXPECT_EQ(q.entry("E")["error_status"], 409);
     EXPECT_EQ(q.entry("F")["error_status"], 401);
     EXPECT_EQ(q.app->authStore()->sessionStatus(), "authenticated") << "a 401 on a sale locks nothing";
-    EXPECT_EQ(q.queue().count(), 4);
+    EXPECT_EQ(q.entry("G")["state"], "failed");
+    EXPECT_EQ(q.queue().count(), 6);
     const Json sentA = Json::parse(q.transport.requests[0].body.toStdString());
     EXPECT_EQ(sentA["attempts"], 1) << "the whole entry is posted, bookkeeping included";
     EXPECT_TRUE(sentA.contains("created_at"));
@@ -192,6 +197,24 @@ TEST(InFlight, ASaleLeftInFlightByACrashIsQueuedAtTheNextStart) {
     t.start();
     ASSERT_EQ(t.queue().count(), 1);
     EXPECT_EQ(t.storedQueue()[0]["state"], "unresolved");
+    EXPECT_FALSE(t.storage.values.contains("pending_sale_in_flight"));
+}
+
+TEST(InFlight, ASaleThatCannotBeQueuedAtStartStaysInFlight) {
+    Till t;
+    t.signIn();
+    const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
+    t.storage.values["pending_sale_in_flight"] = held;
+    FailingLocalStore failing(t.storage);
+    failing.failReadsOf("pending_sales");
+    t.port = &failing;
+    t.start();
+    EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "released only once it is queued";
+    EXPECT_TRUE(t.toastTitles().contains("Storage Error"));
+
+    t.port = nullptr;
+    t.start();
+    ASSERT_EQ(t.queue().count(), 1) << "the next start queues it";
     EXPECT_FALSE(t.storage.values.contains("pending_sale_in_flight"));
 }
 

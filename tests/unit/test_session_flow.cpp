@@ -169,9 +169,11 @@ TEST(SessionVerification, OutcomesAndTheirEffects) {
         {"unreachable", [](ScriptedTransport& t) { t.fail(QStringLiteral("Connection refused")); }, true,
          "offline", "authenticated", 0},
     };
+    const std::string queued = R"([{"transaction_id":"cart-1","total":4}])";
     for (const Case& c : cases) {
         Session s;
         s.storeSession();
+        s.storage.values["pending_sales"] = queued;
         s.start();
         c.answer(s.transport);
         auto outcome = start(s.store->verifySession());
@@ -180,6 +182,8 @@ TEST(SessionVerification, OutcomesAndTheirEffects) {
         EXPECT_EQ(s.store->syncStatus(), c.syncStatus) << c.name;
         EXPECT_EQ(s.store->sessionStatus(), c.sessionStatus) << c.name;
         EXPECT_EQ(s.onlineSyncs, c.syncCallbacks) << c.name;
+        EXPECT_EQ(s.storage.values["pending_sales"], queued)
+            << c.name << ": the queued sales stay whatever the answer";
     }
 }
 

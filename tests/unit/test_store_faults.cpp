@@ -212,6 +212,37 @@ TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
     EXPECT_EQ(copies, 1);
 }
 
+TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
+    SignedInTill t;
+    const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
+    const std::string shift = R"({"salesCount":5,"totalRevenue":50,"cashTotal":50})";
+    t.storage.values["pending_sale_in_flight"] = held;
+    t.storage.values["pos_shift_stats"] = shift;
+    t.failing.failReadsOf("pending_sale_in_flight");
+    t.failing.failReadsOf("pos_shift_stats");
+    t.baskets().addToCart(0);
+    t.transport.answer(201);
+    t.checkout().openCheckout();
+    t.checkout().processCheckout();
+
+    EXPECT_TRUE(t.checkout().showSuccess()) << "the sale itself went through";
+    EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "the older held sale is still there";
+    EXPECT_EQ(t.storage.values["pos_shift_stats"], shift) << "five sales are not replaced by one";
+    EXPECT_TRUE(t.toastTitles().contains("Saved Without Local Records"));
+}
+
+TEST(StoreReads, ASaleRefusedForWantOfAQueueLeavesNothingInFlight) {
+    SignedInTill t;
+    t.baskets().addToCart(0);
+    t.failing.failReadsOf("pending_sales");
+    t.transport.answer(503);
+    t.checkout().openCheckout();
+    t.checkout().processCheckout();
+    EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved"));
+    EXPECT_FALSE(t.storage.values.contains("pending_sale_in_flight"))
+        << "a sale the cashier was told did not happen must not reappear at the next start";
+}
+
 // The same faults on a real SQLite file.
 namespace {
 

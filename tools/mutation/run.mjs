@@ -4,8 +4,11 @@
 // A mutant is killed when the build or any test fails. Run by hand before large refactors:
 //
 //   node tools/mutation/run.mjs [--only id,id] [--scratch DIR]
+//   node tools/mutation/run.mjs --check      (only lists the mutants whose text is gone)
 //
 // The scratch copy keeps its build folder between runs, so only the first run builds everything.
+// It builds without the benchmarks and links with lld when there is one: a mutant then costs a
+// relink and the suite, under a minute.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -21,13 +24,33 @@ const option = (name) => {
 const scratch = resolve(option('--scratch') ?? join(repo, 'build', 'mutation-scratch'));
 const only = option('--only')?.split(',');
 
+function occurrences(mutant, root) {
+  return readFileSync(join(root, mutant.file), 'utf8').split(mutant.find).length - 1;
+}
+
+if (args.includes('--check')) {
+  const stale = mutants.filter((mutant) => occurrences(mutant, repo) !== 1);
+  for (const mutant of stale) console.log(`${mutant.id}: STALE (${mutant.file})`);
+  const ids = new Set();
+  for (const mutant of mutants) {
+    if (ids.has(mutant.id)) console.log(`${mutant.id}: used twice`);
+    ids.add(mutant.id);
+  }
+  console.log(`${mutants.length} mutants, ${stale.length} stale`);
+  process.exit(stale.length ? 1 : 0);
+}
+
 function sync() {
   mkdirSync(scratch, { recursive: true });
   // The tracked files as they are now in the working tree; the scratch build folder survives.
   const files = execFileSync('git', ['ls-files', '-z'], { cwd: repo }).toString().split('\0').filter(Boolean);
   for (const file of files) {
-    mkdirSync(dirname(join(scratch, file)), { recursive: true });
-    cpSync(join(repo, file), join(scratch, file));
+    const from = join(repo, file);
+    const to = join(scratch, file);
+    // Unchanged files keep their time stamps, so the next run rebuilds only what changed.
+    if (existsSync(to) && readFileSync(to).equals(readFileSync(from))) continue;
+    mkdirSync(dirname(to), { recursive: true });
+    cpSync(from, to);
   }
   const fonts = join(repo, 'third_party/fonts/node_modules');
   if (existsSync(fonts) && !existsSync(join(scratch, 'third_party/fonts/node_modules')))
@@ -41,14 +64,17 @@ function run(command, commandArgs) {
 function judge() {
   const build = run('cmake', ['--build', '--preset', 'dev']);
   if (build.status !== 0) return 'killed (build)';
-  const tests = run('ctest', ['--preset', 'dev', '-j2', '--timeout', '300']);
+  const tests = run('ctest', ['--preset', 'dev', '-j2', '--timeout', '300', '--stop-on-failure']);
   if (tests.status === 0) return 'survived';
   const failed = (tests.stdout.match(/^\s+\d+ - (\S+)/gm) ?? []).map((line) => line.trim().replace(/^\d+ - /, ''));
   return `killed by ${failed.slice(0, 3).join(', ')}${failed.length > 3 ? ', …' : ''}`;
 }
 
 sync();
-if (run('cmake', ['--preset', 'dev']).status !== 0) throw new Error('the scratch copy does not configure');
+const hasLld = spawnSync('ld.lld', ['--version']).status === 0;
+const configure = ['--preset', 'dev', '-DTILLORA_BUILD_BENCH=OFF'];
+if (hasLld) configure.push('-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld');
+if (run('cmake', configure).status !== 0) throw new Error('the scratch copy does not configure');
 if (run('cmake', ['--build', '--preset', 'dev']).status !== 0) throw new Error('the scratch copy does not build');
 if (run('ctest', ['--preset', 'dev', '-j2']).status !== 0) throw new Error('the suite fails without any mutant');
 
@@ -58,7 +84,7 @@ const survivors = [];
 for (const mutant of chosen) {
   const file = join(scratch, mutant.file);
   const original = readFileSync(file, 'utf8');
-  const count = original.split(mutant.find).length - 1;
+  const count = occurrences(mutant, scratch);
   if (count !== 1) {
     console.log(`${mutant.id}: STALE (the text occurs ${count} times in ${mutant.file}); update the table`);
     survivors.push(mutant);
