@@ -125,6 +125,13 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
     for (int round = 0; round < Rounds; ++round) {
         auto process = driver(round, {});
         ASSERT_TRUE(process->waitForStarted());
+        // Most kills land while selling, however slowly the machine starts the terminal; one in
+        // four lands anywhere from the start, sign-in and catalogue load included.
+        if (chance() % 4 != 0)
+            for (int waited = 0;
+                 waited < 60'000 && !process->canReadLine() && process->state() != QProcess::NotRunning;
+                 waited += 10)
+                runEventsFor(10);
         runEventsFor(150 + static_cast<int>(chance() % 900));
         if (process->state() != QProcess::NotRunning)
             ::kill(static_cast<pid_t>(process->processId()), SIGKILL);

@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
         QCoro::waitFor(app.session()->submitLoginTask());
     }
     QCoro::waitFor(app.loadStockTask());
+    // The test times most of its kills from here, so that a slow start still leaves sales to kill.
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
 
     if (drain) {
         for (int run = 0; run < 20 && app.pendingSales()->count() > 0; ++run)

@@ -178,6 +178,17 @@ TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
     EXPECT_EQ(c.storedProducts()[1]["available_stock"], 8) << "stored stock counts only the sale";
 }
 
+TEST(CheckoutConcurrency, ASecondConfirmWhileThePostWaitsSendsNothing) {
+    Counter c;
+    const auto arrive = c.transport.answerLater(201);
+    c.pay("cash", "20");
+    c.checkout().processCheckout();
+    c.checkout().processCheckout();
+    arrive->cancel();
+    EXPECT_EQ(c.transport.requests.size(), 1u);
+    EXPECT_EQ(c.checkout().shiftStats().salesCount, 1);
+}
+
 TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillPostsAndQueuesTheSale) {
     Counter c;
     c.storage.values["products"] = "{broken";

@@ -8,7 +8,7 @@
 //
 // The scratch copy keeps its build folder between runs, so only the first run builds everything.
 // It builds without the benchmarks and links with lld when there is one: a mutant then costs a
-// relink and the suite, under a minute.
+// relink and the suite, about a minute.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -64,7 +64,9 @@ function run(command, commandArgs) {
 function judge() {
   const build = run('cmake', ['--build', '--preset', 'dev']);
   if (build.status !== 0) return 'killed (build)';
-  const tests = run('ctest', ['--preset', 'dev', '-j2', '--timeout', '300', '--stop-on-failure']);
+  // A test that fails once under load and passes again is not a kill.
+  const tests = run('ctest', ['--preset', 'dev', '-j2', '--timeout', '300', '--stop-on-failure',
+                              '--repeat', 'until-pass:2']);
   if (tests.status === 0) return 'survived';
   const failed = (tests.stdout.match(/^\s+\d+ - (\S+)/gm) ?? []).map((line) => line.trim().replace(/^\d+ - /, ''));
   return `killed by ${failed.slice(0, 3).join(', ')}${failed.length > 3 ? ', …' : ''}`;
@@ -72,7 +74,8 @@ function judge() {
 
 sync();
 const hasLld = spawnSync('ld.lld', ['--version']).status === 0;
-const configure = ['--preset', 'dev', '-DTILLORA_BUILD_BENCH=OFF'];
+// Warnings are not errors here: a mutant that leaves a variable unused is not caught by a test.
+const configure = ['--preset', 'dev', '-DTILLORA_BUILD_BENCH=OFF', '-DTILLORA_WERROR=OFF'];
 if (hasLld) configure.push('-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld');
 if (run('cmake', configure).status !== 0) throw new Error('the scratch copy does not configure');
 if (run('cmake', ['--build', '--preset', 'dev']).status !== 0) throw new Error('the scratch copy does not build');

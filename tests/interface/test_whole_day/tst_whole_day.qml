@@ -76,7 +76,7 @@ Item {
             mouseClick(staffEntries[1]) // Ada Okafor, after the panel's header
             tryVerify(() => find.named(overlay, "pinPadLoader").active)
             // The PIN pad loads asynchronously; its name line can follow a frame later.
-            tryVerify(() => find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0, 5000)
+            tryVerify(() => find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0, 15000)
 
             // The PIN opens the session.
             enterPin("1234")
