@@ -74,6 +74,7 @@ TEST(BasketReservation, StepsAndPackagings) {
         {"packOfSixWithFourLeft", 2, 0, +6, 1, 3, "Stock Limit"},
         {"minusGivesBack", 2, 3, -2, 1, 3, nullptr},
         {"plusWithStock", 3, 1, +5, 6, 0, nullptr},
+        {"minusPastZeroGivesAllBack", 0, 2, -3, 0, 2, nullptr},
     };
     for (const Case& c : cases) {
         Shop s;

@@ -1,3 +1,4 @@
+#include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/Till.h"
 
@@ -109,6 +110,21 @@ TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
         EXPECT_EQ(t.catalog().catalogError(), c.error) << c.name;
         EXPECT_EQ(t.catalog().products().size(), c.count) << c.name;
     }
+}
+
+TEST(CatalogLoad, ACatalogueThatCannotBeStoredIsNotSoldFrom) {
+    // Selling from a list that is not stored would let the stored stock drift from what is sold.
+    Till t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.stock(Shelf);
+    t.start();
+    failing.failFrom(failing.operations() + 1, true);
+    t.transport.answer(200, R"({"data":[{"id":9,"name":"New","available_stock":4}]})");
+    auto outcome = start(t.app->loadStockTask());
+    EXPECT_EQ(t.catalog().products().size(), 5u) << "the stored list stays in use";
+    EXPECT_EQ(t.storedProducts().size(), 5u);
+    EXPECT_TRUE(t.toastTitles().contains("Storage Error")) << t.toastTitles().join(",").toStdString();
 }
 
 TEST(CatalogLoad, CategoriesInFirstAppearanceOrderWithoutEmptyOnes) {

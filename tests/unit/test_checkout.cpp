@@ -81,6 +81,15 @@ TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {
     EXPECT_EQ(c.transport.header(0, "Authorization"), "Bearer tok");
 }
 
+TEST(CheckoutPost, ScannedLabelsTravelWithTheSale) {
+    Counter c;
+    c.baskets().addScannedLabel(Json{{"id", 7}, {"uuid", "L-7"}});
+    c.pay("card", "");
+    ASSERT_EQ(c.transport.requests.size(), 1u);
+    const Json posted = Json::parse(c.transport.requests[0].body.toStdString());
+    EXPECT_EQ(posted["labels"], Json::parse(R"([{"id":7,"uuid":"L-7"}])"));
+}
+
 TEST(CheckoutPost, OutcomesByAnswer) {
     struct Case {
         const char* name;
@@ -176,6 +185,7 @@ TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
     EXPECT_EQ(c.baskets().lines()[0].product.name, "Tea");
     EXPECT_EQ(c.baskets().lines()[0].quantity, 1);
     EXPECT_EQ(c.storedProducts()[1]["available_stock"], 8) << "stored stock counts only the sale";
+    EXPECT_EQ(c.stockOf(2), 7) << "and the unit still in the basket stays held";
 }
 
 TEST(CheckoutConcurrency, ASecondConfirmWhileThePostWaitsSendsNothing) {

@@ -79,6 +79,10 @@ TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
     failing.failFrom(failing.operations() + 1);
     EXPECT_FALSE(guarded.write(shelf(3)));
     EXPECT_EQ(StoredCatalogue(inner).read()->size(), 1500u) << "a failed write changes nothing";
+    failing.failFrom(failing.operations() + 1);
+    EXPECT_FALSE(guarded.subtractSold({{1, 2}})) << "a sale's stock that was not written is not saved";
+    EXPECT_EQ(guarded.counts()[0].availableStock, 5);
+    EXPECT_EQ((*StoredCatalogue(inner).readJson())[0]["available_stock"], 5);
 
     storage.values.erase("products"); // as a sign-out removes it
     EXPECT_FALSE(StoredCatalogue(storage).read());
