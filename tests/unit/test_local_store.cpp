@@ -97,6 +97,39 @@ TEST(SqliteLocalStore, AWriteBlockedByAnotherProcessIsReportedAsFailure) {
     EXPECT_TRUE(store->write("pending_sales", "[1]"));
 }
 
+TEST(SqliteLocalStore, ARowOnADamagedPageReadsAsAFailureNotAsMissing) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    auto store = openStore(file);
+    const std::string queue(20000, 'Q'); // long enough to run over several pages
+    ASSERT_TRUE(store->write("pending_sales", queue));
+    {
+        // Another connection moves everything into the file, so the next read comes from disk.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "INSERT INTO kv VALUES('touch', '1'); PRAGMA wal_checkpoint(TRUNCATE)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    // Damage the link from the row's first continuation page to the next one.
+    std::string bytes = fileBytes(file);
+    constexpr std::size_t PageSize = 4096;
+    bool damaged = false;
+    for (std::size_t page = PageSize; page + PageSize <= bytes.size() && !damaged; page += PageSize)
+        if (bytes.compare(page + 4, 64, queue, 0, 64) == 0) {
+            bytes.replace(page, 4, "\x7f\xff\xff\xff");
+            damaged = true;
+        }
+    ASSERT_TRUE(damaged);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::in);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_TRUE(store->readChecked("pending_sales").failed()) << "a queue that cannot be read is not empty";
+    EXPECT_EQ(store->read("touch"), "1") << "rows on sound pages still read";
+}
+
 TEST(SqliteLocalStore, ValueWrittenJustBeforeAKillIsThereOnReopen) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");
@@ -308,13 +341,18 @@ TEST(ProtectedLocalStore, CredentialsNeverReachTheDatabaseFileInClear) {
     auto vault = SodiumCredentialVault::open(dir.file("credentials.key"), error);
     ASSERT_TRUE(vault) << error;
     const std::string secrets[] = {"session-token-3f9a1c", "terminal-token-77d2e0",
-                                   "{\"email\":\"a@b.c\",\"hash\":\"h\"}"};
+                                   "{\"email\":\"a@b.c\",\"hash\":\"h\"}", "false\nsession-token-9e"};
     {
         auto sqlite = openStore(file);
         ProtectedLocalStore store(*sqlite, *vault);
         ASSERT_TRUE(store.write("pos_auth_token", secrets[0]));
         ASSERT_TRUE(store.write("terminal_token", secrets[1]));
         ASSERT_TRUE(store.write("pos_auth_verifier", secrets[2]));
+        // Whichever way a credential is written: alone, with others, or as a read-and-change.
+        ASSERT_TRUE(store.update("pos_is_locked", [&](const StoredRead&) {
+            return std::optional<std::vector<LocalStore::Change>>({{"pos_is_locked", secrets[3]}});
+        }));
+        EXPECT_EQ(store.read("pos_is_locked"), secrets[3]);
         ASSERT_TRUE(store.write("pos_theme", "light"));
         EXPECT_EQ(store.read("pos_auth_token"), secrets[0]);
         EXPECT_EQ(sqlite->read("pos_theme"), "light");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tillora;
 using namespace tillora::testing;
 
@@ -86,6 +88,20 @@ TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
 
     storage.values.erase("products"); // as a sign-out removes it
     EXPECT_FALSE(StoredCatalogue(storage).read());
+}
+
+TEST(StoredCatalogue, ASaleAfterAnotherProcessReloadedTheCatalogueFindsEachProductAgain) {
+    MemoryLocalStore storage;
+    StoredCatalogue here(storage);
+    ASSERT_TRUE(here.write(shelf(3)));
+    Json reordered = shelf(3);
+    std::reverse(reordered.begin(), reordered.end());
+    ASSERT_TRUE(StoredCatalogue(storage).write(reordered)); // another terminal on the same folder
+    ASSERT_TRUE(here.subtractSold({{1, 2}}));
+    const Json after = *StoredCatalogue(storage).readJson();
+    EXPECT_EQ(after[2]["id"], 1);
+    EXPECT_EQ(after[2]["available_stock"], 3);
+    EXPECT_EQ(after[0]["available_stock"], 5) << "product 3 now stands where product 1 was";
 }
 
 TEST(StoredCatalogue, AManifestCountIsCheckedAgainstWhatIsStored) {
