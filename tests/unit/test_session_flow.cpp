@@ -817,4 +817,12 @@ TEST(OfflineSignIn, WaitsRunOnTheMonotonicClockWhateverTheWallClockDoes) {
     EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.");
     s.clock.advance(30'000);
     EXPECT_EQ(attempt("1234"), "");
+
+    // A failure record that cannot be read counts as throttled, never as a clean slate.
+    for (const char* damaged : {"{broken", R"({"failures":"5"})", "[]"}) {
+        s.storage.values[OfflineSignInThrottle::StorageKey] = damaged;
+        s.start();
+        EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.") << damaged;
+        s.clock.advance(30'000);
+    }
 }
