@@ -73,10 +73,15 @@ Item {
             mouseClick(firstDelegateOf("storeList"))
             tryVerify(() => find.named(overlay, "staffPanel").visible)
             const staffEntries = find.named(overlay, "staffPanel").children[0].children
-            mouseClick(staffEntries[1]) // Ada Okafor, after the panel's header
+            const ada = staffEntries[1] // after the panel's header
+            compare(ada.title, "Ada Okafor")
+            // Clicked only once the column has placed it below the header: before that every
+            // entry sits at the top and the click lands on whichever is drawn last.
+            tryVerify(() => ada.y > 0)
+            mouseClick(ada)
             tryVerify(() => find.named(overlay, "pinPadLoader").active)
             // The PIN pad loads asynchronously; its name line can follow a frame later.
-            tryVerify(() => find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0, 15000)
+            tryVerify(() => find.visibleTexts(overlay).join("|").indexOf("Ada Okafor") >= 0, 5000)
 
             // The PIN opens the session.
             enterPin("1234")
