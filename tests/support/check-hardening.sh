@@ -2,6 +2,8 @@
 # Fails unless the executable is position-independent, has read-only relocations bound at start,
 # stack canaries and checked libc calls.
 set -eu
+# readelf speaks the desktop's language; the patterns below are its English words.
+export LC_ALL=C
 binary="$1"
 fail() { echo "not hardened: $1" >&2; exit 1; }
 readelf -h "$binary" | grep -q 'Type:.*DYN' || fail "not a position-independent executable"
