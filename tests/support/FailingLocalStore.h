@@ -21,6 +21,9 @@ public:
     void countReads(bool counted) { m_countReads = counted; }
     // Every read of `key` fails, inside an update too, as a damaged page under one row would.
     void failReadsOf(std::string key) { m_unreadable.insert(std::move(key)); }
+    // Every write of `key` fails, alone, in a transaction or as a read-and-change, while it still
+    // reads: a row whose page cannot be rewritten.
+    void failWritesOf(std::string key) { m_unwritable.insert(std::move(key)); }
     [[nodiscard]] int operations() const { return m_count; }
 
     [[nodiscard]] StoredRead readChecked(const std::string& key) const override {
@@ -29,19 +32,22 @@ public:
         return m_inner.readChecked(key);
     }
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override {
-        return !shouldFail() && m_inner.write(key, value);
+        return !shouldFail() && !m_unwritable.contains(key) && m_inner.write(key, value);
     }
     [[nodiscard]] bool remove(const std::string& key) override {
-        return !shouldFail() && m_inner.remove(key);
+        return !shouldFail() && !m_unwritable.contains(key) && m_inner.remove(key);
     }
     // One operation: it lands whole or not at all.
     [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override {
-        return !shouldFail() && m_inner.writeAll(changes);
+        return !shouldFail() && writable(changes) && m_inner.writeAll(changes);
     }
     [[nodiscard]] bool update(const std::string& key, const Updater& change) override {
-        return !shouldFail() && m_inner.update(key, [&](const StoredRead& stored) {
-            return change(m_unreadable.contains(key) ? StoredRead{StoredRead::Status::Failed, {}} : stored);
-        });
+        return !shouldFail() &&
+               m_inner.update(key, [&](const StoredRead& stored) -> std::optional<std::vector<Change>> {
+                   auto changes = change(
+                       m_unreadable.contains(key) ? StoredRead{StoredRead::Status::Failed, {}} : stored);
+                   return changes && writable(*changes) ? changes : std::nullopt;
+               });
     }
     [[nodiscard]] std::optional<std::vector<std::string>>
     keysWithPrefix(const std::string& prefix) const override {
@@ -51,6 +57,12 @@ public:
     }
 
 private:
+    bool writable(const std::vector<Change>& changes) const {
+        for (const auto& change : changes)
+            if (m_unwritable.contains(change.first))
+                return false;
+        return true;
+    }
     bool shouldFail() const {
         ++m_count;
         return m_failAt > 0 && (m_count == m_failAt || (m_failAfter && m_count > m_failAt));
@@ -61,6 +73,7 @@ private:
     bool m_failAfter = false;
     bool m_countReads = false;
     std::set<std::string> m_unreadable;
+    std::set<std::string> m_unwritable;
     mutable int m_count = 0;
 };
 

@@ -205,12 +205,18 @@ TEST(InFlight, ASaleThatCannotBeQueuedAtStartStaysInFlight) {
     t.signIn();
     const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
     t.storage.values["pending_sale_in_flight"] = held;
-    FailingLocalStore failing(t.storage);
-    failing.failReadsOf("pending_sales");
-    t.port = &failing;
+    FailingLocalStore unreadable(t.storage);
+    unreadable.failReadsOf("pending_sales");
+    t.port = &unreadable;
     t.start();
     EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "released only once it is queued";
     EXPECT_TRUE(t.toastTitles().contains("Storage Error"));
+
+    FailingLocalStore unwritable(t.storage); // read, but not rewritten
+    unwritable.failWritesOf("pending_sales");
+    t.port = &unwritable;
+    t.start();
+    EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "released only once it is queued";
 
     t.port = nullptr;
     t.start();
