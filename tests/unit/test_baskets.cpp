@@ -116,6 +116,19 @@ TEST(BasketReservation, PermissionAndProductDiscount) {
     EXPECT_EQ(s.baskets().lines()[0].discount, 0.5) << "a product's own discount starts the line";
 }
 
+TEST(BasketSwitch, WhatWasTypedIntoABasketIsThereWhenTheCashierComesBack) {
+    Shop s;
+    s.baskets().addToCart(0);
+    s.baskets().create_cart();
+    s.baskets().setCustomerName(QStringLiteral("Bola"));
+    s.baskets().setOrderDiscount(10);
+    s.baskets().switch_cart(0);
+    EXPECT_EQ(s.baskets().customerName(), "");
+    s.baskets().switch_cart(1);
+    EXPECT_EQ(s.baskets().customerName(), "Bola");
+    EXPECT_EQ(s.baskets().orderDiscount(), 10);
+}
+
 TEST(BasketDeletion, IndexRules) {
     struct Case {
         const char* name;
