@@ -385,3 +385,18 @@ TEST(ProtectedLocalStore, ClearValueIsStillReadAndProtectedAtItsNextWrite) {
     EXPECT_NE(sqlite->read("pos_auth_token"), "legacy-clear-token");
     EXPECT_EQ(store.read("pos_auth_token"), "legacy-clear-token");
 }
+
+TEST(ProtectedLocalStore, AVaultThatCannotSealStoresNothing) {
+    struct BrokenVault final : CredentialVault {
+        std::optional<std::string> protect(const std::string&) override { return std::nullopt; }
+        std::optional<std::string> unprotect(const std::string& stored) override { return stored; }
+        bool isProtected(const std::string&) const override { return false; }
+    } vault;
+    TempDir dir;
+    auto sqlite = openStore(dir.file("store.sqlite3"));
+    ProtectedLocalStore store(*sqlite, vault);
+    EXPECT_FALSE(store.write("pos_auth_token", "session-token-3f9a1c"));
+    EXPECT_FALSE(store.writeAll({{"terminal_token", "terminal-token-77d2e0"}}));
+    EXPECT_EQ(sqlite->read("pos_auth_token"), std::nullopt) << "never the clear form instead";
+    EXPECT_EQ(sqlite->read("terminal_token"), std::nullopt);
+}
