@@ -5,6 +5,7 @@
 #include "platform/QtHttpTransport.h"
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
+#include "support/OpenSession.h"
 #include "support/Till.h"
 
 #include <QCoreApplication>
@@ -174,14 +175,15 @@ void SyncThousandQueuedSales(benchmark::State& state) {
     SystemClock clock;
     MemoryLocalStore storage;
     QtHttpTransport transport(ca.fileName());
-    SaleSender sender(
-        transport, clock, [&server] { return server.baseUrl(); }, [] { return std::string("tok"); });
+    storage.values["pos_auth_token"] = "tok";
+    ApiClient client(transport, clock, storage, server.baseUrl());
+    SaleSender sender(client);
+    AlwaysOnline network;
     struct NoFeedback final : Feedback {
         void notify(const QString&, const QString&, const QString&) override {}
         void tone(const QString&) override {}
     } feedback;
-    PendingSales queue(PendingSales::Parts{sender, storage, clock, feedback, [] { return true; }, [] {},
-                                           QStringLiteral("N")});
+    PendingSales queue(PendingSales::Parts{sender, storage, clock, feedback, network, QStringLiteral("N")});
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 1000; ++i)

@@ -38,73 +38,81 @@ QString localHoursAndMinutes(qint64 ms) {
 
 } // namespace
 
+// The whole object graph, built and connected here and nowhere else.
 PosApp::PosApp(Ports ports, QObject* parent)
     : QObject(parent)
     , m_ports(ports)
-    , m_sender(
-          ports.transport, ports.clock,
-          [this] { return m_authStore ? m_authStore->client().baseUrl() : m_ports.baseUrl; },
-          [this] { return m_authStore ? m_authStore->token() : std::nullopt; })
-    , m_notifications(new Notifications(ports.clock, this))
-    , m_catalog(new Catalog(ports.storage, this))
-    , m_baskets(new Baskets(Baskets::Parts{*m_catalog, *this, operatorAccess(), ports.clock, ports.random,
-                                           ports.storage, TaxRate, Currency},
-                            this))
-    , m_pendingSales(new PendingSales(PendingSales::Parts{m_sender, ports.storage, ports.clock, *this,
-                                                          [this] { return isOnlineMode(); },
-                                                          [this] { markOnline(); }, Currency},
-                                      this))
-    , m_checkout(
-          new Checkout(Checkout::Parts{*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage,
-                                       ports.clock, ports.random, *this, operatorAccess(), Currency},
-                       this))
-    , m_scanner(new CameraScanner(CameraScanner::Parts{ports.camera, ports.decoder, ports.clock, *this,
-                                                       [this](const ScanCode& code) {
-                                                           // The lock covers the screen, not the camera.
-                                                           if (sessionIsOpen())
-                                                               m_codes->scanQR(code);
-                                                       },
-                                                       [this](const ScanCode& code) {
-                                                           if (m_session)
-                                                               m_session->request_actication(code.toJson());
-                                                       }},
-                                  this))
-    , m_codes(new CodeScanner(
-          CodeScanner::Parts{*m_catalog, *m_scanner, *this, ports.clock,
-                             [this]() -> const Json& { return m_baskets->scannedLabels(); },
-                             [this](Json label) { m_baskets->addScannedLabel(std::move(label)); },
-                             [this](std::size_t index) { m_baskets->addToCart(static_cast<int>(index)); },
-                             [this] { m_scanner->restartSelling(); }},
-          this))
-    , m_signIn(new SignInForm(this))
-    , m_deviceSessions(new DeviceSessions(this))
-    , m_appearance(new Appearance(ports.storage, this))
-    , m_storageHealth(new StorageHealth(this)) {
+    , m_authStore(
+          std::make_unique<AuthStore>(AuthStore::Ports{ports.storage, ports.reachability, ports.random,
+                                                       ports.clock, ports.transport, ports.baseUrl},
+                                      AuthStore::Options{}))
+    , m_sender(m_authStore->client())
+    , m_activationSteps(std::make_unique<ActivationSteps>(*m_authStore)) {
+    AuthStore& session = *m_authStore;
+    m_notifications = new Notifications(ports.clock, this);
+    m_appearance = new Appearance(ports.storage, this);
+    m_storageHealth = new StorageHealth(this);
+    m_signIn = new SignInForm(this);
+    m_deviceSessions = new DeviceSessions(this);
+
+    m_catalog = new Catalog(ports.storage, this);
+    m_baskets = new Baskets(
+        {*m_catalog, *this, session, ports.clock, ports.random, ports.storage, TaxRate, Currency}, this);
+    m_catalog->setHolds(m_baskets);
+    m_pendingSales = new PendingSales({m_sender, ports.storage, ports.clock, *this, session, Currency}, this);
+    m_checkout = new Checkout({*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage, ports.clock,
+                               ports.random, *this, session, Currency},
+                              this);
+    m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
+    m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
+    m_session = std::make_unique<SessionFlow>(SessionFlow::Parts{session, *m_signIn, *m_deviceSessions,
+                                                                 *m_notifications, ports.tones, ports.clock,
+                                                                 ports.storage, ports.random});
+
+    // Codes the camera reads: products while selling (the lock covers the screen, not the
+    // camera), the pairing code while registering.
+    connect(m_scanner, &CameraScanner::sellingCodeRead, m_codes, [this](const ScanCode& code) {
+        if (sessionIsOpen())
+            m_codes->scanQR(code);
+    });
+    connect(m_scanner, &CameraScanner::pairingCodeRead, m_session.get(),
+            [this](const ScanCode& code) { m_session->request_actication(code.toJson()); });
+    connect(m_session.get(), &SessionFlow::pairingScanRequested, m_scanner,
+            [this] { m_scanner->startCameraScan(true); });
+    connect(m_session.get(), &SessionFlow::catalogueReloadRequested, this, &PosApp::load_stock);
+    connect(m_baskets, &Baskets::workingCopyReset, m_scanner, [this] { m_scanner->setManualBarcode({}); });
+    connect(m_checkout, &Checkout::printRequested, this, &PosApp::printLastReceipt);
+
+    // The session and the network.
+    connect(&session, &AuthStore::sessionChanged, this, &PosApp::statusChanged);
+    connect(&session, &AuthStore::sessionChanged, this, &PosApp::followSession);
+    connect(&session, &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
+    connect(&session, &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
+    connect(&session, &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::connectivityChanged);
+    connect(&session, &AuthStore::offlineSessionSynced, m_notifications, [this] {
+        m_notifications->showToast(
+            QStringLiteral("info"), QStringLiteral("Data Synchronized"),
+            QStringLiteral("Background offline transactions synchronized with Ledgerline server."));
+    });
+
+    // What the header shows.
+    connect(this, &PosApp::statusChanged, this, &PosApp::syncButtonTextChanged);
+    connect(m_pendingSales, &PendingSales::countChanged, this, &PosApp::syncButtonTextChanged);
+    connect(m_pendingSales, &PendingSales::syncingChanged, this, &PosApp::syncButtonTextChanged);
+
+    // Writes that did not reach the disk.
+    connect(&session, &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
+    connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
+    connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
+
     ShiftStats fresh;
     fresh.startTime = localHoursAndMinutes(ports.clock.nowMs()).toStdString();
     m_checkout->setShiftStats(fresh);
-    connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
-    connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
-    m_catalog->setHolds(m_baskets);
-    connect(this, &PosApp::statusChanged, this, &PosApp::syncButtonTextChanged);
-    connect(m_checkout, &Checkout::printRequested, this, [this] {
-        if (m_printer && m_checkout->lastReceipt())
-            m_printer->print(m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()));
-    });
-    connect(m_pendingSales, &PendingSales::countChanged, this, &PosApp::syncButtonTextChanged);
-    connect(m_pendingSales, &PendingSales::syncingChanged, this, &PosApp::syncButtonTextChanged);
-    connect(m_baskets, &Baskets::workingCopyReset, m_scanner, [this] { m_scanner->setManualBarcode({}); });
 }
 
-OperatorAccess PosApp::operatorAccess() {
-    OperatorAccess access;
-    access.hasAbility = [this](const std::string& ability) {
-        return !m_authStore || m_authStore->hasAbility(ability);
-    };
-    access.staff = [this] { return m_authStore ? m_authStore->staff() : Json(nullptr); };
-    access.sessionToken = [this] { return m_authStore ? m_authStore->token() : std::nullopt; };
-    access.sessionOpen = [this] { return sessionIsOpen(); };
-    return access;
+void PosApp::printLastReceipt() {
+    if (m_printer && m_checkout->lastReceipt())
+        m_printer->print(m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()));
 }
 
 void PosApp::notify(const QString& kind, const QString& title, const QString& message) {
@@ -125,29 +133,6 @@ QVariantMap PosApp::config() const {
 }
 
 void PosApp::init() {
-    AuthStore::Options options;
-    options.onOfflineSync = [this] {
-        m_notifications->showToast(
-            QStringLiteral("info"), QStringLiteral("Data Synchronized"),
-            QStringLiteral("Background offline transactions synchronized with Ledgerline server."));
-    };
-    m_authStore =
-        std::make_unique<AuthStore>(AuthStore::Ports{m_ports.storage, m_ports.reachability, m_ports.random,
-                                                     m_ports.clock, m_ports.transport, m_ports.baseUrl},
-                                    std::move(options));
-    connect(m_authStore.get(), &AuthStore::sessionChanged, this, &PosApp::statusChanged);
-    connect(m_authStore.get(), &AuthStore::sessionChanged, this, &PosApp::loadCatalogueAfterSignIn);
-    connect(m_authStore.get(), &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
-    connect(m_authStore.get(), &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
-    connect(m_authStore.get(), &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
-    m_activationSteps = std::make_unique<ActivationSteps>(*m_authStore);
-    m_session = std::make_unique<SessionFlow>(
-        SessionFlow::Parts{*m_authStore, *m_signIn, *m_deviceSessions, *m_notifications, m_ports.tones,
-                           m_ports.clock, m_ports.storage, m_ports.random, [this] { load_stock(); },
-                           [this] { m_scanner->startCameraScan(true); }});
-    connect(m_authStore.get(), &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::statusChanged);
-    emit authStoreChanged();
-
     (void)m_storageHealth->checkWritable(m_ports.storage);
     m_appearance->restoreStoredTheme();
 
@@ -167,8 +152,8 @@ void PosApp::init() {
     connect(&m_ports.reachability, &Reachability::offline, this, &PosApp::onOffline);
 
     m_scanner->enumerate_cameras();
-    m_sessionOpen = sessionIsOpen();
     m_started = true;
+    m_sessionOpen = sessionIsOpen();
     emit statusChanged();
 }
 
@@ -187,13 +172,12 @@ void PosApp::load_stock() {
 }
 
 QCoro::Task<> PosApp::loadStockTask() {
-    if (m_authStore)
-        co_await m_catalog->load_stock(m_authStore->client());
+    co_await m_catalog->load_stock(m_authStore->client());
 }
 
 // A terminal set up from nothing asks for the catalogue before anyone has signed in, and the back
 // office refuses it; the first session then fetches it instead of leaving the grid empty.
-void PosApp::loadCatalogueAfterSignIn() {
+void PosApp::followSession() {
     const bool open = sessionIsOpen();
     const bool opened = open && !m_sessionOpen;
     const bool closed = !open && m_sessionOpen;
@@ -220,12 +204,6 @@ void PosApp::openCheckout() {
     m_checkout->openCheckout();
 }
 
-void PosApp::markOnline() {
-    if (m_authStore)
-        m_authStore->backOfficeAnswered();
-    emit statusChanged();
-}
-
 bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     if (!m_keysSubscribed)
         return false;
@@ -249,7 +227,7 @@ void PosApp::onOnline() {
 
 void PosApp::onOffline() {
     emit statusChanged();
-    emit m_pendingSales->statusChanged();
+    m_pendingSales->connectivityChanged();
     m_notifications->showToast(QStringLiteral("warning"), QStringLiteral("Offline Mode"),
                                QStringLiteral("Connection lost. Sales will queue locally."));
 }
@@ -260,19 +238,19 @@ void PosApp::reportStorageFailure(const QString& what) {
 }
 
 bool PosApp::isOnlineMode() const {
-    return !m_authStore || m_authStore->isOnline();
+    return !m_started || m_authStore->isOnline();
 }
 
 bool PosApp::isAuthenticated() const {
-    return m_authStore && m_authStore->isOpen();
+    return m_started && m_authStore->isOpen();
 }
 
 bool PosApp::isLocked() const {
-    return m_authStore && m_authStore->isLockedOut();
+    return m_started && m_authStore->isLockedOut();
 }
 
 PosApp::SyncBadge PosApp::syncBadge() const {
-    if (!m_authStore)
+    if (!m_started)
         return SyncBadge::Initializing;
     if (m_authStore->state() == SessionState::ReauthRequired)
         return SyncBadge::ReauthRequired;

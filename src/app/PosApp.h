@@ -39,9 +39,9 @@ class TonePlayer;
 class PosApp : public QObject, public Feedback {
     Q_OBJECT
     Q_PROPERTY(QVariantMap config READ config CONSTANT)
-    Q_PROPERTY(tillora::AuthStore* authStore READ authStore NOTIFY authStoreChanged)
-    Q_PROPERTY(tillora::SessionFlow* session READ session NOTIFY authStoreChanged)
-    Q_PROPERTY(tillora::ActivationSteps* activationSteps READ activationSteps NOTIFY authStoreChanged)
+    Q_PROPERTY(tillora::AuthStore* authStore READ authStore CONSTANT)
+    Q_PROPERTY(tillora::SessionFlow* session READ session CONSTANT)
+    Q_PROPERTY(tillora::ActivationSteps* activationSteps READ activationSteps CONSTANT)
     Q_PROPERTY(tillora::Catalog* catalog READ catalog CONSTANT)
     Q_PROPERTY(tillora::Baskets* baskets READ baskets CONSTANT)
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
@@ -129,7 +129,6 @@ public:
     void tone(const QString& kind) override;
 
 signals:
-    void authStoreChanged();
     void statusChanged();
     void syncButtonTextChanged();
     // F2: the interface moves the typing focus to the barcode field, when it shows one.
@@ -140,30 +139,30 @@ private:
     void restoreShiftStats();
     void onOnline();
     void onOffline();
-    void markOnline();
-    void loadCatalogueAfterSignIn();
+    // The selling camera pauses behind the lock; a first session fetches a missing catalogue.
+    void followSession();
+    void printLastReceipt();
     void reportStorageFailure(const QString& what);
-    [[nodiscard]] OperatorAccess operatorAccess();
 
     enum class SyncBadge { Initializing, ReauthRequired, Offline, Syncing, Online };
     [[nodiscard]] SyncBadge syncBadge() const;
 
     Ports m_ports;
     std::unique_ptr<AuthStore> m_authStore;
+    SaleSender m_sender;
     std::unique_ptr<ActivationSteps> m_activationSteps;
     std::unique_ptr<SessionFlow> m_session;
-    SaleSender m_sender;
-    Notifications* m_notifications;
-    Catalog* m_catalog;
-    Baskets* m_baskets;
-    PendingSales* m_pendingSales;
-    Checkout* m_checkout;
-    CameraScanner* m_scanner;
-    CodeScanner* m_codes;
-    SignInForm* m_signIn;
-    DeviceSessions* m_deviceSessions;
-    Appearance* m_appearance;
-    StorageHealth* m_storageHealth;
+    Notifications* m_notifications = nullptr;
+    Catalog* m_catalog = nullptr;
+    Baskets* m_baskets = nullptr;
+    PendingSales* m_pendingSales = nullptr;
+    Checkout* m_checkout = nullptr;
+    CameraScanner* m_scanner = nullptr;
+    CodeScanner* m_codes = nullptr;
+    SignInForm* m_signIn = nullptr;
+    DeviceSessions* m_deviceSessions = nullptr;
+    Appearance* m_appearance = nullptr;
+    StorageHealth* m_storageHealth = nullptr;
     bool m_keysSubscribed = false;
     ReceiptPrinter* m_printer = nullptr;
     bool m_started = false;     // init has run

@@ -168,8 +168,7 @@ void SessionFlow::init_register_device() {
     m_parts.signIn.setErrors({}, {});
     m_parts.signIn.setLoggingIn(true);
     m_parts.clock.startTimer(PairingScanDelayMs, [this] {
-        if (m_parts.startPairingScan)
-            m_parts.startPairingScan();
+        emit pairingScanRequested();
         m_parts.signIn.setLoggingIn(false);
     });
 }
@@ -206,8 +205,7 @@ QCoro::Task<> SessionFlow::activateTask() {
         co_return;
     const InFlight running(m_activationInFlight);
     (void)co_await m_parts.authStore.activate_and_load_data();
-    if (m_parts.reloadCatalogue)
-        m_parts.reloadCatalogue();
+    emit catalogueReloadRequested();
 }
 
 void SessionFlow::set_device_branche(int index) {

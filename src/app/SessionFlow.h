@@ -37,8 +37,6 @@ public:
         Clock& clock;
         LocalStore& storage;
         Random& random;
-        std::function<void()> reloadCatalogue;
-        std::function<void()> startPairingScan;
     };
 
     SessionFlow(Parts parts, QObject* parent = nullptr);
@@ -75,6 +73,12 @@ public:
     QCoro::Task<> requestActivationTask(Json code);
     QCoro::Task<> activateTask();
     QCoro::Task<> submitLoginTask();
+
+signals:
+    // A sign-in opened a session: the catalogue is fetched again.
+    void catalogueReloadRequested();
+    // A new terminal starts pairing: the camera opens in registration mode.
+    void pairingScanRequested();
 
 private:
     [[nodiscard]] QString chosenStaffName() const;

@@ -37,16 +37,12 @@ std::string nonEmptyText(const Json& body, const char* key) {
 } // namespace
 
 ApiClient::ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting,
-                     Options options)
+                     SessionCredentials* session)
     : m_transport(transport)
     , m_clock(clock)
     , m_storage(storage)
-    , m_baseUrl(stripTrailingSlashes(options.baseUrl.value_or(std::move(baseUrlSetting))))
-    , m_getToken(std::move(options.getToken))
-    , m_onUnauthorized(std::move(options.onUnauthorized)) {
-    if (!m_getToken)
-        m_getToken = [this] { return m_storage.read("pos_auth_token"); };
-}
+    , m_baseUrl(stripTrailingSlashes(std::move(baseUrlSetting)))
+    , m_session(session) {}
 
 QString ApiClient::stripTrailingSlashes(QString url) {
     while (url.endsWith(QLatin1Char('/')))
@@ -93,7 +89,7 @@ ApiResult ApiClient::classify(int status, const QByteArray& body) {
     return ApiResult::failure(status, message.empty() ? "HTTP error " + std::to_string(status) : message);
 }
 
-QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) {
+QCoro::Task<HttpResponse> ApiClient::exchange(QString path, RequestOptions options) {
     const QString normalised = normalisePath(path);
     QString sentPath = normalised;
     if (m_baseUrl.endsWith(AuthPrefix) && startsWithAuthSegment(normalised))
@@ -104,7 +100,8 @@ QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) 
     request.method = options.method;
     request.body = options.body;
 
-    const std::optional<std::string> token = m_getToken ? m_getToken() : std::nullopt;
+    const std::optional<std::string> token =
+        m_session ? m_session->sessionToken() : m_storage.read("pos_auth_token");
     request.headers.emplace_back("Accept", "application/json");
     if (!options.body.isEmpty())
         request.headers.emplace_back("Content-Type", "application/json");
@@ -117,13 +114,18 @@ QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) 
     auto cancellation = std::make_shared<Cancellation>();
     const qint64 timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : DefaultTimeoutMs;
     const Clock::TimerId timer = m_clock.startTimer(timeoutMs, [cancellation] { cancellation->cancel(); });
-    const HttpResponse response = co_await m_transport.exchange(std::move(request), cancellation);
+    HttpResponse response = co_await m_transport.exchange(std::move(request), cancellation);
     m_clock.cancelTimer(timer);
+    co_return response;
+}
 
+QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) {
+    const QString normalised = normalisePath(path);
+    const HttpResponse response = co_await exchange(std::move(path), std::move(options));
     switch (response.outcome) {
     case HttpResponse::Outcome::Answered:
-        if (response.status == 401 && m_onUnauthorized)
-            m_onUnauthorized(
+        if (response.status == 401 && m_session)
+            m_session->unauthorized(
                 Json{{"path", unauthorizedNoticePath(normalised).toStdString()}, {"status", 401}});
         co_return classify(response.status, response.body);
     case HttpResponse::Outcome::Cancelled:

@@ -2,13 +2,14 @@
 
 #include "ApiResult.h"
 #include "Json.h"
+#include "SessionCredentials.h"
+#include "platform/HttpTransport.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,12 +29,6 @@ public:
     // The abilities a sign-in asks for, and assumes when an answer names none.
     [[nodiscard]] static Json defaultAbilities();
 
-    struct Options {
-        std::optional<QString> baseUrl;                         // the base URL setting when absent
-        std::function<std::optional<std::string>()> getToken;   // the stored session token when absent
-        std::function<void(const Json& notice)> onUnauthorized; // told of every 401
-    };
-
     struct RequestOptions {
         QByteArray method = QByteArrayLiteral("GET");
         QByteArray body;
@@ -41,13 +36,17 @@ public:
         qint64 timeoutMs = 0; // 0: the default
     };
 
-    // `baseUrlSetting` is the configured root; `storage` serves the default token source.
+    // `baseUrlSetting` is the configured root. Without a session the stored token is sent and a
+    // 401 is only returned.
     ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting,
-              Options options);
+              SessionCredentials* session = nullptr);
 
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
 
     QCoro::Task<ApiResult> request(QString path, RequestOptions options);
+    // The same request, its answer unread and no one told of a 401: for callers that classify
+    // answers by their own rules.
+    QCoro::Task<HttpResponse> exchange(QString path, RequestOptions options);
 
     // Endpoints; each returns the pipeline's result unchanged.
     QCoro::Task<ApiResult> login(const std::string& email, const std::string& password,
@@ -58,7 +57,6 @@ public:
     QCoro::Task<ApiResult> activate_and_load_data(const std::string& terminalToken);
     QCoro::Task<ApiResult> getProducts();
     QCoro::Task<ApiResult> getStaffs();
-    QCoro::Task<ApiResult> createSale(const Json& payload);
     QCoro::Task<ApiResult> verify();
     QCoro::Task<ApiResult> getMe();
     QCoro::Task<ApiResult> logout();
@@ -81,8 +79,7 @@ private:
     Clock& m_clock;
     LocalStore& m_storage;
     QString m_baseUrl;
-    std::function<std::optional<std::string>()> m_getToken;
-    std::function<void(const Json&)> m_onUnauthorized;
+    SessionCredentials* m_session;
 };
 
 } // namespace tillora

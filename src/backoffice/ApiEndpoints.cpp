@@ -69,10 +69,6 @@ QCoro::Task<ApiResult> ApiClient::getStaffs() {
     co_return co_await getJson("/staffs/all");
 }
 
-QCoro::Task<ApiResult> ApiClient::createSale(const Json& payload) {
-    co_return co_await postJson("/new-sale", payload);
-}
-
 QCoro::Task<ApiResult> ApiClient::verify() {
     co_return co_await getJson("/auth/verify");
 }

@@ -131,9 +131,10 @@ void CameraScanner::scheduleFrame(bool registration, int chain, qint64 delayMs) 
 }
 
 void CameraScanner::deliver(const ScanCode& code, bool registration) {
-    const auto& hit = registration ? m_parts.registrationHit : m_parts.sellingHit;
-    if (hit)
-        hit(code);
+    if (registration)
+        emit pairingCodeRead(code);
+    else
+        emit sellingCodeRead(code);
 }
 
 QCoro::Task<> CameraScanner::scanCameraFrame(bool registration, int chain) {

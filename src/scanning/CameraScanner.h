@@ -7,8 +7,6 @@
 
 #include <QCoroTask>
 
-#include <functional>
-
 namespace tillora {
 
 class BarcodeDecoder;
@@ -38,8 +36,6 @@ public:
         BarcodeDecoder& decoder;
         Clock& clock;
         Feedback& feedback;
-        std::function<void(const ScanCode&)> sellingHit;      // product matching
-        std::function<void(const ScanCode&)> registrationHit; // terminal registration
     };
 
     explicit CameraScanner(Parts parts, QObject* parent = nullptr)
@@ -74,6 +70,10 @@ signals:
     void cameraChanged();
     void selectedCameraChanged();
     void availableCamerasChanged();
+    // A code read while selling, for product matching.
+    void sellingCodeRead(const tillora::ScanCode& code);
+    // A code read while pairing, for the terminal's registration.
+    void pairingCodeRead(const tillora::ScanCode& code);
 
 private:
     QCoro::Task<> scanCameraFrame(bool registration, int chain);

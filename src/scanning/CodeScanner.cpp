@@ -5,14 +5,16 @@
 #include "ProductLookup.h"
 #include "platform/Clock.h"
 
+#include <QPointer>
+
 namespace tillora {
 
 void CodeScanner::scanBarcode() {
-    scanQR(m_parts.field.manualBarcode(), true);
+    scanQR(m_parts.camera.manualBarcode(), true);
 }
 
 void CodeScanner::scanQR(const QString& text, bool manual) {
-    QString typed = text.isEmpty() ? m_parts.field.manualBarcode() : text;
+    QString typed = text.isEmpty() ? m_parts.camera.manualBarcode() : text;
     // A typed code is an identifier without its "#"; it is added before any trimming.
     if (manual)
         typed.prepend(QLatin1Char('#'));
@@ -24,8 +26,12 @@ void CodeScanner::scanQR(const ScanCode& code) {
 }
 
 void CodeScanner::restartCameraLater(bool fromCamera) {
-    if (fromCamera && m_parts.restartCamera)
-        m_parts.clock.startTimer(CameraRestartMs, [restart = m_parts.restartCamera] { restart(); });
+    if (!fromCamera)
+        return;
+    m_parts.clock.startTimer(CameraRestartMs, [camera = QPointer<CameraScanner>(&m_parts.camera)] {
+        if (camera)
+            camera->restartSelling();
+    });
 }
 
 void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
@@ -54,7 +60,7 @@ void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
     }
     if (label) {
         const Json& uuid = label->label["uuid"];
-        for (const auto& scanned : m_parts.scannedLabels())
+        for (const auto& scanned : m_parts.basket.scannedLabels())
             if (scanned.is_object() && scanned.contains("uuid") && scanned["uuid"] == uuid) {
                 m_parts.feedback.notify(QStringLiteral("warning"), QStringLiteral("Already Scanned"),
                                         QString::fromStdString(uuid.get<std::string>()));
@@ -70,12 +76,12 @@ void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
         if (!label->productId.is_null())
             entry["product_id"] = label->productId;
         entry["scanned_at"] = m_parts.clock.nowMs();
-        m_parts.recordLabel(std::move(entry));
+        m_parts.basket.addScannedLabel(std::move(entry));
     }
-    m_parts.addToCart(*product);
+    m_parts.basket.addToCart(static_cast<int>(*product));
     restartCameraLater(fromCamera);
     m_parts.feedback.tone(QStringLiteral("scan"));
-    m_parts.field.setManualBarcode({});
+    m_parts.camera.setManualBarcode({});
 }
 
 } // namespace tillora

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "ScanBasket.h"
 #include "ScanCode.h"
 
 #include <QObject>
-
-#include <functional>
 
 namespace tillora {
 
@@ -21,13 +20,10 @@ public:
 
     struct Parts {
         ProductLookup& lookup;
-        CameraScanner& field; // holds the manual code field's text
+        CameraScanner& camera; // holds the manual code field's text; restarted after a hit
+        ScanBasket& basket;
         Feedback& feedback;
         Clock& clock;
-        std::function<const Json&()> scannedLabels; // the active basket's labels
-        std::function<void(Json)> recordLabel;
-        std::function<void(std::size_t)> addToCart;
-        std::function<void()> restartCamera; // stop and start again in selling mode
     };
 
     explicit CodeScanner(Parts parts, QObject* parent = nullptr)

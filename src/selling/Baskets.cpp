@@ -11,7 +11,7 @@ Baskets::Baskets(Parts parts, QObject* parent)
     : QObject(parent)
     , m_catalog(parts.catalog)
     , m_feedback(parts.feedback)
-    , m_operator(std::move(parts.operatorAccess))
+    , m_session(parts.session)
     , m_clock(parts.clock)
     , m_random(parts.random)
     , m_storage(parts.storage)
@@ -180,7 +180,7 @@ void Baskets::addToCart(int catalogueIndex) {
     if (catalogueIndex < 0 || static_cast<std::size_t>(catalogueIndex) >= products.size())
         return;
     const auto index = static_cast<std::size_t>(catalogueIndex);
-    if (m_operator.hasAbility && !m_operator.hasAbility("pos:transactions")) {
+    if (!m_session.hasAbility("pos:transactions")) {
         notify("error", "Permission Denied", QStringLiteral("Your account lacks transaction abilities."));
         return;
     }
@@ -215,7 +215,7 @@ void Baskets::addToCart(int catalogueIndex) {
 }
 
 bool Baskets::sessionOpen() const {
-    return !m_operator.sessionOpen || m_operator.sessionOpen();
+    return m_session.sessionIsOpen();
 }
 
 std::optional<std::size_t> Baskets::catalogueIndexOf(const CartLine& line) const {

@@ -2,9 +2,10 @@
 
 #include "Cart.h"
 #include "CartLineModel.h"
-#include "OperatorAccess.h"
+#include "SessionView.h"
 #include "StockHolds.h"
 #include "Totals.h"
+#include "scanning/ScanBasket.h"
 
 #include <QObject>
 #include <QStringList>
@@ -20,7 +21,7 @@ class LocalStore;
 class Random;
 
 // The open baskets, the working copy of the active one, stock reservation and the totals.
-class Baskets : public QObject, public StockHolds {
+class Baskets : public QObject, public StockHolds, public ScanBasket {
     Q_OBJECT
     Q_PROPERTY(QStringList cartLabels READ cartLabels NOTIFY cartsChanged)
     Q_PROPERTY(int cartCount READ cartCount NOTIFY cartsChanged)
@@ -47,7 +48,7 @@ public:
     struct Parts {
         Catalog& catalog;
         Feedback& feedback;
-        OperatorAccess operatorAccess;
+        const SessionView& session;
         Clock& clock;
         Random& random;
         LocalStore& storage;
@@ -70,7 +71,7 @@ public:
     [[nodiscard]] QString customerPhone() const { return m_customerPhone; }
     [[nodiscard]] QString customerEmail() const { return m_customerEmail; }
     [[nodiscard]] double orderDiscount() const { return m_orderDiscount; }
-    [[nodiscard]] const Json& scannedLabels() const { return m_scannedLabels; }
+    [[nodiscard]] const Json& scannedLabels() const override { return m_scannedLabels; }
     [[nodiscard]] Totals totals() const { return Totals::of(lines(), m_orderDiscount, m_taxRate); }
     [[nodiscard]] double subtotal() const { return totals().subtotal; }
     [[nodiscard]] double discountTotal() const { return totals().discountTotal; }
@@ -101,7 +102,7 @@ public:
     Q_INVOKABLE void switch_cart(int position);
     Q_INVOKABLE void delete_cart(int position);
     // The catalogue record at `catalogueIndex`.
-    Q_INVOKABLE void addToCart(int catalogueIndex);
+    Q_INVOKABLE void addToCart(int catalogueIndex) override;
     Q_INVOKABLE void removeFromCart(int line);
     Q_INVOKABLE void updateQuantity(int line, int step);
     Q_INVOKABLE void setLineDiscount(int line, const QString& text);
@@ -109,7 +110,7 @@ public:
     Q_INVOKABLE void clearCart();
 
     // Checkout's bookkeeping on the active basket.
-    void addScannedLabel(Json label);
+    void addScannedLabel(Json label) override;
     void moveScannedLabelsToCheckout();
     void renewActiveCartId();
     // Puts lines back into the working copy, holding their units again.
@@ -136,7 +137,7 @@ private:
 
     Catalog& m_catalog;
     Feedback& m_feedback;
-    OperatorAccess m_operator;
+    const SessionView& m_session;
     Clock& m_clock;
     Random& m_random;
     LocalStore& m_storage;

@@ -159,7 +159,7 @@ Receipt Checkout::makeReceipt(const std::vector<CartLine>& lines, const Totals& 
         QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
     receipt.date =
         QLocale().toString(QDateTime::fromMSecsSinceEpoch(m_parts.clock.nowMs()), QLocale::ShortFormat);
-    const Json staff = m_parts.operatorAccess.staff ? m_parts.operatorAccess.staff() : Json(nullptr);
+    const Json& staff = m_parts.session.staff();
     const auto name = staff.is_object() ? staff.find("name") : staff.end();
     receipt.cashier =
         staff.is_object() && name != staff.end() && name->is_string() && !name->get<std::string>().empty()
@@ -193,14 +193,10 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     setProcessing(true);
 
     const std::vector<CartLine> soldLines = baskets.lines();
-    SaleInputs inputs{baskets.activeCart().id,
-                      m_parts.operatorAccess.staff ? m_parts.operatorAccess.staff() : Json(nullptr),
-                      m_selectedPayment,
-                      soldLines,
-                      baskets.scannedLabels(),
-                      totals,
-                      baskets.customerName(),
-                      baskets.customerPhone(),
+    SaleInputs inputs{baskets.activeCart().id, m_parts.session.staff(),
+                      m_selectedPayment,       soldLines,
+                      baskets.scannedLabels(), totals,
+                      baskets.customerName(),  baskets.customerPhone(),
                       baskets.customerEmail()};
     Json payload = buildSalePayload(inputs);
     // Durable before anything else happens to it: a crash from here on cannot lose the sale.

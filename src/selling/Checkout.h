@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OperatorAccess.h"
 #include "Receipt.h"
+#include "SessionView.h"
 #include "ShiftStats.h"
 
 #include <QObject>
@@ -54,7 +54,7 @@ public:
         Clock& clock;
         Random& random;
         Feedback& feedback;
-        OperatorAccess operatorAccess;
+        const SessionView& session;
         QString currency;
     };
 

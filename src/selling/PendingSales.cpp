@@ -120,8 +120,7 @@ PendingSales::PendingSales(Parts parts, QObject* parent)
     , m_storage(parts.storage)
     , m_clock(parts.clock)
     , m_feedback(parts.feedback)
-    , m_isOnlineMode(std::move(parts.isOnlineMode))
-    , m_markOnline(std::move(parts.markOnline))
+    , m_connectivity(parts.connectivity)
     , m_model(std::move(parts.currency), this) {}
 
 void PendingSales::setModalOpen(bool open) {
@@ -393,7 +392,7 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
 }
 
 void PendingSales::manualSyncTrigger() {
-    if (!m_isOnlineMode()) {
+    if (!m_connectivity.isOnline()) {
         m_feedback.notify(QStringLiteral("warning"), QStringLiteral("Offline Mode"),
                           QStringLiteral("You must be connected to the internet to sync."));
         return;
@@ -420,8 +419,7 @@ QCoro::Task<> PendingSales::confirmAutoSyncTask() {
 }
 
 void PendingSales::handleConnectionRestored() {
-    if (m_markOnline)
-        m_markOnline();
+    m_connectivity.backOfficeAnswered();
     emit statusChanged();
     if (count() == 0)
         return;
@@ -433,7 +431,7 @@ void PendingSales::handleConnectionRestored() {
 QString PendingSales::getAutoSyncStatus() const {
     if (m_isSyncing)
         return QStringLiteral("Syncing...");
-    if (m_isOnlineMode && !m_isOnlineMode())
+    if (!m_connectivity.isOnline())
         return QStringLiteral("Offline");
     if (count() > 0)
         return QStringLiteral("%1 pending").arg(count());

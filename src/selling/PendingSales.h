@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connectivity.h"
 #include "SaleSender.h"
 #include "backoffice/Json.h"
 #include "platform/LocalStore.h"
@@ -80,9 +81,7 @@ public:
         LocalStore& storage;
         Clock& clock;
         Feedback& feedback;
-        std::function<bool()> isOnlineMode;
-        std::function<void()>
-            markOnline; // the network is back: the application's flag and the session store's
+        Connectivity& connectivity;
         QString currency;
     };
 
@@ -117,6 +116,8 @@ public:
     Q_INVOKABLE void confirmAutoSync();
     QCoro::Task<> confirmAutoSyncTask();
     Q_INVOKABLE void handleConnectionRestored();
+    // The network came or went: the status line is derived again.
+    void connectivityChanged() { emit statusChanged(); }
     Q_INVOKABLE void openpending_salesModal() { setModalOpen(true); }
     [[nodiscard]] QString getAutoSyncStatus() const;
 
@@ -144,8 +145,7 @@ private:
     LocalStore& m_storage;
     Clock& m_clock;
     Feedback& m_feedback;
-    std::function<bool()> m_isOnlineMode;
-    std::function<void()> m_markOnline;
+    Connectivity& m_connectivity;
     PendingSaleListModel m_model;
     bool m_modalOpen = false;
     bool m_showSyncConfirmation = false;

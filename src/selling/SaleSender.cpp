@@ -1,7 +1,6 @@
 #include "SaleSender.h"
 
-#include "platform/Clock.h"
-#include "platform/HttpTransport.h"
+#include "backoffice/ApiClient.h"
 
 namespace tillora {
 
@@ -33,22 +32,11 @@ std::string SendOutcome::answerText() const {
 }
 
 QCoro::Task<SendOutcome> SaleSender::send_sale(Json sale) {
-    QString base = m_baseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    HttpRequest request;
-    request.url = QUrl::fromEncoded((base + QStringLiteral("/new-sale")).toUtf8(), QUrl::TolerantMode);
-    request.method = "POST";
-    request.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
-    if (const auto token = m_token(); token && !token->empty())
-        request.headers.emplace_back("Authorization",
-                                     QByteArray("Bearer ") + QByteArray::fromStdString(*token));
-    request.body = QByteArray::fromStdString(dumpJson(sale));
-
-    auto cancellation = std::make_shared<Cancellation>();
-    const Clock::TimerId timer = m_clock.startTimer(TimeoutMs, [cancellation] { cancellation->cancel(); });
-    const HttpResponse response = co_await m_transport.exchange(std::move(request), cancellation);
-    m_clock.cancelTimer(timer);
+    ApiClient::RequestOptions options;
+    options.method = "POST";
+    options.body = QByteArray::fromStdString(dumpJson(sale));
+    options.timeoutMs = TimeoutMs;
+    const HttpResponse response = co_await m_client.exchange(QStringLiteral("/new-sale"), std::move(options));
 
     SendOutcome outcome;
     if (response.outcome != HttpResponse::Outcome::Answered) {

@@ -7,14 +7,12 @@
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace tillora {
 
-class Clock;
-class HttpTransport;
+class ApiClient;
 
 // The outcome of one sale post: "fresh" (accepted), "pending" (419 or 5xx), "failed" (any other
 // answer) or "unresolved" (no answer), with the answer's status and body when one came.
@@ -34,22 +32,15 @@ class SaleSender {
 public:
     static constexpr qint64 TimeoutMs = 5000;
 
-    SaleSender(HttpTransport& transport, Clock& clock, std::function<QString()> baseUrl,
-               std::function<std::optional<std::string>()> sessionToken)
-        : m_transport(transport)
-        , m_clock(clock)
-        , m_baseUrl(std::move(baseUrl))
-        , m_token(std::move(sessionToken)) {}
+    explicit SaleSender(ApiClient& client)
+        : m_client(client) {}
 
     QCoro::Task<SendOutcome> send_sale(Json sale);
     // A 2xx body the back office would send: empty, or a JSON object.
     [[nodiscard]] static bool isBackOfficeAnswer(const QByteArray& body);
 
 private:
-    HttpTransport& m_transport;
-    Clock& m_clock;
-    std::function<QString()> m_baseUrl;
-    std::function<std::optional<std::string>()> m_token;
+    ApiClient& m_client;
 };
 
 } // namespace tillora

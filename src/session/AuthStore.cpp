@@ -39,12 +39,9 @@ AuthStore::AuthStore(Ports ports, Options options, QObject* parent)
     , m_reachability(ports.reachability)
     , m_random(ports.random)
     , m_clock(ports.clock)
-    , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl,
-               ApiClient::Options{std::nullopt, [this] { return m_token; },
-                                  [this](const Json&) { handleUnauthorized(); }})
+    , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl, this)
     , m_throttle(ports.storage, ports.clock)
     , m_verifierCost(options.verifierCost)
-    , m_syncCallback(std::move(options.onOfflineSync))
     , m_isOnline(ports.reachability.isOnline()) {
     init();
 }
@@ -166,8 +163,7 @@ QCoro::Task<bool> AuthStore::verifySession() {
     if ((result.success() && result.statusIs(200)) || result.statusIs("authenticated")) {
         setState(m_isLocked ? SessionState::Locked : SessionState::Authenticated);
         setSync(SyncState::Synced);
-        if (m_syncCallback)
-            m_syncCallback();
+        emit offlineSessionSynced();
         co_return true;
     }
     if (result.statusIs(401)) {
@@ -176,6 +172,10 @@ QCoro::Task<bool> AuthStore::verifySession() {
     }
     setSync(SyncState::Offline);
     co_return true;
+}
+
+void AuthStore::unauthorized(const Json& /*notice*/) {
+    handleUnauthorized();
 }
 
 void AuthStore::handleUnauthorized() {

@@ -2,6 +2,9 @@
 
 #include "backoffice/ApiClient.h"
 #include "backoffice/Json.h"
+#include "backoffice/SessionCredentials.h"
+#include "selling/Connectivity.h"
+#include "selling/SessionView.h"
 #include "session/OfflineSignInThrottle.h"
 #include "session/OfflineVerifier.h"
 #include "session/SessionState.h"
@@ -28,7 +31,7 @@ class Random;
 // Who may use the terminal and whether the back office can be reached: pairing, operator
 // session, lock, the chosen branch, shop and staff member, and the two state machines.
 // Credentials stay in C++: QML sees only whether they exist.
-class AuthStore : public QObject {
+class AuthStore : public QObject, public SessionView, public Connectivity, public SessionCredentials {
     Q_OBJECT
     Q_PROPERTY(QString session_status READ sessionStatus NOTIFY sessionChanged)
     Q_PROPERTY(QString sync_status READ syncStatus NOTIFY syncStatusChanged)
@@ -52,7 +55,6 @@ class AuthStore : public QObject {
 
 public:
     struct Options {
-        std::function<void()> onOfflineSync;
         OfflineVerifier::Cost verifierCost = OfflineVerifier::unlockCost();
     };
 
@@ -79,7 +81,7 @@ public:
     [[nodiscard]] bool isLockedOut() const;
     // The stored lock did not pass its check at start: the terminal started locked because of it.
     [[nodiscard]] bool lockUnverified() const { return m_lockUnverified; }
-    [[nodiscard]] bool isOnline() const { return m_isOnline; }
+    [[nodiscard]] bool isOnline() const override { return m_isOnline; }
     [[nodiscard]] bool isLocked() const { return m_isLocked; }
     [[nodiscard]] bool hasToken() const { return m_token.has_value(); }
     [[nodiscard]] bool isPaired() const { return !m_terminalToken.empty(); }
@@ -89,13 +91,13 @@ public:
     [[nodiscard]] const Json& user() const { return m_user; }
     [[nodiscard]] const Json& abilities() const { return m_abilities; }
     [[nodiscard]] const Json& staffs() const { return m_staffs; }
-    [[nodiscard]] const Json& staff() const { return m_staff; }
+    [[nodiscard]] const Json& staff() const override { return m_staff; }
     [[nodiscard]] const Json& branche() const { return m_branche; }
     [[nodiscard]] const Json& store() const { return m_store; }
     [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }
 
     // An answer came from the back office: the network is there whatever reachability said.
-    void backOfficeAnswered();
+    void backOfficeAnswered() override;
 
     [[nodiscard]] const Json& branches() const { return m_branches; }
     [[nodiscard]] bool isActivated() const { return false; }
@@ -105,7 +107,10 @@ public:
     QCoro::Task<> handleNetworkChange(bool online);
     QCoro::Task<bool> verifySession();
     void handleUnauthorized();
-    [[nodiscard]] bool hasAbility(const std::string& name) const;
+    [[nodiscard]] bool hasAbility(const std::string& name) const override;
+    [[nodiscard]] bool sessionIsOpen() const override { return isOpen() && !isLockedOut(); }
+    [[nodiscard]] std::optional<std::string> sessionToken() const override { return m_token; }
+    void unauthorized(const Json& notice) override;
     void lockTerminal();
     QCoro::Task<Json> logout();
     QCoro::Task<Json> logoutAll();
@@ -130,6 +135,8 @@ signals:
     void choicesChanged();
     // A write to the local store failed; `what` says which value.
     void storageFailed(const QString& what);
+    // A session opened offline was confirmed by the back office once it could be reached.
+    void offlineSessionSynced();
 
 private:
     void init();
@@ -162,7 +169,6 @@ private:
     ApiClient m_client;
     OfflineSignInThrottle m_throttle;
     OfflineVerifier::Cost m_verifierCost;
-    std::function<void()> m_syncCallback;
 
     bool m_isOnline = true;
     SessionState m_state = SessionState::LoggedOut;

@@ -203,7 +203,7 @@ TEST(BackofficeFaults, RedirectedLoginAndRegistrationAreFailures) {
     QtHttpTransport transport(caFile());
     SystemClock clock;
     MemoryLocalStore storage;
-    ApiClient api(transport, clock, storage, server->baseUrl(), ApiClient::Options{});
+    ApiClient api(transport, clock, storage, server->baseUrl());
     const ApiResult result = QCoro::waitFor(api.login("a@b.c", "1234", "term"));
     EXPECT_FALSE(result.success());
     EXPECT_EQ(result.status(), 302);
@@ -219,9 +219,8 @@ TEST(BackofficeFaults, HeaderValuesWithLineBreaksAreNeverSent) {
     const std::string tokens[] = {"tok\r\nX-Injected: 1", "tok\nX-Injected: 1", "tok\rX",
                                   std::string("tok\0x", 5)};
     for (const std::string& token : tokens) {
-        std::optional<std::string> held = token;
-        ApiClient api(transport, clock, storage, server->baseUrl(),
-                      ApiClient::Options{std::nullopt, [&held] { return held; }, {}});
+        storage.values["pos_auth_token"] = token;
+        ApiClient api(transport, clock, storage, server->baseUrl());
         const ApiResult result = QCoro::waitFor(api.getProducts());
         EXPECT_FALSE(result.success());
     }

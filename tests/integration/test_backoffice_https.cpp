@@ -4,6 +4,7 @@
 #include "backoffice/ApiClient.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SystemClock.h"
+#include "selling/SaleSender.h"
 #include "support/MemoryLocalStore.h"
 
 #include "support/QtPrinters.h"
@@ -28,7 +29,7 @@ std::unique_ptr<DoubleServer> httpsDouble() {
     return server;
 }
 
-struct Client {
+struct Client : SessionCredentials {
     QtHttpTransport transport;
     SystemClock clock;
     MemoryLocalStore storage;
@@ -37,8 +38,10 @@ struct Client {
 
     Client(const QString& baseUrl, const QString& ca)
         : transport(ca)
-        , api(transport, clock, storage, baseUrl,
-              ApiClient::Options{std::nullopt, [this] { return token; }, {}}) {}
+        , api(transport, clock, storage, baseUrl, this) {}
+
+    [[nodiscard]] std::optional<std::string> sessionToken() const override { return token; }
+    void unauthorized(const Json& /*notice*/) override {}
 
     ApiResult wait(QCoro::Task<ApiResult> task) { return QCoro::waitFor(std::move(task)); }
 };
@@ -76,7 +79,7 @@ TEST(BackofficeHttps, EveryEndpointReachesTheDoubleWithItsMethodAndPath) {
     client.wait(client.api.activate_and_load_data("t"));
     client.wait(client.api.getProducts());
     client.wait(client.api.getStaffs());
-    client.wait(client.api.createSale(Json{{"transaction_id", "cart-1"}}));
+    QCoro::waitFor(SaleSender(client.api).send_sale(Json{{"transaction_id", "cart-1"}}));
     client.wait(client.api.verify());
     client.wait(client.api.getMe());
     client.wait(client.api.logout());
@@ -224,9 +227,11 @@ TEST(BackofficeHttps, DemoShopServesAWholeDay) {
     EXPECT_GE(products.member("data").size(), 60u);
 
     const Json sale = Json{{"transaction_id", "cart-1-abcdef"}, {"total", 12.5}};
-    EXPECT_TRUE(client.wait(client.api.createSale(sale)).success());
-    const ApiResult again = client.wait(client.api.createSale(sale));
-    EXPECT_TRUE(again.statusIs(409));
+    SaleSender sales(client.api);
+    EXPECT_EQ(QCoro::waitFor(sales.send_sale(sale)).state, "fresh");
+    const SendOutcome again = QCoro::waitFor(sales.send_sale(sale));
+    EXPECT_EQ(again.status, 409);
+    EXPECT_TRUE(again.alreadyProcessed());
     EXPECT_EQ(shop.salesCount(), 1);
 
     const ApiResult devices = client.wait(client.api.getDevices());

@@ -1,4 +1,5 @@
 #include "backoffice/ApiClient.h"
+#include "selling/SaleSender.h"
 #include "support/MemoryLocalStore.h"
 #include "support/ScriptedTransport.h"
 #include "support/VirtualClock.h"
@@ -12,7 +13,7 @@ using namespace tillora::testing;
 
 namespace {
 
-struct Pipeline {
+struct Pipeline : SessionCredentials {
     ScriptedTransport transport;
     VirtualClock clock;
     MemoryLocalStore storage;
@@ -21,9 +22,10 @@ struct Pipeline {
     ApiClient client;
 
     explicit Pipeline(QString baseUrl = QStringLiteral("https://bo.test/api"))
-        : client(transport, clock, storage, std::move(baseUrl),
-                 ApiClient::Options{std::nullopt, [this] { return token; },
-                                    [this](const Json& notice) { notices.push_back(notice); }}) {}
+        : client(transport, clock, storage, std::move(baseUrl), this) {}
+
+    [[nodiscard]] std::optional<std::string> sessionToken() const override { return token; }
+    void unauthorized(const Json& notice) override { notices.push_back(notice); }
 
     ApiResult run(QCoro::Task<ApiResult> task) {
         auto outcome = start(std::move(task));
@@ -158,7 +160,7 @@ TEST(ApiClientHeaders, DefaultTokenSourceIsTheStoredSessionToken) {
     VirtualClock clock;
     MemoryLocalStore storage;
     storage.values["pos_auth_token"] = "stored-token";
-    ApiClient client(transport, clock, storage, QStringLiteral("https://bo.test"), {});
+    ApiClient client(transport, clock, storage, QStringLiteral("https://bo.test"));
     auto outcome = start(client.verify());
     EXPECT_EQ(transport.requests.at(0).headers.at(1).second, "Bearer stored-token");
 }
@@ -228,7 +230,9 @@ TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
     p.run(p.client.registerDevice(Json::parse(R"({"labelUuid":null,"raw":"PAIR-1","productUuid":"#PAIR-1"})"),
                                   true, "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
     p.run(p.client.activate_and_load_data("term-9"));
-    p.run(p.client.createSale(Json::parse(R"({"transaction_id":"cart-1","state":"fresh"})")));
+    SaleSender sales(p.client);
+    EXPECT_TRUE(
+        start(sales.send_sale(Json::parse(R"({"transaction_id":"cart-1","state":"fresh"})")))->done());
     struct Expected {
         const char* method;
         const char* path;

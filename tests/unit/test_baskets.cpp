@@ -1,3 +1,4 @@
+#include "support/OpenSession.h"
 #include "support/QtPrinters.h"
 #include "support/Till.h"
 
@@ -200,8 +201,9 @@ TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
     t.stock(
         R"([{"id":1,"name":"A","sale_price":5,"available_stock":9},{"id":2,"name":"B","sale_price":2.5,"available_stock":9}])");
     t.start();
+    OpenSession cashier;
     Baskets baskets(
-        Baskets::Parts{t.catalog(), *t.app, {}, t.clock, t.random, t.storage, 0.08, PosApp::Currency});
+        Baskets::Parts{t.catalog(), *t.app, cashier, t.clock, t.random, t.storage, 0.08, PosApp::Currency});
     baskets.startWith(newCart(t.clock, t.random));
     baskets.addToCart(0);
     baskets.addToCart(0);

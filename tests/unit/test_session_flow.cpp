@@ -50,7 +50,6 @@ struct Session {
 
     void start() {
         AuthStore::Options options;
-        options.onOfflineSync = [this] { ++onlineSyncs; };
         options.verifierCost = FastCost;
         store = std::make_unique<AuthStore>(AuthStore::Ports{storage, reachability, random, clock, transport,
                                                              QStringLiteral("https://bo.test/api")},
@@ -59,8 +58,10 @@ struct Session {
         devices = std::make_unique<DeviceSessions>();
         notifications = std::make_unique<Notifications>(clock);
         flow = std::make_unique<SessionFlow>(
-            SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock, storage, random,
-                               [this] { ++catalogueReloads; }, [this] { ++pairingScans; }});
+            SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock, storage, random});
+        QObject::connect(store.get(), &AuthStore::offlineSessionSynced, [this] { ++onlineSyncs; });
+        QObject::connect(flow.get(), &SessionFlow::catalogueReloadRequested, [this] { ++catalogueReloads; });
+        QObject::connect(flow.get(), &SessionFlow::pairingScanRequested, [this] { ++pairingScans; });
         steps = std::make_unique<ActivationSteps>(*store);
     }
     void storeSession(bool locked = false) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "backoffice/Json.h"
+
+#include <string>
+
+namespace tillora {
+
+// What selling may know of the signed-in operator, without depending on the session layer.
+class SessionView {
+public:
+    virtual ~SessionView() = default;
+    [[nodiscard]] virtual bool hasAbility(const std::string& ability) const = 0;
+    // The chosen staff record, or null.
+    [[nodiscard]] virtual const Json& staff() const = 0;
+    // A cashier's session is open and unlocked. Behind the lock or signed out, nothing changes a
+    // basket, whatever input asks.
+    [[nodiscard]] virtual bool sessionIsOpen() const = 0;
+};
+
+} // namespace tillora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "selling/Connectivity.h"
+#include "selling/SessionView.h"
+
+namespace tillora::testing {
+
+// A cashier who may do everything, signed in and unlocked, with no staff record.
+struct OpenSession final : SessionView {
+    Json staffRecord;
+    [[nodiscard]] bool hasAbility(const std::string& /*ability*/) const override { return true; }
+    [[nodiscard]] const Json& staff() const override { return staffRecord; }
+    [[nodiscard]] bool sessionIsOpen() const override { return true; }
+};
+
+// A network that is always there.
+struct AlwaysOnline final : Connectivity {
+    [[nodiscard]] bool isOnline() const override { return true; }
+    void backOfficeAnswered() override {}
+};
+
+} // namespace tillora::testing
