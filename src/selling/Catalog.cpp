@@ -100,6 +100,13 @@ void Catalog::reloadFromStore() {
         replaceProducts(std::move(*products));
 }
 
+bool Catalog::recordSold(const std::vector<SoldUnits>& sold) {
+    if (!m_stored.subtractSold(sold))
+        return false;
+    takeStoredCounts();
+    return true;
+}
+
 void Catalog::takeStoredCounts() {
     const auto& counts = m_stored.counts();
     if (counts.size() != m_products.products().size()) {

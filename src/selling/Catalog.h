@@ -22,7 +22,7 @@ class LocalStore;
 
 // The catalogue: the products with basket reservations taken off, the category tabs, the search,
 // the filtered list, and the look-ups by code.
-class Catalog : public QObject, public ProductLookup {
+class Catalog : public QObject, public ProductLookup, public StockLedger {
     Q_OBJECT
     Q_PROPERTY(tillora::ProductListModel* products READ productsModel CONSTANT)
     Q_PROPERTY(tillora::FilteredProductModel* filteredProducts READ filteredModel CONSTANT)
@@ -58,6 +58,7 @@ public:
     [[nodiscard]] StoredCatalogue& stored() { return m_stored; }
     // After a stock update of the stored copy: the in-memory list becomes the stored one again.
     void takeStoredCounts();
+    [[nodiscard]] bool recordSold(const std::vector<SoldUnits>& sold) override;
     void replaceProducts(std::vector<Product> products);
 
     // Look-ups (first record wins for a repeated code or id).

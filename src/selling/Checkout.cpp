@@ -1,10 +1,10 @@
 #include "Checkout.h"
 
 #include "Baskets.h"
-#include "Catalog.h"
-#include "PendingSales.h"
+#include "SaleOutbox.h"
 #include "SalePayload.h"
 #include "SaleSender.h"
+#include "StockLedger.h"
 #include "backoffice/JsonVariant.h"
 #include "backoffice/TextFormats.h"
 #include "platform/Clock.h"
@@ -109,32 +109,17 @@ void Checkout::processCheckout() {
 }
 
 bool Checkout::update_product_stock(const Json& soldLines) {
-    std::vector<StoredCatalogue::Sold> sold;
+    std::vector<SoldUnits> sold;
     for (const auto& line : soldLines) {
         const auto id = line.find("id");
         if (id != line.end() && id->is_number())
             sold.push_back({id->get<double>(), numberOr0(line, "quantity")});
     }
-    if (!m_parts.catalog.stored().subtractSold(sold))
-        return false;
-    m_parts.catalog.takeStoredCounts();
-    return true;
+    return m_parts.stock.recordSold(sold);
 }
 
 bool Checkout::recordShift(double total, double units, const QString& method) {
-    const auto addSale = [&](ShiftStats stats) {
-        stats.salesCount += 1;
-        stats.totalRevenue += total;
-        stats.itemsSold += units;
-        stats.avgSale = stats.totalRevenue / stats.salesCount;
-        if (method == QLatin1String("cash"))
-            stats.cashTotal += total;
-        else if (method == QLatin1String("card"))
-            stats.cardTotal += total;
-        else
-            stats.digitalTotal += total;
-        return stats;
-    };
+    const std::string methodName = method.toStdString();
     // Added to what is stored under the store's lock: another terminal on the same data folder
     // adds its own sales to the same totals, and neither loses the other's.
     ShiftStats written;
@@ -146,10 +131,10 @@ bool Checkout::recordShift(double total, double units, const QString& method) {
             const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
             if (parsed && parsed->is_object())
                 base = ShiftStats::fromJson(*parsed);
-            written = addSale(base);
+            written = base.withSale(total, units, methodName);
             return std::vector<LocalStore::Change>{{ShiftStatsKey, dumpJson(written.toJson())}};
         });
-    setShiftStats(saved ? written : addSale(m_shiftStats));
+    setShiftStats(saved ? written : m_shiftStats.withSale(total, units, methodName));
     return saved;
 }
 
@@ -200,7 +185,7 @@ QCoro::Task<> Checkout::processCheckoutTask() {
                       baskets.customerEmail()};
     Json payload = buildSalePayload(inputs);
     // Durable before anything else happens to it: a crash from here on cannot lose the sale.
-    const bool heldInFlight = m_parts.pendingSales.holdInFlight(payload);
+    const bool heldInFlight = m_parts.outbox.holdInFlight(payload);
     emit saleRungUp(QString::fromStdString(inputs.transactionId));
 
     // No local write stands between the sale and the back office.
@@ -209,14 +194,13 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     bool queued = false;
     if (!accepted) {
         payload["state"] = outcome.state;
-        queued =
-            m_parts.pendingSales.add_pending(payload, outcome.state == "failed" ? outcome.answerText() : "");
+        queued = m_parts.outbox.add_pending(payload, outcome.state == "failed" ? outcome.answerText() : "");
     }
     if (!accepted && !queued) {
         refuseUnsavedSale(payload, heldInFlight);
         co_return;
     }
-    m_parts.pendingSales.releaseInFlight(payload);
+    m_parts.outbox.releaseInFlight(payload);
     baskets.moveScannedLabelsToCheckout();
     double units = 0;
     for (const CartLine& line : soldLines)
@@ -248,7 +232,7 @@ void Checkout::refuseUnsavedSale(const Json& payload, bool heldInFlight) {
     // and transaction id, so confirming again retries it and the back office can never count it
     // twice.
     if (heldInFlight)
-        m_parts.pendingSales.releaseInFlight(payload);
+        m_parts.outbox.releaseInFlight(payload);
     setProcessing(false);
     m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
                             QStringLiteral("This sale was neither sent to the back office nor saved on "

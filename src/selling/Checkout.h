@@ -14,13 +14,13 @@
 namespace tillora {
 
 class Baskets;
-class Catalog;
 class Clock;
 class Feedback;
 class LocalStore;
-class PendingSales;
 class Random;
+class SaleOutbox;
 class SaleSender;
+class StockLedger;
 
 // Turns the active basket into a sale: checkout dialog, the post, the queue, shift totals and receipt.
 class Checkout : public QObject {
@@ -47,8 +47,8 @@ public:
 
     struct Parts {
         Baskets& baskets;
-        Catalog& catalog;
-        PendingSales& pendingSales;
+        StockLedger& stock;
+        SaleOutbox& outbox;
         SaleSender& sender;
         LocalStore& storage;
         Clock& clock;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connectivity.h"
+#include "SaleOutbox.h"
 #include "SaleSender.h"
 #include "backoffice/Json.h"
 #include "platform/LocalStore.h"
@@ -55,7 +56,7 @@ private:
 };
 
 // The durable queue of sales the back office has not accepted, and its synchronisation.
-class PendingSales : public QObject {
+class PendingSales : public QObject, public SaleOutbox {
     Q_OBJECT
     Q_PROPERTY(tillora::PendingSaleListModel* pending_sales READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -107,9 +108,10 @@ public:
 
     // Returns false when the queue could not be written (the sale is then not safe). `answer` is
     // what the back office said to it, if it answered.
-    [[nodiscard]] bool add_pending(const Json& sale, const std::string& answer = {});
-    [[nodiscard]] bool holdInFlight(const Json& sale);
-    void releaseInFlight(const Json& sale);
+    [[nodiscard]] bool add_pending(const Json& sale, const std::string& answer) override;
+    [[nodiscard]] bool add_pending(const Json& sale) { return add_pending(sale, {}); }
+    [[nodiscard]] bool holdInFlight(const Json& sale) override;
+    void releaseInFlight(const Json& sale) override;
 
     QCoro::Task<> sync_pending_sales();
     Q_INVOKABLE void manualSyncTrigger();

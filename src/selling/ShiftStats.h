@@ -3,6 +3,7 @@
 #include "backoffice/Json.h"
 
 #include <string>
+#include <string_view>
 
 namespace tillora {
 
@@ -20,6 +21,9 @@ struct ShiftStats {
     // A stored record replaces the fresh one whole; members that are missing or not numbers read as 0.
     [[nodiscard]] static ShiftStats fromJson(const Json& record);
     [[nodiscard]] Json toJson() const;
+    // These totals with one more sale: its total counts toward cash, card or (any other method)
+    // digital.
+    [[nodiscard]] ShiftStats withSale(double total, double units, std::string_view method) const;
     bool operator==(const ShiftStats&) const = default;
 };
 

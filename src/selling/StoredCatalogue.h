@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StockLedger.h"
+
 #include "backoffice/Json.h"
 #include "backoffice/Product.h"
 #include "platform/LocalStore.h"
@@ -31,10 +33,7 @@ public:
     // Replaces the stored catalogue with `list` (records kept whole).
     [[nodiscard]] bool write(const Json& list);
 
-    struct Sold {
-        double id;
-        double quantity;
-    };
+    using Sold = SoldUnits;
     // For each sold line, the first stored product with that id: stock lowered (never below 0)
     // and sold raised. With nothing stored, an empty catalogue is stored. False when the stored
     // copy cannot be read or written; then nothing changed.

@@ -8,6 +8,7 @@ const queue = 'src/selling/PendingSales.cpp';
 const sender = 'src/selling/SaleSender.cpp';
 const checkout = 'src/selling/Checkout.cpp';
 const totals = 'src/selling/Totals.cpp';
+const shift = 'src/selling/ShiftStats.cpp';
 const payload = 'src/selling/SalePayload.cpp';
 const baskets = 'src/selling/Baskets.cpp';
 const catalog = 'src/selling/Catalog.cpp';
@@ -84,10 +85,10 @@ export const mutants = [
   m('unsaved-sale-reported-as-done', checkout, 'if (!accepted && !queued) {', 'if (false) {',
     'a sale neither sent nor saved is shown as sold'),
   m('refused-sale-stays-in-flight', checkout,
-    'if (heldInFlight)\n        m_parts.pendingSales.releaseInFlight(payload);', '',
+    'if (heldInFlight)\n        m_parts.outbox.releaseInFlight(payload);', '',
     'a sale the cashier was told did not happen is queued at the next start'),
   m('sold-sale-stays-in-flight', checkout,
-    'm_parts.pendingSales.releaseInFlight(payload);\n    baskets.moveScannedLabelsToCheckout();',
+    'm_parts.outbox.releaseInFlight(payload);\n    baskets.moveScannedLabelsToCheckout();',
     'baskets.moveScannedLabelsToCheckout();', 'an accepted sale is posted again after every restart'),
   m('cash-check-on-card', checkout, 'm_selectedPayment == QLatin1String("cash") &&',
     'm_selectedPayment == QLatin1String("card") &&', 'short cash is accepted'),
@@ -96,17 +97,17 @@ export const mutants = [
   m('stock-one-per-line', checkout, 'sold.push_back({id->get<double>(), numberOr0(line, "quantity")});',
     'sold.push_back({id->get<double>(), 1.0});', 'stored stock loses one unit per line, not the quantity'),
   m('items-one-per-line', checkout, 'units += line.quantity;', 'units += 1;', 'items sold counts lines'),
-  m('revenue-assigned', checkout, 'stats.totalRevenue += total;', 'stats.totalRevenue = total;',
+  m('revenue-assigned', shift, 'stats.totalRevenue += total;', 'stats.totalRevenue = total;',
     'shift revenue keeps only the last sale'),
-  m('sales-count-assigned', checkout, 'stats.salesCount += 1;', 'stats.salesCount = 1;',
+  m('sales-count-assigned', shift, 'stats.salesCount += 1;', 'stats.salesCount = 1;',
     'the shift counts one sale'),
-  m('items-assigned', checkout, 'stats.itemsSold += units;', 'stats.itemsSold = units;',
+  m('items-assigned', shift, 'stats.itemsSold += units;', 'stats.itemsSold = units;',
     'items sold keeps only the last sale'),
-  m('average-is-last-sale', checkout, 'stats.avgSale = stats.totalRevenue / stats.salesCount;',
+  m('average-is-last-sale', shift, 'stats.avgSale = stats.totalRevenue / stats.salesCount;',
     'stats.avgSale = total;', 'the average sale is the last sale'),
-  m('card-into-cash', checkout, 'stats.cardTotal += total;', 'stats.cashTotal += total;',
+  m('card-into-cash', shift, 'stats.cardTotal += total;', 'stats.cashTotal += total;',
     'card sales counted as cash in the drawer'),
-  m('digital-into-card', checkout, 'stats.digitalTotal += total;', 'stats.cardTotal += total;',
+  m('digital-into-card', shift, 'stats.digitalTotal += total;', 'stats.cardTotal += total;',
     'QR sales counted as card'),
   m('shift-read-failure-restarts', checkout,
     'if (stored.failed())\n                return std::nullopt;\n            ShiftStats base;', 'ShiftStats base;',
