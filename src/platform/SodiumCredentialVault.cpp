@@ -111,6 +111,8 @@ std::optional<std::string> SodiumCredentialVault::unprotect(const std::string& s
     if (stored.compare(0, prefix.size(), prefix) != 0)
         return stored;
     const std::string encoded = stored.substr(prefix.size());
+    if (encoded.empty())
+        return std::nullopt;
     std::vector<unsigned char> sealed(encoded.size());
     std::size_t length = 0;
     if (sodium_base642bin(sealed.data(), sealed.size(), encoded.data(), encoded.size(), nullptr, &length,

@@ -68,7 +68,7 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
                                        : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const auto fail = [&](OpenStatus status) {
         error = lastError(db);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         db = nullptr;
         return status;
     };
@@ -89,7 +89,7 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
         const std::string verdict = check.column(0);
         if (verdict != "ok") {
             error = "integrity check failed: " + verdict;
-            sqlite3_close(db);
+            sqlite3_close_v2(db);
             db = nullptr;
             return OpenStatus::Unreadable;
         }
@@ -105,7 +105,7 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
         error = "the local store " + file.string() + " has layout " + std::to_string(version) +
                 ", written by a newer version of Tillora; this version reads layout " +
                 std::to_string(SqliteLocalStore::LayoutVersion) + " and leaves the file untouched";
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         db = nullptr;
         return OpenStatus::Failed;
     }
@@ -169,7 +169,7 @@ std::map<std::string, std::string> readableRows(const std::filesystem::path& dam
     std::map<std::string, std::string> rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(damaged.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return rows;
     }
     for (const char* scan :
@@ -194,7 +194,7 @@ std::map<std::string, std::string> readableRows(const std::filesystem::path& dam
         if (sqlite3_step(one.handle) == SQLITE_ROW)
             rows.emplace(key, one.column(0));
     }
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     return rows;
 }
 
@@ -272,7 +272,7 @@ SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
     , m_file(std::move(file)) {}
 
 SqliteLocalStore::~SqliteLocalStore() {
-    sqlite3_close(m_db);
+    sqlite3_close_v2(m_db);
 }
 
 StoredRead SqliteLocalStore::readChecked(const std::string& key) const {

@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryFile>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ struct TerminalRun {
                                                      camera, decoder, baseUrl});
         app->init();
     }
+    // A terminal is closed once the catalogue fetch that sign-in started has been answered, so
+    // that no request outlives the run.
+    ~TerminalRun() {
+        QDeadlineTimer deadline(10000);
+        while (app->catalog()->isLoadingCatalog() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
     SessionFlow& session() { return *app->session(); }
     AuthStore& auth() { return *app->authStore(); }
 };

@@ -190,6 +190,16 @@ void damageMiddlePages(const std::filesystem::path& file, std::map<std::string, 
     out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
+// How many of this process's open files are `file`.
+int openHandlesTo(const std::filesystem::path& file) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            ++count;
+    return count;
+}
+
 } // namespace
 
 TEST(SqliteLocalStore, DamagedFileIsSalvagedKeptAndNeverOverwritten) {
@@ -214,6 +224,7 @@ TEST(SqliteLocalStore, DamagedFileIsSalvagedKeptAndNeverOverwritten) {
         }
     EXPECT_EQ(carried, opened.salvage.recovered);
     EXPECT_TRUE(opened.store->write("pos_theme", "dark"));
+    EXPECT_EQ(openHandlesTo(opened.setAside), 0) << "the damaged file is let go once read";
     opened.store.reset();
 
     // A second damage in the same second gets a name of its own.
