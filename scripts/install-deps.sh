@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 apt_packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache pkg-config clang-format clang clang-tidy
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-5compat-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
@@ -29,6 +29,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# libFuzzer's runtime comes with the compiler's own version number.
+clang_major="$(clang -dumpversion | cut -d. -f1)"
+fuzzer_runtime="libclang-rt-${clang_major}-dev"
+if apt-cache show "$fuzzer_runtime" >/dev/null 2>&1 &&
+  ! dpkg-query -W -f='${Status}' "$fuzzer_runtime" 2>/dev/null | grep -q "install ok installed"; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$fuzzer_runtime"
 fi
 
 # The tests run a second time under a comma-decimal desktop; they fail, never skip, without these.

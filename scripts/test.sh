@@ -14,9 +14,14 @@ echo "== tests under LC_ALL=de_DE.UTF-8"
 LC_ALL=de_DE.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_"
 echo "== tests under LC_ALL=tr_TR.UTF-8"
 LC_ALL=tr_TR.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_|^test_whole_day$"
+echo "== clang-tidy"
+bash scripts/lint.sh build/dev
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer: a bad read, a leak or
 # undefined behaviour fails the run.
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+# Each fuzzer for a minute from its committed seeds.
+echo "== fuzzing"
+bash scripts/fuzz.sh

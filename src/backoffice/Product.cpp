@@ -99,7 +99,9 @@ Product Product::fromJson(Json&& record) {
         return product;
     // One pass over the members: the known ones of the expected type are typed, the rest kept.
     Json rest = Json::object();
-    for (auto& [key, value] : record.items()) {
+    for (auto& member : record.items()) {
+        const std::string& key = member.key();
+        Json& value = member.value();
         bool taken = true;
         const auto text = [&value, &taken](std::string& target) {
             taken = value.is_string();

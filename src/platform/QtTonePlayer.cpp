@@ -23,7 +23,7 @@ void QtTonePlayer::play(const QString& kind) {
     const std::vector<float> samples = synthesizeTone(kind, format.sampleRate());
     auto* buffer = new QBuffer(this);
     buffer->setData(reinterpret_cast<const char*>(samples.data()),
-                    static_cast<qsizetype>(samples.size() * sizeof(float)));
+                    static_cast<int>(samples.size() * sizeof(float)));
     buffer->open(QIODevice::ReadOnly);
     auto* sink = new QAudioSink(device, format, this);
     connect(sink, &QAudioSink::stateChanged, this, [sink, buffer](QAudio::State state) {

@@ -146,7 +146,7 @@ std::filesystem::path unusedAsideName(const std::filesystem::path& file, const s
 }
 
 std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& stamp) {
-    const std::filesystem::path target = unusedAsideName(file, stamp);
+    std::filesystem::path target = unusedAsideName(file, stamp);
     std::error_code ec;
     std::filesystem::rename(file, target, ec);
     if (ec)

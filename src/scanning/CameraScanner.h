@@ -40,7 +40,7 @@ public:
 
     explicit CameraScanner(Parts parts, QObject* parent = nullptr)
         : QObject(parent)
-        , m_parts(std::move(parts)) {}
+        , m_parts(parts) {}
 
     [[nodiscard]] QString manualBarcode() const { return m_manualBarcode; }
     [[nodiscard]] QString scannerMode() const { return m_scannerMode; }

@@ -28,7 +28,7 @@ public:
 
     explicit CodeScanner(Parts parts, QObject* parent = nullptr)
         : QObject(parent)
-        , m_parts(std::move(parts)) {}
+        , m_parts(parts) {}
 
     Q_INVOKABLE void scanBarcode();
     // A text from the manual field (`manual` true) or the camera.

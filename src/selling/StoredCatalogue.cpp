@@ -229,6 +229,7 @@ bool StoredCatalogue::subtractSold(const std::vector<Sold>& lines) {
         counts[position] = {stock, sold};
     }
     std::vector<LocalStore::Change> changes;
+    changes.reserve(touched.size());
     for (const auto& [index, chunk] : touched)
         changes.emplace_back(chunkKey(manifest.generation, index), dumpJson(chunk));
     if (!changes.empty() && !m_storage.writeAll(changes))

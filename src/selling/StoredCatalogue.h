@@ -41,7 +41,7 @@ public:
 
     // Stock and sold of every stored product, by position, as of the last read or write.
     struct Counts {
-        double availableStock;
+        double availableStock = 0;
         std::optional<double> sold;
     };
     [[nodiscard]] const std::vector<Counts>& counts() const { return m_counts; }

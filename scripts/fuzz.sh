@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while (60 s by default) from its
+# committed seed corpus; a crash, a leak or undefined behaviour fails the run and leaves the
+# input that caused it in build/fuzz/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-60}"
+# -O1 and line tables only: quick to build, readable stacks (full debug information trips
+# clang 14's assembler on some coroutines).
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only -DNDEBUG" -DTILLORA_BUILD_FUZZ=ON -DTILLORA_BUILD_TESTS=ON > /dev/null
+targets=(fuzz_answer_classification fuzz_stored_values fuzz_scan_code)
+cmake --build build/fuzz --target "${targets[@]}"
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/support/lsan.supp:print_suppressions=0"
+export QT_QPA_PLATFORM=offscreen
+for target in "${targets[@]}"; do
+  echo "== fuzzing $target for ${seconds} s"
+  # New inputs go to a scratch folder; the committed seeds are only read.
+  found="build/fuzz/found-$target"
+  mkdir -p "$found"
+  (cd build/fuzz && "./fuzz/$target" -max_total_time="$seconds" -max_len=400000 -timeout=30 \
+    -rss_limit_mb=4096 -print_final_stats=1 "found-$target" "../../fuzz/corpus/$target")
+done
