@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
+# Builds from another clone of the repository hit the same compiler cache.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
 # -O1 and line tables only: quick to build, readable stacks (full debug information trips
 # clang 14's assembler on some coroutines).
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

@@ -43,7 +43,7 @@ void Notifications::showToast(const QString& type, const QString& title, const Q
     beginInsertRows({}, row, row);
     m_toasts.push_back({id, type, title, message});
     endInsertRows();
-    m_clock.startTimer(LifetimeMs, [this, id] { remove(id); });
+    m_clock.startTimer(LifetimeMs, m_lifetime.guard([this, id] { remove(id); }));
 }
 
 void Notifications::remove(int id) {

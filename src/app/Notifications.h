@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Lifetime.h"
 #include <QAbstractListModel>
 
 #include <vector>
@@ -43,6 +44,7 @@ private:
     Clock& m_clock;
     std::vector<Toast> m_toasts;
     int m_lastId = 0;
+    Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 
 } // namespace tillora

@@ -36,21 +36,6 @@ QVariantMap errorsToVariant(const Json& errors) {
     return toVariant(errors).toMap();
 }
 
-// Marks an operation as running for as long as it lives, however it ends.
-class InFlight {
-public:
-    explicit InFlight(bool& flag)
-        : m_flag(flag) {
-        m_flag = true;
-    }
-    ~InFlight() { m_flag = false; }
-    InFlight(const InFlight&) = delete;
-    InFlight& operator=(const InFlight&) = delete;
-
-private:
-    bool& m_flag;
-};
-
 } // namespace
 
 SessionFlow::SessionFlow(Parts parts, QObject* parent)
@@ -78,7 +63,10 @@ void SessionFlow::logoutCurrentTerminal() {
 }
 
 QCoro::Task<> SessionFlow::logoutCurrentTerminalTask() {
+    const auto self = m_lifetime.watch();
     (void)co_await m_parts.authStore.logout();
+    if (!self.alive())
+        co_return;
     m_parts.devices.setShowLogoutModal(false);
     m_parts.signIn.setPassword({});
     notify("info", "Logged Out", QStringLiteral("Terminal session ended."));
@@ -89,7 +77,10 @@ void SessionFlow::logoutAllDevices() {
 }
 
 QCoro::Task<> SessionFlow::logoutAllDevicesTask() {
+    const auto self = m_lifetime.watch();
     (void)co_await m_parts.authStore.logoutAll();
+    if (!self.alive())
+        co_return;
     m_parts.devices.setShowLogoutModal(false);
     m_parts.signIn.setPassword({});
     notify("warning", "Logged Out Everywhere",
@@ -105,7 +96,10 @@ QCoro::Task<> SessionFlow::openDevicesModalTask() {
     m_parts.devices.setShowDevicesModal(true);
     m_parts.devices.setFetching(true);
     m_parts.devices.setActionMessage({});
+    const auto self = m_lifetime.watch();
     const ApiResult result = co_await m_parts.authStore.fetchDevices();
+    if (!self.alive())
+        co_return;
     m_parts.devices.setFetching(false);
     const Json& data = result.member("data");
     if (result.success() && !data.is_null()) {
@@ -128,7 +122,10 @@ void SessionFlow::revokeDeviceSession(const QVariant& identifier) {
 
 QCoro::Task<> SessionFlow::revokeDeviceSessionTask(std::string identifier) {
     m_parts.devices.setActionMessage(QStringLiteral("Revoking device token..."));
+    const auto self = m_lifetime.watch();
     const ApiResult result = co_await m_parts.authStore.revokeDevice(identifier);
+    if (!self.alive())
+        co_return;
     m_parts.devices.setActionMessage({});
     if (!result.success()) {
         const std::string message = result.message();
@@ -157,7 +154,10 @@ void SessionFlow::triggerManualVerification() {
 QCoro::Task<> SessionFlow::triggerManualVerificationTask() {
     notify("info", "Verifying Token", QStringLiteral("Pinging Ledgerline authentication server..."));
     // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
+    const auto self = m_lifetime.watch();
     const bool valid = co_await m_parts.authStore.verifySession();
+    if (!self.alive())
+        co_return;
     if (valid)
         notify("success", "Token Verified", QStringLiteral("Active session token is valid."));
     else
@@ -167,10 +167,10 @@ QCoro::Task<> SessionFlow::triggerManualVerificationTask() {
 void SessionFlow::init_register_device() {
     m_parts.signIn.setErrors({}, {});
     m_parts.signIn.setLoggingIn(true);
-    m_parts.clock.startTimer(PairingScanDelayMs, [this] {
+    m_parts.clock.startTimer(PairingScanDelayMs, m_lifetime.guard([this] {
         emit pairingScanRequested();
         m_parts.signIn.setLoggingIn(false);
-    });
+    }));
 }
 
 void SessionFlow::request_actication(const Json& code) {
@@ -185,7 +185,8 @@ void SessionFlow::submitPairingCode(const QString& typed) {
 QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
     if (m_pairingInFlight)
         co_return;
-    const InFlight running(m_pairingInFlight);
+    const auto self = m_lifetime.watch();
+    const ScopedFlag running(self, m_pairingInFlight);
     m_parts.signIn.setErrors({}, {});
     m_parts.signIn.setLoggingIn(true);
     std::string fingerPrint = m_parts.storage.read("tillora_device_id").value_or("");
@@ -193,6 +194,8 @@ QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
         fingerPrint = m_parts.random.uuidV4();
     (void)m_parts.storage.write("tillora_device_id", fingerPrint);
     (void)co_await m_parts.authStore.registerDevice(code, true, fingerPrint, Runtime);
+    if (!self.alive())
+        co_return;
     m_parts.signIn.setLoggingIn(false);
 }
 
@@ -203,8 +206,11 @@ void SessionFlow::activate_and_load_data() {
 QCoro::Task<> SessionFlow::activateTask() {
     if (m_activationInFlight)
         co_return;
-    const InFlight running(m_activationInFlight);
+    const auto self = m_lifetime.watch();
+    const ScopedFlag running(self, m_activationInFlight);
     (void)co_await m_parts.authStore.activate_and_load_data();
+    if (!self.alive())
+        co_return;
     emit catalogueReloadRequested();
 }
 
@@ -278,7 +284,8 @@ void SessionFlow::submit_login() {
 QCoro::Task<> SessionFlow::submitLoginTask() {
     if (m_signInInFlight)
         co_return;
-    const InFlight running(m_signInInFlight);
+    const auto self = m_lifetime.watch();
+    const ScopedFlag running(self, m_signInInFlight);
     SignInForm& form = m_parts.signIn;
     form.setErrors({}, {});
     form.setLoggingIn(true);
@@ -297,6 +304,8 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
     }
 
     const ApiResult result = co_await m_parts.authStore.login(email.toStdString(), password.toStdString());
+    if (!self.alive())
+        co_return;
     form.setLoggingIn(false);
     // A success that opened no session (no `data`) is reported as the failure it is.
     const bool opened = result.success() && result.member("data").is_object();

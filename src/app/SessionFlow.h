@@ -2,6 +2,8 @@
 
 #include "backoffice/Json.h"
 
+#include "platform/Lifetime.h"
+
 #include <QObject>
 #include <QVariant>
 
@@ -89,6 +91,7 @@ private:
     bool m_pairingInFlight = false;
     bool m_activationInFlight = false;
     bool m_signInInFlight = false;
+    Lifetime m_lifetime; // last: work that resumes after the flow is gone finds it gone
 };
 
 } // namespace tillora

@@ -113,18 +113,20 @@ QCoro::Task<HttpResponse> ApiClient::exchange(QString path, RequestOptions optio
 
     auto cancellation = std::make_shared<Cancellation>();
     const qint64 timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : DefaultTimeoutMs;
-    const Clock::TimerId timer = m_clock.startTimer(timeoutMs, [cancellation] { cancellation->cancel(); });
+    Clock& clock = m_clock; // a port: it outlives this client
+    const Clock::TimerId timer = clock.startTimer(timeoutMs, [cancellation] { cancellation->cancel(); });
     HttpResponse response = co_await m_transport.exchange(std::move(request), cancellation);
-    m_clock.cancelTimer(timer);
+    clock.cancelTimer(timer);
     co_return response;
 }
 
 QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) {
     const QString normalised = normalisePath(path);
+    const auto self = m_lifetime.watch();
     const HttpResponse response = co_await exchange(std::move(path), std::move(options));
     switch (response.outcome) {
     case HttpResponse::Outcome::Answered:
-        if (response.status == 401 && m_session)
+        if (response.status == 401 && self.alive() && m_session)
             m_session->unauthorized(
                 Json{{"path", unauthorizedNoticePath(normalised).toStdString()}, {"status", 401}});
         co_return classify(response.status, response.body);

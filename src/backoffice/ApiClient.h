@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "SessionCredentials.h"
 #include "platform/HttpTransport.h"
+#include "platform/Lifetime.h"
 
 #include <QByteArray>
 #include <QString>
@@ -80,6 +81,7 @@ private:
     LocalStore& m_storage;
     QString m_baseUrl;
     SessionCredentials* m_session;
+    Lifetime m_lifetime; // last: an answer that arrives after the client is gone tells no one
 };
 
 } // namespace tillora

@@ -86,7 +86,10 @@ QCoro::Task<> CameraScanner::startCameraScanTask(bool registration) {
     const int chain = ++m_chain;
     const QString selected = m_selectedCamera.toString();
     const QString device = selected == QLatin1String("default") ? QString() : selected;
+    const auto self = m_lifetime.watch();
     const CameraSource::OpenResult opened = co_await m_parts.camera.open(device, registration);
+    if (!self.alive())
+        co_return;
     if (chain != m_chain || !m_isCameraScanning) {
         // Stopped while the camera was opening: the capture goes straight back.
         if (opened.ok && !m_isCameraScanning)
@@ -126,8 +129,9 @@ void CameraScanner::reset_scanner() {
 }
 
 void CameraScanner::scheduleFrame(bool registration, int chain, qint64 delayMs) {
-    m_parts.clock.startTimer(delayMs,
-                             [this, registration, chain] { (void)scanCameraFrame(registration, chain); });
+    m_parts.clock.startTimer(delayMs, m_lifetime.guard([this, registration, chain] {
+        (void)scanCameraFrame(registration, chain);
+    }));
 }
 
 void CameraScanner::deliver(const ScanCode& code, bool registration) {
@@ -146,8 +150,9 @@ QCoro::Task<> CameraScanner::scanCameraFrame(bool registration, int chain) {
         co_return;
     }
     if (m_useDetector && m_scannerMode != QLatin1String("qrcode")) {
+        const auto self = m_lifetime.watch();
         const auto hit = co_await m_parts.decoder.detect(frame);
-        if (chain != m_chain)
+        if (!self.alive() || chain != m_chain)
             co_return;
         const auto code = hit ? extractCodeFromUrl(hit->text.trimmed().toStdString()) : std::nullopt;
         if (code) {
@@ -161,8 +166,9 @@ QCoro::Task<> CameraScanner::scanCameraFrame(bool registration, int chain) {
         }
     }
     if (m_scannerMode != QLatin1String("barcode")) {
+        const auto self = m_lifetime.watch();
         const auto text = co_await m_parts.decoder.decodeQr(frame);
-        if (chain != m_chain)
+        if (!self.alive() || chain != m_chain)
             co_return;
         const auto code = text ? extractCodeFromUrl(text->trimmed().toStdString()) : std::nullopt;
         if (code) {

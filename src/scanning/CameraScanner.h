@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScanCode.h"
+#include "platform/Lifetime.h"
 
 #include <QObject>
 #include <QVariant>
@@ -92,7 +93,8 @@ private:
     QVariant m_selectedCamera;
     QVariantList m_availableCameras;
     bool m_useDetector = false;
-    int m_chain = 0; // only the newest frame chain may run
+    int m_chain = 0;     // only the newest frame chain may run
+    Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 
 } // namespace tillora

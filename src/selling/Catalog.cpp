@@ -69,7 +69,10 @@ void Catalog::setSearch(const QString& search) {
 QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     setLoading(true);
     setError({});
+    const auto self = m_lifetime.watch();
     const ApiResult result = co_await client.getProducts();
+    if (!self.alive())
+        co_return;
     bool replaced = false;
     if (const Json* list = catalogueIn(result)) {
         // What is stored is what the back office sent, whole.

@@ -4,6 +4,7 @@
 #include "ProductListModel.h"
 #include "StockHolds.h"
 #include "StoredCatalogue.h"
+#include "platform/Lifetime.h"
 #include "scanning/ProductLookup.h"
 
 #include <QObject>
@@ -110,6 +111,7 @@ private:
     QString m_search;
     QString m_catalogError;
     bool m_isLoadingCatalog = false;
+    Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 
 } // namespace tillora

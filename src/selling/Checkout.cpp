@@ -189,7 +189,11 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     emit saleRungUp(QString::fromStdString(inputs.transactionId));
 
     // No local write stands between the sale and the back office.
+    const auto self = m_lifetime.watch();
     const SendOutcome outcome = co_await m_parts.sender.send_sale(payload);
+    // Closed while the post travelled: the sale stays held in flight and is queued at the next start.
+    if (!self.alive())
+        co_return;
     const bool accepted = outcome.state == "fresh";
     bool queued = false;
     if (!accepted) {
@@ -224,7 +228,7 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     m_showSuccess = true;
     emit dialogsChanged();
     m_parts.feedback.tone(QStringLiteral("success"));
-    m_parts.clock.startTimer(SuccessPopupMs, [this, soldLines] { finish(soldLines); });
+    m_parts.clock.startTimer(SuccessPopupMs, m_lifetime.guard([this, soldLines] { finish(soldLines); }));
 }
 
 void Checkout::refuseUnsavedSale(const Json& payload, bool heldInFlight) {

@@ -3,6 +3,7 @@
 #include "Receipt.h"
 #include "SessionView.h"
 #include "ShiftStats.h"
+#include "platform/Lifetime.h"
 
 #include <QObject>
 #include <QVariant>
@@ -121,6 +122,7 @@ private:
     std::optional<Receipt> m_lastReceipt;
     double m_lastSaleTotal = 0;
     ShiftStats m_shiftStats;
+    Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 
 } // namespace tillora

@@ -38,21 +38,6 @@ QString textOr(const Json& record, const char* key, const QString& fallback) {
                : fallback;
 }
 
-// Clears a flag on every way out of a run.
-class FlagGuard {
-public:
-    explicit FlagGuard(std::function<void(bool)> set)
-        : m_set(std::move(set)) {
-        m_set(true);
-    }
-    ~FlagGuard() { m_set(false); }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    std::function<void(bool)> m_set;
-};
-
 } // namespace
 
 int PendingSaleListModel::rowCount(const QModelIndex& parent) const {
@@ -344,7 +329,8 @@ void PendingSales::recoverInFlight() {
 QCoro::Task<> PendingSales::sync_pending_sales() {
     if (m_isRunning)
         co_return;
-    FlagGuard running([this](bool value) { setRunning(value); });
+    const auto self = m_lifetime.watch();
+    const ScopedFlag running(self, [this](bool value) { setRunning(value); });
     const auto snapshot = readQueue();
     if (!snapshot || snapshot->empty())
         co_return;
@@ -362,6 +348,10 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
         entry["attempts"] = numberJson(numberOr(entry, "attempts", 0) + 1);
         entry["last_attempt_at"] = m_clock.nowMs();
         const SendOutcome outcome = co_await m_sender.send_sale(entry);
+        // Closed mid-run: what was not written stays queued, and a sale posted again is
+        // answered as already processed.
+        if (!self.alive())
+            co_return;
         if (outcome.state == "fresh" || outcome.alreadyProcessed())
             continue;
         if (outcome.status == 419) {
@@ -412,7 +402,10 @@ void PendingSales::confirmAutoSync() {
 QCoro::Task<> PendingSales::confirmAutoSyncTask() {
     setShowSyncConfirmationModal(false);
     setSyncing(true);
+    const auto self = m_lifetime.watch();
     co_await sync_pending_sales();
+    if (!self.alive())
+        co_return;
     setSyncing(false);
     m_feedback.notify(QStringLiteral("success"), QStringLiteral("Sync Complete"),
                       QStringLiteral("Pending sales successfully synced to backend."));
@@ -425,7 +418,7 @@ void PendingSales::handleConnectionRestored() {
         return;
     m_feedback.notify(QStringLiteral("info"), QStringLiteral("Connected!"),
                       QStringLiteral("%1 sale(s) ready to sync...").arg(count()));
-    m_clock.startTimer(ReconnectDelayMs, [this] { (void)sync_pending_sales(); });
+    m_clock.startTimer(ReconnectDelayMs, m_lifetime.guard([this] { (void)sync_pending_sales(); }));
 }
 
 QString PendingSales::getAutoSyncStatus() const {

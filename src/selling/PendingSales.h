@@ -4,6 +4,7 @@
 #include "SaleOutbox.h"
 #include "SaleSender.h"
 #include "backoffice/Json.h"
+#include "platform/Lifetime.h"
 #include "platform/LocalStore.h"
 
 #include <QAbstractListModel>
@@ -153,6 +154,7 @@ private:
     bool m_showSyncConfirmation = false;
     bool m_isSyncing = false;
     bool m_isRunning = false;
+    Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 
 } // namespace tillora

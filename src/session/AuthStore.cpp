@@ -145,7 +145,7 @@ QCoro::Task<> AuthStore::handleNetworkChange(bool online) {
     setOnline(online);
     updatesync_status();
     if (online && m_token)
-        co_await verifySession();
+        (void)co_await verifySession();
 }
 
 QCoro::Task<bool> AuthStore::verifySession() {
@@ -153,7 +153,10 @@ QCoro::Task<bool> AuthStore::verifySession() {
         co_return false;
     setSync(SyncState::Syncing);
     const std::optional<std::string> asked = m_token;
+    const auto self = m_lifetime.watch();
     const ApiResult result = co_await m_client.verify();
+    if (!self.alive())
+        co_return false;
     // The session moved on while the answer travelled (signed out, or in again with another
     // token): the answer is about a session that is gone.
     if (m_token != asked) {
@@ -206,15 +209,23 @@ void AuthStore::writeLock(bool locked) {
 }
 
 QCoro::Task<Json> AuthStore::logout() {
-    if (m_isOnline && m_token)
+    if (m_isOnline && m_token) {
+        const auto self = m_lifetime.watch();
         (void)co_await m_client.logout();
+        if (!self.alive())
+            co_return Json{{"success", false}};
+    }
     clearLocalSession();
     co_return Json{{"success", true}};
 }
 
 QCoro::Task<Json> AuthStore::logoutAll() {
-    if (m_isOnline && m_token)
+    if (m_isOnline && m_token) {
+        const auto self = m_lifetime.watch();
         (void)co_await m_client.logoutAll();
+        if (!self.alive())
+            co_return Json{{"success", false}};
+    }
     clearLocalSession();
     co_return Json{{"success", true}};
 }
@@ -241,7 +252,10 @@ QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe,
                                                  const std::string& fingerPrint, const std::string& runtime) {
     if (!m_isOnline)
         co_return ApiResult::failure(0, "Terminal is offline.");
+    const auto self = m_lifetime.watch();
     ApiResult result = co_await m_client.registerDevice(code, isSafe, fingerPrint, runtime);
+    if (!self.alive())
+        co_return ApiResult::failure(0, "The terminal was closed.");
     const Json& key = result.member("key");
     if (result.success() && key.is_string() && !key.get<std::string>().empty()) {
         m_terminalToken = key.get<std::string>();
@@ -254,7 +268,10 @@ QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe,
 QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
     if (!m_isOnline)
         co_return ApiResult::failure(0, "Terminal is offline.");
+    const auto self = m_lifetime.watch();
     ApiResult result = co_await m_client.activate_and_load_data(m_terminalToken);
+    if (!self.alive())
+        co_return ApiResult::failure(0, "The terminal was closed.");
     const Json& success = result.member("success");
     if (success.is_boolean() && !success.get<bool>() && result.statusIs("pairing")) {
         clearLocalSession();
@@ -285,7 +302,10 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     if (!m_isOnline)
         co_return loginOffline(email, password);
     const quint64 signOutsBefore = m_signOuts;
+    const auto self = m_lifetime.watch();
     ApiResult result = co_await m_client.login(email, password, m_terminalToken);
+    if (!self.alive())
+        co_return ApiResult::failure(0, "The terminal was closed.");
     if (m_signOuts != signOutsBefore)
         co_return ApiResult::failure(0, "Signed out while signing in. Sign in again.");
     const Json& data = result.member("data");

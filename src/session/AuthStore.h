@@ -3,6 +3,7 @@
 #include "backoffice/ApiClient.h"
 #include "backoffice/Json.h"
 #include "backoffice/SessionCredentials.h"
+#include "platform/Lifetime.h"
 #include "selling/Connectivity.h"
 #include "selling/SessionView.h"
 #include "session/OfflineSignInThrottle.h"
@@ -190,6 +191,7 @@ private:
     Json m_staff; // null when none
     Json m_branche;
     Json m_store;
+    Lifetime m_lifetime; // last: answers that arrive after the store is gone find it gone
 };
 
 } // namespace tillora
