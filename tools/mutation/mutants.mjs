@@ -72,7 +72,7 @@ export const mutants = [
     'sales queued while a run waited are overwritten by the run'),
   m('attempts-not-counted', queue, 'numberOr(entry, "attempts", 0) + 1', 'numberOr(entry, "attempts", 0)',
     'attempts stay at 0'),
-  m('two-runs-at-once', queue, 'if (m_isRunning)\n        co_return;\n    FlagGuard', 'FlagGuard',
+  m('two-runs-at-once', queue, 'if (m_isRunning)\n        co_return;\n    const auto self', 'const auto self',
     'two runs post the same queue at once'),
   m('queue-read-failure-silent', queue,
     'if (stored.failed()) {\n        tellStoreFailure(QStringLiteral("The queued sales could not be read',
@@ -266,4 +266,8 @@ export const mutants = [
   m('sign-in-twice', flow,
     'QCoro::Task<> SessionFlow::submitLoginTask() {\n    if (m_signInInFlight)\n        co_return;',
     'QCoro::Task<> SessionFlow::submitLoginTask() {', 'a second PIN while the first is answered sends a second login'),
+  m('post-answer-after-close', checkout, 'if (!self.alive())\n        co_return;\n    const bool accepted', 'const bool accepted',
+    'an answer to a sale post that arrives after the terminal closed writes into freed memory'),
+  m('catalogue-after-close', catalog, 'if (!self.alive())\n        co_return;\n    bool replaced', 'bool replaced',
+    'a catalogue that arrives after the terminal closed writes into freed memory'),
 ];
