@@ -40,7 +40,7 @@ QVariantMap errorsToVariant(const Json& errors) {
 
 SessionFlow::SessionFlow(Parts parts, QObject* parent)
     : QObject(parent)
-    , m_parts(std::move(parts)) {}
+    , m_parts(parts) {}
 
 void SessionFlow::notify(const char* kind, const char* title, const QString& message) {
     m_parts.notifications.showToast(QString::fromLatin1(kind), QString::fromUtf8(title), message);

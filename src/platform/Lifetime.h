@@ -23,9 +23,9 @@ public:
     };
 
     Lifetime() = default;
-    // A copy is a different owner: it gets a token of its own.
-    Lifetime(const Lifetime& /*other*/) {}
-    Lifetime& operator=(const Lifetime& /*other*/) { return *this; }
+    // One per owner: a copy would share the owner's token and outlive it.
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
 
     [[nodiscard]] Watch watch() const { return Watch(m_token); }
 
