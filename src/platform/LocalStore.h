@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,24 @@ struct StoredRead {
     [[nodiscard]] std::optional<std::string> optional() const {
         return hasValue() ? std::optional<std::string>(value) : std::nullopt;
     }
+};
+
+// One record of the store's queue: kept in arrival order under an id no other record of the
+// queue has. `note` travels beside the value and is never part of it.
+struct QueuedRecord {
+    std::string id;
+    std::string value;
+    std::string note;
+    std::int64_t position = 0; // given by the store; grows with each record appended
+};
+
+// One read of one queued record; as with StoredRead, a failed read is never a missing record.
+struct QueuedRead {
+    StoredRead::Status status = StoredRead::Status::Missing;
+    QueuedRecord record;
+
+    [[nodiscard]] bool hasValue() const { return status == StoredRead::Status::Value; }
+    [[nodiscard]] bool failed() const { return status == StoredRead::Status::Failed; }
 };
 
 // The terminal's persistent map of text keys to text values. Every operation is durable when it
@@ -60,6 +79,29 @@ public:
     // be listed.
     [[nodiscard]] virtual std::optional<std::vector<std::string>>
     keysWithPrefix(const std::string& prefix) const = 0;
+
+    // The queue: records one per row, so that adding, changing or removing one touches that one
+    // alone, however long the queue. Reads give nothing when the store cannot be read.
+    [[nodiscard]] virtual std::optional<std::int64_t> queueSize() const = 0;
+    // Up to `limit` records in queue order, from the `offset`-th on (for lists that show them).
+    [[nodiscard]] virtual std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
+                                                                           std::int64_t limit) const = 0;
+    // Up to `limit` records in queue order whose position is past `position` (for runs that
+    // remove records while they walk the queue).
+    [[nodiscard]] virtual std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t position,
+                                                                              std::int64_t limit) const = 0;
+    // Reads the record `id` and writes what `change` makes of it, under one lock of the store:
+    // a record (its value and note replaced in place, or appended at the end when it was not
+    // queued), an edit without a record to take it out, or nothing to give up (the result is then false).
+    struct QueueEdit {
+        std::optional<QueuedRecord> record; // nothing: remove the record
+    };
+    using QueueUpdater = std::function<std::optional<QueueEdit>(const QueuedRead&)>;
+    [[nodiscard]] virtual bool queueUpdate(const std::string& id, const QueueUpdater& change) = 0;
+    // Appends `records` (one already queued under the same id is replaced in place) and applies
+    // `changes`, all in one transaction: for carrying a queue over from another form.
+    [[nodiscard]] virtual bool queueImport(const std::vector<QueuedRecord>& records,
+                                           const std::vector<Change>& changes) = 0;
 };
 
 } // namespace tillora

@@ -32,6 +32,24 @@ public:
     keysWithPrefix(const std::string& prefix) const override {
         return m_inner.keysWithPrefix(prefix);
     }
+    // The queue holds no credentials: it goes to the underlying store as it is.
+    [[nodiscard]] std::optional<std::int64_t> queueSize() const override { return m_inner.queueSize(); }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
+                                                                   std::int64_t limit) const override {
+        return m_inner.queueAt(offset, limit);
+    }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t position,
+                                                                      std::int64_t limit) const override {
+        return m_inner.queueAfter(position, limit);
+    }
+    [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override {
+        return m_inner.queueUpdate(id, change);
+    }
+    [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
+                                   const std::vector<Change>& changes) override {
+        const auto sealed = seal(changes);
+        return sealed && m_inner.queueImport(records, *sealed);
+    }
 
     [[nodiscard]] static bool isCredential(const std::string& key);
     [[nodiscard]] static bool isSealedOnly(const std::string& key);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <map>
 #include <system_error>
 
@@ -18,6 +19,7 @@ struct Statement {
     void bind(int index, const std::string& text) const {
         sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
+    void bind(int index, std::int64_t number) const { sqlite3_bind_int64(handle, index, number); }
     [[nodiscard]] std::string column(int index) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
         const int size = sqlite3_column_bytes(handle, index);
@@ -47,11 +49,14 @@ OpenStatus statusFor(int code) {
 }
 
 // Brings an older layout up to this one in one transaction. Layout 0 (no version) held the
-// same kv table, so the step is creating it where missing and stamping the version.
+// same kv table; layout 2 adds the queue, one row per record. AUTOINCREMENT: a position is
+// never given twice, so a record appended later always sorts after every earlier one.
 int migrate(sqlite3* db) {
     const char* steps = "BEGIN IMMEDIATE;"
                         "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                        "PRAGMA user_version = 1;"
+                        "CREATE TABLE IF NOT EXISTS queue(position INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " id TEXT NOT NULL UNIQUE, value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
+                        "PRAGMA user_version = 2;"
                         "COMMIT;";
     const int code = sqlite3_exec(db, steps, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
@@ -163,15 +168,22 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
     return target;
 }
 
-// Every kv row of a damaged file that still reads: a table scan from each end (rows past a
-// damaged page are reached from the other side) and every key the index still lists.
-std::map<std::string, std::string> readableRows(const std::filesystem::path& damaged) {
-    std::map<std::string, std::string> rows;
+// What still reads in a damaged file.
+struct Rescued {
+    std::map<std::string, std::string> kv;
+    std::map<std::int64_t, QueuedRecord> queue; // by position: the queue's order survives
+};
+
+// Every row of a damaged file that still reads: a table scan from each end (rows past a damaged
+// page are reached from the other side) and every key the index still lists.
+Rescued readableRows(const std::filesystem::path& damaged) {
+    Rescued rescued;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(damaged.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
-        return rows;
+        return rescued;
     }
+    std::map<std::string, std::string>& rows = rescued.kv;
     for (const char* scan :
          {"SELECT key, value FROM kv ORDER BY rowid", "SELECT key, value FROM kv ORDER BY rowid DESC"}) {
         Statement rowsStatement(db, scan);
@@ -194,8 +206,17 @@ std::map<std::string, std::string> readableRows(const std::filesystem::path& dam
         if (sqlite3_step(one.handle) == SQLITE_ROW)
             rows.emplace(key, one.column(0));
     }
+    for (const char* scan : {"SELECT position, id, value, note FROM queue ORDER BY position",
+                             "SELECT position, id, value, note FROM queue ORDER BY position DESC"}) {
+        Statement queued(db, scan);
+        while (queued.handle && sqlite3_step(queued.handle) == SQLITE_ROW) {
+            const std::int64_t position = sqlite3_column_int64(queued.handle, 0);
+            rescued.queue.try_emplace(
+                position, QueuedRecord{queued.column(1), queued.column(2), queued.column(3), position});
+        }
+    }
     sqlite3_close_v2(db);
-    return rows;
+    return rescued;
 }
 
 bool isQueueKey(const std::string& key) {
@@ -204,15 +225,18 @@ bool isQueueKey(const std::string& key) {
 
 // Carries the readable rows into the fresh store: queued sales in a transaction of their own
 // first, so that they land even when everything together would not fit.
-SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const std::map<std::string, std::string>& rows) {
+SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const Rescued& rescued) {
     SqliteLocalStore::Salvage salvage;
-    std::vector<LocalStore::Change> queue;
+    std::vector<LocalStore::Change> queueKeys;
     std::vector<LocalStore::Change> rest;
-    for (const auto& [key, value] : rows)
-        (isQueueKey(key) ? queue : rest).emplace_back(key, value);
-    salvage.hadPendingSales = rows.contains("pending_sales");
-    if (!queue.empty() && store.writeAll(queue)) {
-        salvage.recovered += queue.size();
+    for (const auto& [key, value] : rescued.kv)
+        (isQueueKey(key) ? queueKeys : rest).emplace_back(key, value);
+    std::vector<QueuedRecord> queue;
+    for (const auto& [position, record] : rescued.queue)
+        queue.push_back(record);
+    salvage.hadPendingSales = rescued.kv.contains("pending_sales") || !queue.empty();
+    if ((!queue.empty() || !queueKeys.empty()) && store.queueImport(queue, queueKeys)) {
+        salvage.recovered += queueKeys.size() + queue.size();
         salvage.pendingSalesRecovered = salvage.hadPendingSales;
     }
     if (!rest.empty() && store.writeAll(rest))
@@ -240,7 +264,7 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
         options.readOnly = true;
         status = openChecked(file, options, db, result.error);
     }
-    std::map<std::string, std::string> rescued;
+    Rescued rescued;
     if (status == OpenStatus::Unreadable && !options.readOnly) {
         result.setAside = moveAside(file, stamp);
         if (!result.setAside.empty()) {
@@ -269,7 +293,10 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
 
 SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
     : m_db(db)
-    , m_file(std::move(file)) {}
+    , m_file(std::move(file)) {
+    Statement table(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'queue'");
+    m_hasQueue = !table.handle || sqlite3_step(table.handle) == SQLITE_ROW;
+}
 
 SqliteLocalStore::~SqliteLocalStore() {
     sqlite3_close_v2(m_db);
@@ -321,6 +348,10 @@ bool SqliteLocalStore::applyInTransaction(const std::vector<Change>& changes) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             return false;
         }
+    return commit();
+}
+
+bool SqliteLocalStore::commit() {
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -343,6 +374,105 @@ bool SqliteLocalStore::update(const std::string& key, const Updater& change) {
         return false;
     }
     return applyInTransaction(*changes);
+}
+
+std::optional<std::int64_t> SqliteLocalStore::queueSize() const {
+    if (!m_hasQueue)
+        return 0;
+    Statement statement(m_db, "SELECT count(*) FROM queue");
+    if (!statement.handle || sqlite3_step(statement.handle) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64(statement.handle, 0);
+}
+
+std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueRows(const char* sql, std::int64_t first,
+                                                                     std::int64_t second) const {
+    if (!m_hasQueue)
+        return std::vector<QueuedRecord>{};
+    Statement statement(m_db, sql);
+    if (!statement.handle)
+        return std::nullopt;
+    statement.bind(1, first);
+    statement.bind(2, second);
+    std::vector<QueuedRecord> records;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        records.push_back({statement.column(1), statement.column(2), statement.column(3),
+                           sqlite3_column_int64(statement.handle, 0)});
+    if (code != SQLITE_DONE)
+        return std::nullopt;
+    return records;
+}
+
+std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueAt(std::int64_t offset,
+                                                                   std::int64_t limit) const {
+    return queueRows("SELECT position, id, value, note FROM queue ORDER BY position LIMIT ?2 OFFSET ?1",
+                     offset, limit);
+}
+
+std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueAfter(std::int64_t position,
+                                                                      std::int64_t limit) const {
+    return queueRows(
+        "SELECT position, id, value, note FROM queue WHERE position > ?1 ORDER BY position LIMIT ?2",
+        position, limit);
+}
+
+QueuedRead SqliteLocalStore::queueRead(const std::string& id) const {
+    if (!m_hasQueue)
+        return {StoredRead::Status::Missing, {}};
+    Statement statement(m_db, "SELECT position, value, note FROM queue WHERE id = ?1");
+    if (!statement.handle)
+        return {StoredRead::Status::Failed, {}};
+    statement.bind(1, id);
+    switch (sqlite3_step(statement.handle)) {
+    case SQLITE_ROW:
+        return {StoredRead::Status::Value,
+                {id, statement.column(1), statement.column(2), sqlite3_column_int64(statement.handle, 0)}};
+    case SQLITE_DONE:
+        return {StoredRead::Status::Missing, {}};
+    default:
+        return {StoredRead::Status::Failed, {}};
+    }
+}
+
+bool SqliteLocalStore::queuePut(const std::string& id, const QueuedRecord& record) {
+    // An update keeps the record's place in the queue; only a new id is appended.
+    Statement statement(m_db, "INSERT INTO queue(id, value, note) VALUES(?1, ?2, ?3) ON CONFLICT(id) DO "
+                              "UPDATE SET value = excluded.value, note = excluded.note");
+    if (!statement.handle)
+        return false;
+    statement.bind(1, id);
+    statement.bind(2, record.value);
+    statement.bind(3, record.note);
+    return sqlite3_step(statement.handle) == SQLITE_DONE;
+}
+
+bool SqliteLocalStore::queueUpdate(const std::string& id, const QueueUpdater& change) {
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const auto edit = change(queueRead(id));
+    bool written = edit.has_value();
+    if (written && edit->record)
+        written = queuePut(id, *edit->record);
+    else if (written)
+        written = execute("DELETE FROM queue WHERE id = ?1", id, nullptr);
+    if (!written) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return commit();
+}
+
+bool SqliteLocalStore::queueImport(const std::vector<QueuedRecord>& records,
+                                   const std::vector<Change>& changes) {
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    for (const QueuedRecord& record : records)
+        if (!queuePut(record.id, record)) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    return applyInTransaction(changes);
 }
 
 bool SqliteLocalStore::canWrite() {

@@ -10,11 +10,11 @@ struct sqlite3;
 
 namespace tillora {
 
-// LocalStore in one SQLite file: table kv(key, value), WAL journal, synchronous=FULL so that a
-// write has reached the disk when it returns. The layout carries a version (user_version).
+// LocalStore in one SQLite file: table kv(key, value) and table queue, WAL journal, synchronous=FULL so that
+// a write has reached the disk when it returns. The layout carries a version (user_version).
 class SqliteLocalStore final : public LocalStore {
 public:
-    static constexpr int LayoutVersion = 1;
+    static constexpr int LayoutVersion = 2;
 
     struct Options {
         // Bounds the wait for another process's lock before an operation counts as failed; it
@@ -65,6 +65,14 @@ public:
     [[nodiscard]] bool update(const std::string& key, const Updater& change) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     keysWithPrefix(const std::string& prefix) const override;
+    [[nodiscard]] std::optional<std::int64_t> queueSize() const override;
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
+                                                                   std::int64_t limit) const override;
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t position,
+                                                                      std::int64_t limit) const override;
+    [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override;
+    [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
+                                   const std::vector<Change>& changes) override;
 
     // Whether a value can be written now (a committed write and its removal); for start-up.
     [[nodiscard]] bool canWrite();
@@ -75,8 +83,15 @@ private:
     SqliteLocalStore(sqlite3* db, std::filesystem::path file);
     [[nodiscard]] bool execute(const char* sql, const std::string& key, const std::string* value);
     [[nodiscard]] bool applyInTransaction(const std::vector<Change>& changes);
+    [[nodiscard]] bool commit();
+    [[nodiscard]] QueuedRead queueRead(const std::string& id) const;
+    [[nodiscard]] bool queuePut(const std::string& id, const QueuedRecord& record);
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueRows(const char* sql, std::int64_t first,
+                                                                     std::int64_t second) const;
 
     sqlite3* m_db;
+    // A read-only file of an older layout has no queue table: it reads as an empty queue.
+    bool m_hasQueue = true;
     std::filesystem::path m_file;
 };
 

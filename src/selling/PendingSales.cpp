@@ -10,10 +10,12 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <set>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
 
 namespace tillora {
 namespace {
@@ -41,40 +43,80 @@ QString textOr(const Json& record, const char* key, const QString& fallback) {
 } // namespace
 
 int PendingSaleListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_sales.size());
+    return parent.isValid() ? 0 : m_count;
+}
+
+void PendingSaleListModel::reload(std::int64_t count) {
+    beginResetModel();
+    m_count = static_cast<int>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
+    m_pages.clear();
+    endResetModel();
+}
+
+PendingSaleListModel::Row PendingSaleListModel::rowFrom(const QueuedRecord& record) const {
+    Row row;
+    row.transactionId = QString::fromStdString(record.id);
+    if (!record.note.empty())
+        row.lastAnswer =
+            QStringLiteral("Refused by the back office: %1").arg(QString::fromStdString(record.note));
+    const auto parsed = parseJson(record.value);
+    const Json sale = parsed && parsed->is_object() ? *parsed : Json::object();
+    row.customer = textOr(sale, "customer_name", QStringLiteral("Walk-in Customer"));
+    row.totalText = moneyText(m_currency, numberOr(sale, "total", 0));
+    row.paymentMethod = textOr(sale, "payment_method", QStringLiteral("cash"));
+    row.createdAtText = QLocale().toString(
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))),
+        QLocale::ShortFormat);
+    const auto products = sale.find("products");
+    const std::size_t items = products != sale.end() && products->is_array() ? products->size() : 0;
+    row.itemsText = QStringLiteral("%1 item(s)").arg(items);
+    return row;
+}
+
+const PendingSaleListModel::Row* PendingSaleListModel::row(int index) const {
+    const std::int64_t page = index / PageSize;
+    auto found = m_pages.find(page);
+    if (found == m_pages.end()) {
+        const auto records = m_storage.queueAt(page * PageSize, PageSize);
+        if (!records)
+            return nullptr;
+        // A list scrolls through a few pages at once; keep those near the one read now.
+        constexpr std::size_t KeptPages = 8;
+        if (m_pages.size() >= KeptPages)
+            m_pages.erase(std::abs(m_pages.begin()->first - page) > std::abs(m_pages.rbegin()->first - page)
+                              ? m_pages.begin()
+                              : std::prev(m_pages.end()));
+        std::vector<Row> rows;
+        rows.reserve(records->size());
+        for (const QueuedRecord& record : *records)
+            rows.push_back(rowFrom(record));
+        found = m_pages.emplace(page, std::move(rows)).first;
+    }
+    const auto within = static_cast<std::size_t>(index % PageSize);
+    return within < found->second.size() ? &found->second[within] : nullptr;
 }
 
 QVariant PendingSaleListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Json& sale = m_sales[static_cast<std::size_t>(index.row())];
-    if (!sale.is_object())
+    const Row* shown = row(index.row());
+    if (!shown)
         return {};
     switch (role) {
     case TransactionIdRole:
-        return QString::fromStdString(transactionKey(sale));
+        return shown->transactionId;
     case CustomerRole:
-        return textOr(sale, "customer_name", QStringLiteral("Walk-in Customer"));
+        return shown->customer;
     case TotalTextRole:
-        return moneyText(m_currency, numberOr(sale, "total", 0));
+        return shown->totalText;
     case PaymentMethodRole:
-        return textOr(sale, "payment_method", QStringLiteral("cash"));
+        return shown->paymentMethod;
     case CreatedAtTextRole:
-        return QLocale().toString(
-            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))),
-            QLocale::ShortFormat);
-    case LastAnswerRole: {
-        const auto answer = m_answers.find(transactionKey(sale));
-        return answer != m_answers.end() && answer->is_string()
-                   ? QStringLiteral("Refused by the back office: %1")
-                         .arg(QString::fromStdString(answer->get<std::string>()))
-                   : QString();
-    }
-    case ItemsTextRole: {
-        const auto products = sale.find("products");
-        const std::size_t items = products != sale.end() && products->is_array() ? products->size() : 0;
-        return QStringLiteral("%1 item(s)").arg(items);
-    }
+        return shown->createdAtText;
+    case LastAnswerRole:
+        return shown->lastAnswer;
+    case ItemsTextRole:
+        return shown->itemsText;
     default:
         return {};
     }
@@ -87,18 +129,6 @@ QHash<int, QByteArray> PendingSaleListModel::roleNames() const {
             {LastAnswerRole, "lastAnswer"}};
 }
 
-void PendingSaleListModel::setAnswers(Json answers) {
-    m_answers = answers.is_object() ? std::move(answers) : Json::object();
-    if (!m_sales.empty())
-        emit dataChanged(index(0), index(rowCount() - 1), {LastAnswerRole});
-}
-
-void PendingSaleListModel::replaceAll(std::vector<Json> sales) {
-    beginResetModel();
-    m_sales = std::move(sales);
-    endResetModel();
-}
-
 PendingSales::PendingSales(Parts parts, QObject* parent)
     : QObject(parent)
     , m_sender(parts.sender)
@@ -106,7 +136,7 @@ PendingSales::PendingSales(Parts parts, QObject* parent)
     , m_clock(parts.clock)
     , m_feedback(parts.feedback)
     , m_connectivity(parts.connectivity)
-    , m_model(std::move(parts.currency), this) {}
+    , m_model(parts.storage, std::move(parts.currency), this) {}
 
 void PendingSales::setModalOpen(bool open) {
     assignProperty(this, m_modalOpen, open, &PendingSales::dialogsChanged);
@@ -125,20 +155,13 @@ void PendingSales::setRunning(bool running) {
     assignProperty(this, m_isRunning, running, &PendingSales::syncingChanged);
 }
 
-void PendingSales::mirror(std::vector<Json> queue) {
-    m_model.replaceAll(std::move(queue));
+bool PendingSales::refresh() {
+    const auto size = m_storage.queueSize();
+    if (size)
+        m_model.reload(*size);
     emit countChanged();
     emit statusChanged();
-}
-
-void PendingSales::restoreFromStoredText(const std::optional<std::string>& text) {
-    if (!text || text->empty())
-        return;
-    std::vector<Json> sales;
-    if (const auto parsed = parseJson(*text); parsed && parsed->is_array())
-        for (const auto& entry : *parsed)
-            sales.push_back(entry);
-    mirror(std::move(sales));
+    return size.has_value();
 }
 
 std::string PendingSales::unreadableCopyKey(const std::string& text) {
@@ -154,30 +177,45 @@ std::string PendingSales::unreadableCopyKey(const std::string& text) {
 }
 
 bool PendingSales::restore() {
+    const bool adopted = adoptEarlierQueue();
+    if (!refresh()) {
+        tellStoreFailure(QStringLiteral("The queued sales could not be read from this terminal's storage."));
+        return false;
+    }
+    recoverInFlight();
+    return adopted;
+}
+
+bool PendingSales::adoptEarlierQueue() {
     const StoredRead stored = m_storage.readChecked(QueueKey);
     if (stored.failed()) {
         tellStoreFailure(QStringLiteral("The queued sales could not be read from this terminal's storage."));
         return false;
     }
-    restoreFromStoredText(stored.optional());
-    if (const auto answers = m_storage.read(AnswersKey))
-        m_model.setAnswers(parseJson(*answers).value_or(Json::object()));
-    bool kept = true;
-    if (stored.hasValue() && !stored.value.empty()) {
-        const auto parsed = parseJson(stored.value);
-        if (!parsed || !parsed->is_array())
-            kept = keepUnreadableCopy(stored.value);
-    }
-    recoverInFlight();
-    return kept;
-}
-
-bool PendingSales::keepUnreadableCopy(const std::string& text) {
-    // The queue would overwrite this text at its next write: keep the unreadable sales aside so
-    // that nobody's money vanishes with it.
-    if (m_storage.write(unreadableCopyKey(text), text))
+    const StoredRead storedAnswers = m_storage.readChecked(AnswersKey);
+    if (!stored.hasValue() && !storedAnswers.hasValue())
         return true;
-    tellStoreFailure(QStringLiteral("Unreadable queued sales could not be kept aside."));
+    // The list and its answers go in one transaction: moved whole, or left where they are.
+    std::vector<LocalStore::Change> changes{{QueueKey, std::nullopt}, {AnswersKey, std::nullopt}};
+    std::vector<QueuedRecord> records;
+    const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
+    if (parsed && parsed->is_array()) {
+        const auto answers = storedAnswers.hasValue() ? parseJson(storedAnswers.value) : std::nullopt;
+        for (const Json& sale : *parsed) {
+            QueuedRecord record{transactionKey(sale), dumpJson(sale), {}, 0};
+            if (answers && answers->is_object())
+                if (const auto it = answers->find(record.id); it != answers->end() && it->is_string())
+                    record.note = it->get<std::string>();
+            records.push_back(std::move(record));
+        }
+    } else if (stored.hasValue() && !stored.value.empty()) {
+        // Nobody's money vanishes with text we cannot read: it is kept aside as it was.
+        changes.emplace_back(unreadableCopyKey(stored.value), stored.value);
+    }
+    if (m_storage.queueImport(records, changes))
+        return true;
+    tellStoreFailure(
+        QStringLiteral("Queued sales of an earlier version could not be moved; they stay where they are."));
     return false;
 }
 
@@ -185,89 +223,69 @@ void PendingSales::tellStoreFailure(const QString& message) {
     m_feedback.notify(QStringLiteral("error"), QStringLiteral("Storage Error"), message);
 }
 
-std::optional<std::vector<Json>> PendingSales::readQueue() const {
-    const StoredRead stored = m_storage.readChecked(QueueKey);
-    if (stored.failed())
-        return std::nullopt;
-    return queueFrom(stored);
+std::vector<Json> PendingSales::sales() const {
+    std::vector<Json> sales;
+    std::int64_t position = 0;
+    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
+        if (page->empty())
+            break;
+        for (const QueuedRecord& record : *page) {
+            sales.push_back(parseJson(record.value).value_or(Json(nullptr)));
+            position = record.position;
+        }
+    }
+    return sales;
 }
 
-std::optional<std::vector<Json>> PendingSales::queueFrom(const StoredRead& stored) {
-    std::vector<Json> queue;
-    if (!stored.hasValue() || stored.value.empty())
-        return queue;
-    const auto parsed = parseJson(stored.value);
-    if (!parsed || !parsed->is_array())
-        return std::nullopt;
-    for (const auto& entry : *parsed)
-        queue.push_back(entry);
-    return queue;
-}
-
-std::string PendingSales::queueText(const std::vector<Json>& queue) {
-    Json list = Json::array();
-    for (const auto& entry : queue)
-        list.push_back(entry);
-    return dumpJson(list);
-}
-
-bool PendingSales::changeQueue(const std::function<void(std::vector<Json>&, Json& answers)>& change) {
-    std::vector<Json> written;
-    Json writtenAnswers;
-    const bool landed = m_storage.update(
-        QueueKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
-            // A read that failed is not an empty queue: writing now would destroy the sales in it.
+bool PendingSales::changeSale(const std::string& key,
+                              const std::function<bool(Json& sale, std::string& answer)>& change) {
+    const bool landed =
+        m_storage.queueUpdate(key, [&](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
+            // A read that failed is not a missing sale: writing now could destroy it.
             if (stored.failed())
                 return std::nullopt;
-            std::vector<LocalStore::Change> changes;
-            auto queue = queueFrom(stored);
-            if (!queue) {
-                changes.emplace_back(unreadableCopyKey(stored.value), stored.value);
-                queue.emplace();
+            Json sale = nullptr;
+            if (stored.hasValue()) {
+                auto parsed = parseJson(stored.record.value);
+                if (!parsed || !parsed->is_object())
+                    return std::nullopt;
+                sale = std::move(*parsed);
             }
-            // Read inside the same lock; answers that cannot be read start again from none.
-            const StoredRead storedAnswers = m_storage.readChecked(AnswersKey);
-            auto answers = storedAnswers.hasValue() ? parseJson(storedAnswers.value) : std::nullopt;
-            Json kept = answers && answers->is_object() ? std::move(*answers) : Json::object();
-            change(*queue, kept);
-            // Only sales still queued keep an answer.
-            Json pruned = Json::object();
-            for (const Json& entry : *queue)
-                if (const auto it = kept.find(transactionKey(entry)); it != kept.end())
-                    pruned[it.key()] = *it;
-            changes.emplace_back(QueueKey, queueText(*queue));
-            if (!pruned.empty() || storedAnswers.hasValue())
-                changes.emplace_back(
-                    AnswersKey, pruned.empty() ? std::nullopt : std::optional<std::string>(dumpJson(pruned)));
-            written = std::move(*queue);
-            writtenAnswers = std::move(pruned);
-            return changes;
+            std::string answer = stored.record.note;
+            if (!change(sale, answer))
+                return std::nullopt;
+            return LocalStore::QueueEdit{QueuedRecord{key, dumpJson(sale), answer, 0}};
         });
-    if (landed) {
-        m_model.setAnswers(std::move(writtenAnswers));
-        mirror(std::move(written));
-    }
+    (void)refresh();
+    return landed;
+}
+
+bool PendingSales::removeSale(const std::string& key) {
+    const bool landed =
+        m_storage.queueUpdate(key, [](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
+            if (stored.failed())
+                return std::nullopt;
+            return LocalStore::QueueEdit{};
+        });
+    (void)refresh();
     return landed;
 }
 
 bool PendingSales::add_pending(const Json& sale, const std::string& answer) {
-    const std::string key = transactionKey(sale);
     const qint64 now = m_clock.nowMs();
-    return changeQueue([&](std::vector<Json>& queue, Json& answers) {
+    return changeSale(transactionKey(sale), [&](Json& entry, std::string& lastAnswer) {
         if (!answer.empty())
-            answers[key] = answer;
-        auto existing = std::find_if(queue.begin(), queue.end(),
-                                     [&key](const Json& entry) { return transactionKey(entry) == key; });
-        if (existing != queue.end()) {
+            lastAnswer = answer;
+        if (entry.is_object()) {
             for (const auto& [member, value] : sale.items())
-                (*existing)[member] = value;
-            return;
+                entry[member] = value;
+            return true;
         }
-        Json entry = sale;
+        entry = sale;
         entry["created_at"] = now;
         entry["attempts"] = 0;
         entry["last_attempt_at"] = nullptr;
-        queue.push_back(std::move(entry));
+        return true;
     });
 }
 
@@ -326,59 +344,84 @@ void PendingSales::recoverInFlight() {
     }
 }
 
+std::optional<std::int64_t> PendingSales::lastQueuedPosition() const {
+    const auto size = m_storage.queueSize();
+    if (!size)
+        return std::nullopt;
+    if (*size == 0)
+        return 0;
+    const auto last = m_storage.queueAt(*size - 1, 1);
+    if (!last)
+        return std::nullopt;
+    return last->empty() ? 0 : last->back().position;
+}
+
 QCoro::Task<> PendingSales::sync_pending_sales() {
     if (m_isRunning)
         co_return;
     const auto self = m_lifetime.watch();
     const ScopedFlag running(self, [this](bool value) { setRunning(value); });
-    const auto snapshot = readQueue();
-    if (!snapshot || snapshot->empty())
+    // Sales queued while the run waits (here or by another terminal on this store) are left for
+    // the next run, after the ones this run walks.
+    const auto last = lastQueuedPosition();
+    if (!last)
         co_return;
-
-    std::vector<Json> result;
-    std::set<std::string> snapshotKeys;
-    std::map<std::string, std::string> runAnswers;
+    std::int64_t walked = 0;
     bool stopped = false;
-    for (Json entry : *snapshot) {
-        snapshotKeys.insert(transactionKey(entry));
-        if (stopped || !entry.is_object()) {
-            result.push_back(std::move(entry));
-            continue;
-        }
-        entry["attempts"] = numberJson(numberOr(entry, "attempts", 0) + 1);
-        entry["last_attempt_at"] = m_clock.nowMs();
-        const SendOutcome outcome = co_await m_sender.send_sale(entry);
-        // Closed mid-run: what was not written stays queued, and a sale posted again is
-        // answered as already processed.
-        if (!self.alive())
+    while (!stopped) {
+        const auto page = m_storage.queueAfter(walked, RunPageSize);
+        if (!page || page->empty())
             co_return;
-        if (outcome.state == "fresh" || outcome.alreadyProcessed())
-            continue;
-        if (outcome.status == 419) {
-            stopped = true;
-        } else if (outcome.state == "unresolved") {
-            entry["state"] = "unresolved";
-            stopped = true;
-        } else if (outcome.state == "pending") {
-            entry["state"] = "pending";
-        } else {
-            entry["state"] = "failed";
-            entry["error_status"] = outcome.status;
-            runAnswers[transactionKey(entry)] = outcome.answerText();
+        for (const QueuedRecord& record : *page) {
+            if (record.position > *last)
+                co_return;
+            walked = record.position;
+            auto parsed = parseJson(record.value);
+            if (!parsed || !parsed->is_object())
+                continue;
+            Json entry = std::move(*parsed);
+            entry["attempts"] = numberJson(numberOr(entry, "attempts", 0) + 1);
+            entry["last_attempt_at"] = m_clock.nowMs();
+            const SendOutcome outcome = co_await m_sender.send_sale(entry);
+            // Closed mid-run: what was not written stays queued, and a sale posted again is
+            // answered as already processed.
+            if (!self.alive())
+                co_return;
+            // Each answer is kept as it comes: a run cut short never posts an accepted sale again.
+            // A write that fails leaves the sale queued, and posting it again is answered as
+            // already processed.
+            if (outcome.state == "fresh" || outcome.alreadyProcessed()) {
+                (void)removeSale(record.id);
+                continue;
+            }
+            Json changed{{"attempts", entry["attempts"]}, {"last_attempt_at", entry["last_attempt_at"]}};
+            std::optional<std::string> refusal;
+            if (outcome.status == 419) {
+                stopped = true;
+            } else if (outcome.state == "unresolved") {
+                changed["state"] = "unresolved";
+                stopped = true;
+            } else if (outcome.state == "pending") {
+                changed["state"] = "pending";
+            } else {
+                changed["state"] = "failed";
+                changed["error_status"] = outcome.status;
+                refusal = outcome.answerText();
+            }
+            // Written over the sale as it is now; one taken out meanwhile stays out.
+            (void)changeSale(record.id, [&](Json& sale, std::string& answer) {
+                if (!sale.is_object())
+                    return false;
+                for (const auto& [member, value] : changed.items())
+                    sale[member] = value;
+                if (refusal)
+                    answer = *refusal;
+                return true;
+            });
+            if (stopped)
+                break;
         }
-        result.push_back(std::move(entry));
     }
-    // Sales queued while the run waited (here or by another terminal on this store) stay, after
-    // the run's own entries. If this write fails the accepted sales stay queued; posting them
-    // again is answered as already processed.
-    (void)changeQueue([&](std::vector<Json>& now, Json& answers) {
-        for (const auto& [id, text] : runAnswers)
-            answers[id] = text;
-        for (auto& entry : now)
-            if (!snapshotKeys.contains(transactionKey(entry)))
-                result.push_back(std::move(entry));
-        now = std::move(result);
-    });
 }
 
 void PendingSales::manualSyncTrigger() {

@@ -12,7 +12,9 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +25,8 @@ class Clock;
 class Feedback;
 class LocalStore;
 
-// Queued sales as QML rows (the mirror of the stored queue), with their texts ready to show.
+// Queued sales as QML rows, read from the store a page at a time as the list shows them: a long
+// queue costs what is on screen, not what is stored.
 class PendingSaleListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -36,24 +39,38 @@ public:
         ItemsTextRole,
         LastAnswerRole,
     };
+    static constexpr std::int64_t PageSize = 100;
 
-    PendingSaleListModel(QString currency, QObject* parent = nullptr)
+    PendingSaleListModel(const LocalStore& storage, QString currency, QObject* parent = nullptr)
         : QAbstractListModel(parent)
+        , m_storage(storage)
         , m_currency(std::move(currency)) {}
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    void replaceAll(std::vector<Json> sales);
-    // The back office's last answer to each refused sale, by transaction id.
-    void setAnswers(Json answers);
-    [[nodiscard]] const std::vector<Json>& sales() const { return m_sales; }
+    // The queue changed: `count` rows now, each read again when next shown.
+    void reload(std::int64_t count);
 
 private:
+    struct Row {
+        QString transactionId;
+        QString customer;
+        QString totalText;
+        QString paymentMethod;
+        QString createdAtText;
+        QString itemsText;
+        QString lastAnswer;
+    };
+    [[nodiscard]] const Row* row(int index) const;
+    [[nodiscard]] Row rowFrom(const QueuedRecord& record) const;
+
+    const LocalStore& m_storage;
     QString m_currency;
-    std::vector<Json> m_sales;
-    Json m_answers = Json::object();
+    int m_count = 0;
+    // The pages read since the last change, by page number; a few at most are kept.
+    mutable std::map<std::int64_t, std::vector<Row>> m_pages;
 };
 
 // The durable queue of sales the back office has not accepted, and its synchronisation.
@@ -70,13 +87,15 @@ class PendingSales : public QObject, public SaleOutbox {
 
 public:
     static constexpr qint64 ReconnectDelayMs = 2000;
+    // Where queues of earlier versions were kept, as one list (with the answers beside it); read
+    // once at start-up and moved into the store's queue.
     static constexpr const char* QueueKey = "pending_sales";
     // Sales a checkout is posting, by transaction id: kept durably until accepted or queued, so
     // that a crash during the post loses nothing.
     static constexpr const char* InFlightKey = "pending_sale_in_flight";
-    // The back office's last answer to each queued sale it refused, kept beside the queue so that
-    // the sales themselves are posted as they were queued.
     static constexpr const char* AnswersKey = "pending_sales_answers";
+    // Queued sales a synchronisation run reads from the store at a time.
+    static constexpr std::int64_t RunPageSize = 50;
 
     struct Parts {
         SaleSender& sender;
@@ -91,7 +110,8 @@ public:
 
     [[nodiscard]] PendingSaleListModel* model() { return &m_model; }
     [[nodiscard]] int count() const { return m_model.rowCount(); }
-    [[nodiscard]] const std::vector<Json>& sales() const { return m_model.sales(); }
+    // The whole queue read from the store, for checks and tools; selling never needs it.
+    [[nodiscard]] std::vector<Json> sales() const;
     [[nodiscard]] bool isModalOpen() const { return m_modalOpen; }
     [[nodiscard]] bool showSyncConfirmationModal() const { return m_showSyncConfirmation; }
     [[nodiscard]] bool isSyncing() const { return m_isSyncing; }
@@ -100,10 +120,10 @@ public:
     void setModalOpen(bool open);
     void setShowSyncConfirmationModal(bool open);
 
-    // Start-up: the stored queue (an unreadable one kept aside), then any sale a crash left in
-    // flight. False when something could not be read or kept; the cashier has been told.
+    // Start-up: a queue of an earlier version moved into the store's queue (an unreadable one
+    // kept aside), the count, then any sale a crash left in flight. False when something could
+    // not be read or kept; the cashier has been told.
     bool restore();
-    void restoreFromStoredText(const std::optional<std::string>& text);
     void recoverInFlight();
     [[nodiscard]] static std::string unreadableCopyKey(const std::string& text);
 
@@ -131,16 +151,18 @@ signals:
     void statusChanged();
 
 private:
-    [[nodiscard]] std::optional<std::vector<Json>> readQueue() const;
-    [[nodiscard]] static std::optional<std::vector<Json>> queueFrom(const StoredRead& stored);
-    [[nodiscard]] static std::string queueText(const std::vector<Json>& queue);
-    // Read, change and write the queue under one lock of the store; mirrors what was written.
-    [[nodiscard]] bool changeQueue(const std::function<void(std::vector<Json>&, Json& answers)>& change);
+    [[nodiscard]] bool adoptEarlierQueue();
+    [[nodiscard]] bool refresh();
+    // Read, change and write one queued sale under one lock of the store. `change` gets the sale
+    // as stored (null when it is not queued) and its answer; false from it gives up.
+    [[nodiscard]] bool changeSale(const std::string& key,
+                                  const std::function<bool(Json& sale, std::string& answer)>& change);
+    [[nodiscard]] bool removeSale(const std::string& key);
+    [[nodiscard]] std::optional<std::int64_t> lastQueuedPosition() const;
     [[nodiscard]] std::optional<Json> readInFlight() const;
     [[nodiscard]] bool changeInFlight(const std::function<void(Json&)>& change);
     [[nodiscard]] bool keepUnreadableCopy(const std::string& text);
     void tellStoreFailure(const QString& message);
-    void mirror(std::vector<Json> queue);
     void setSyncing(bool syncing);
     void setRunning(bool running);
 

@@ -24,6 +24,9 @@ public:
     // Every write of `key` fails, alone, in a transaction or as a read-and-change, while it still
     // reads: a row whose page cannot be rewritten.
     void failWritesOf(std::string key) { m_unwritable.insert(std::move(key)); }
+    // The same for the queue: every read of it fails, or every write while it still reads.
+    void failQueueReads() { m_queueUnreadable = true; }
+    void failQueueWrites() { m_queueUnwritable = true; }
     [[nodiscard]] int operations() const { return m_count; }
 
     [[nodiscard]] StoredRead readChecked(const std::string& key) const override {
@@ -56,7 +59,39 @@ public:
         return m_inner.keysWithPrefix(prefix);
     }
 
+    [[nodiscard]] std::optional<std::int64_t> queueSize() const override {
+        if (queueReadFails())
+            return std::nullopt;
+        return m_inner.queueSize();
+    }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
+                                                                   std::int64_t limit) const override {
+        if (queueReadFails())
+            return std::nullopt;
+        return m_inner.queueAt(offset, limit);
+    }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t position,
+                                                                      std::int64_t limit) const override {
+        if (queueReadFails())
+            return std::nullopt;
+        return m_inner.queueAfter(position, limit);
+    }
+    [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override {
+        return !shouldFail() &&
+               m_inner.queueUpdate(id, [&](const QueuedRead& stored) -> std::optional<QueueEdit> {
+                   auto edit =
+                       change(m_queueUnreadable ? QueuedRead{StoredRead::Status::Failed, {}} : stored);
+                   return edit && !m_queueUnwritable ? edit : std::nullopt;
+               });
+    }
+    [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
+                                   const std::vector<Change>& changes) override {
+        return !shouldFail() && !m_queueUnwritable && writable(changes) &&
+               m_inner.queueImport(records, changes);
+    }
+
 private:
+    bool queueReadFails() const { return (m_countReads && shouldFail()) || m_queueUnreadable; }
     bool writable(const std::vector<Change>& changes) const {
         for (const auto& change : changes)
             if (m_unwritable.contains(change.first))
@@ -74,6 +109,8 @@ private:
     bool m_countReads = false;
     std::set<std::string> m_unreadable;
     std::set<std::string> m_unwritable;
+    bool m_queueUnreadable = false;
+    bool m_queueUnwritable = false;
     mutable int m_count = 0;
 };
 

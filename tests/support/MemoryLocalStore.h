@@ -2,6 +2,7 @@
 
 #include "platform/LocalStore.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tillora::testing {
@@ -31,7 +32,72 @@ public:
         return keys;
     }
 
+    [[nodiscard]] std::optional<std::int64_t> queueSize() const override {
+        return static_cast<std::int64_t>(queue.size());
+    }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
+                                                                   std::int64_t limit) const override {
+        std::vector<QueuedRecord> records;
+        for (const auto& [position, record] : queue)
+            if (offset-- <= 0 && static_cast<std::int64_t>(records.size()) < limit)
+                records.push_back(record);
+        return records;
+    }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t after,
+                                                                      std::int64_t limit) const override {
+        std::vector<QueuedRecord> records;
+        for (auto it = queue.upper_bound(after);
+             it != queue.end() && static_cast<std::int64_t>(records.size()) < limit; ++it)
+            records.push_back(it->second);
+        return records;
+    }
+    [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override {
+        const auto found = findQueued(id);
+        const auto edit = change(found == queue.end() ? QueuedRead{}
+                                                      : QueuedRead{StoredRead::Status::Value, found->second});
+        if (!edit)
+            return false;
+        if (edit->record)
+            put(id, *edit->record);
+        else if (found != queue.end())
+            queue.erase(found);
+        return true;
+    }
+    [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
+                                   const std::vector<Change>& changes) override {
+        for (const QueuedRecord& record : records)
+            put(record.id, record);
+        return writeAll(changes);
+    }
+
+    // The queue's records in order, for tests that look at what was kept.
+    [[nodiscard]] std::vector<QueuedRecord> queued() const {
+        std::vector<QueuedRecord> records;
+        for (const auto& entry : queue)
+            records.push_back(entry.second);
+        return records;
+    }
+
     std::map<std::string, std::string> values;
+    std::map<std::int64_t, QueuedRecord> queue;
+
+private:
+    std::map<std::int64_t, QueuedRecord>::iterator findQueued(const std::string& id) {
+        return std::find_if(queue.begin(), queue.end(),
+                            [&id](const auto& entry) { return entry.second.id == id; });
+    }
+    void put(const std::string& id, QueuedRecord record) {
+        record.id = id;
+        if (const auto found = findQueued(id); found != queue.end()) {
+            record.position = found->first;
+            found->second = std::move(record);
+            return;
+        }
+        record.position = ++m_lastPosition;
+        queue.emplace(record.position, std::move(record));
+    }
+
+    std::int64_t m_lastPosition = 0;
 };
 
 } // namespace tillora::testing

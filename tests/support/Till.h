@@ -13,6 +13,21 @@
 
 namespace tillora::testing {
 
+// The sales in a store's queue, in order, as stored.
+inline Json queuedSales(const LocalStore& store) {
+    Json queue = Json::array();
+    std::int64_t position = 0;
+    while (const auto page = store.queueAfter(position, 100)) {
+        if (page->empty())
+            break;
+        for (const QueuedRecord& record : *page) {
+            queue.push_back(Json::parse(record.value));
+            position = record.position;
+        }
+    }
+    return queue;
+}
+
 // A whole terminal on fakes: scripted back office, virtual clock, memory store, recorded tones.
 struct Till {
     VirtualClock clock;
@@ -61,10 +76,7 @@ struct Till {
     [[nodiscard]] Json storedProducts() {
         return StoredCatalogue(storage).readJson().value_or(Json(nullptr));
     }
-    [[nodiscard]] Json storedQueue() {
-        return storage.values.contains("pending_sales") ? Json::parse(storage.values["pending_sales"])
-                                                        : Json::array();
-    }
+    [[nodiscard]] Json storedQueue() { return queuedSales(storage); }
 };
 
 } // namespace tillora::testing

@@ -172,6 +172,8 @@ void damageMiddlePages(const std::filesystem::path& file, std::map<std::string, 
         auto store = openStore(file);
         written["pending_sales"] = R"([{"transaction_id":"cart-1","total":5}])";
         ASSERT_TRUE(store->write("pending_sales", written["pending_sales"]));
+        ASSERT_TRUE(store->queueImport(
+            {{"cart-2", R"({"total":2})", "", 0}, {"cart-3", R"({"total":3})", "422", 0}}, {}));
         for (int i = 0; i < 200; ++i) {
             const std::string key = "key" + std::to_string(i);
             written[key] = std::string(500, static_cast<char>('a' + i % 26));
@@ -214,15 +216,20 @@ TEST(SqliteLocalStore, DamagedFileIsSalvagedKeptAndNeverOverwritten) {
     ASSERT_FALSE(opened.setAside.empty());
     EXPECT_EQ(fileBytes(opened.setAside), damagedBytes) << "the damaged file is kept as it was";
     EXPECT_TRUE(opened.salvage.pendingSalesRecovered);
+    const auto queue = opened.store->queueAt(0, 10);
+    ASSERT_TRUE(queue && queue->size() == 2u) << "the queue's rows come over";
+    EXPECT_EQ((*queue)[0].id, "cart-2");
+    EXPECT_EQ((*queue)[1].value, R"({"total":3})");
+    EXPECT_EQ((*queue)[1].note, "422");
     EXPECT_GT(opened.salvage.recovered, 150u) << "rows on undamaged pages come over";
-    EXPECT_LT(opened.salvage.recovered, written.size()) << "the test must damage something";
+    EXPECT_LT(opened.salvage.recovered, written.size() + 2) << "the test must damage something";
     std::size_t carried = 0;
     for (const auto& [key, value] : written)
         if (const auto read = opened.store->read(key)) {
             EXPECT_EQ(*read, value) << key << " came over changed";
             ++carried;
         }
-    EXPECT_EQ(carried, opened.salvage.recovered);
+    EXPECT_EQ(carried + 2, opened.salvage.recovered);
     EXPECT_TRUE(opened.store->write("pos_theme", "dark"));
     EXPECT_EQ(openHandlesTo(opened.setAside), 0) << "the damaged file is let go once read";
     opened.store.reset();
@@ -332,6 +339,62 @@ TEST(SqliteLocalStore, AChangeThatFailsHalfWayLeavesNoneOfItBehind) {
     EXPECT_EQ(store->read("queue"), "old");
     EXPECT_EQ(store->read("second"), std::nullopt);
     EXPECT_TRUE(store->write("queue", "after")) << "the store is usable after the failure";
+}
+
+TEST(SqliteLocalStore, TheQueueKeepsItsOrderAcrossChangesAndReopen) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    const auto put = [](const std::string& value, const std::string& note) {
+        return [value, note](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
+            if (stored.failed())
+                return std::nullopt;
+            return LocalStore::QueueEdit{QueuedRecord{{}, value, note, 0}};
+        };
+    };
+    const auto ids = [](const LocalStore& store) {
+        std::vector<std::string> result;
+        for (const QueuedRecord& record : store.queueAt(0, 100).value_or(std::vector<QueuedRecord>{}))
+            result.push_back(record.id);
+        return result;
+    };
+    {
+        auto store = openStore(file);
+        for (const char* id : {"a", "b'); DROP TABLE queue; --", "c"})
+            ASSERT_TRUE(store->queueUpdate(id, put(std::string("v-") + id, "")));
+        ASSERT_TRUE(store->queueUpdate("a", put("changed", "refused"))) << "changed in place";
+        ASSERT_TRUE(store->queueUpdate("b'); DROP TABLE queue; --",
+                                       [](const QueuedRead&) { return LocalStore::QueueEdit{}; }));
+        EXPECT_FALSE(store->queueUpdate("d", [](const QueuedRead&) { return std::nullopt; })) << "given up";
+        ASSERT_TRUE(store->queueUpdate("b'); DROP TABLE queue; --", put("again", ""))) << "back at the end";
+    }
+    auto store = openStore(file);
+    EXPECT_EQ(ids(*store), (std::vector<std::string>{"a", "c", "b'); DROP TABLE queue; --"}));
+    EXPECT_EQ(store->queueSize(), 3);
+    const auto first = store->queueAt(0, 1);
+    ASSERT_TRUE(first && first->size() == 1u);
+    EXPECT_EQ((*first)[0].value, "changed");
+    EXPECT_EQ((*first)[0].note, "refused");
+    const auto rest = store->queueAfter((*first)[0].position, 10);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->size(), 2u);
+    EXPECT_EQ(store->queueAt(1, 1).value_or(std::vector<QueuedRecord>{}).at(0).id, "c");
+
+    // A read-only file of the layout before the queue reads as an empty queue.
+    const auto older = dir.file("older.sqlite3");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL); PRAGMA user_version = 1;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    SqliteLocalStore::Options readOnly;
+    readOnly.readOnly = true;
+    auto opened = SqliteLocalStore::open(older, "t", readOnly);
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.store->queueSize(), 0);
+    EXPECT_EQ(opened.store->queueAfter(0, 10).value_or(std::vector<QueuedRecord>{{}}).size(), 0u);
 }
 
 TEST(SqliteLocalStore, KeysWithPrefixAreListedLiterally) {

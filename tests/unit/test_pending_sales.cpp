@@ -1,8 +1,12 @@
+#include "platform/SqliteLocalStore.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
+#include "support/TempDir.h"
 #include "support/Till.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tillora;
 using namespace tillora::testing;
@@ -112,12 +116,40 @@ TEST(SyncRun, SaleQueuedWhileARunWaitsSurvivesIt) {
 }
 
 TEST(SyncRun, UnreadableQueueEndsTheRunWithoutWriting) {
+    Till t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.signIn();
+    t.start();
+    ASSERT_TRUE(t.queue().add_pending(sale("A")));
+    failing.failQueueReads();
+    auto run = start(t.queue().sync_pending_sales());
+    EXPECT_TRUE(run->done());
+    EXPECT_FALSE(t.queue().isRunning());
+    EXPECT_TRUE(t.transport.requests.empty());
+    EXPECT_EQ(t.storedQueue().size(), 1u);
+}
+
+TEST(SyncRun, EachAnswerIsKeptAsItComesSoACutRunNeverPostsAnAcceptedSaleAgain) {
     Queue q;
-    q.storage.values["pending_sales"] = "[{broken";
-    q.sync();
-    EXPECT_EQ(q.storage.values["pending_sales"], "[{broken");
-    EXPECT_FALSE(q.queue().isRunning());
-    EXPECT_TRUE(q.transport.requests.empty());
+    q.enqueue({"A", "B", "C"});
+    q.transport.answer(201);
+    q.transport.hang(); // B's post never ends: the terminal is closed here
+    auto run = start(q.queue().sync_pending_sales());
+    EXPECT_EQ(q.ids(), (std::vector<std::string>{"B", "C"})) << "A left the queue as soon as it was accepted";
+    EXPECT_EQ(q.queue().count(), 2);
+}
+
+TEST(SyncRun, ASaleTakenOutByAnotherTerminalMeanwhileIsNotPutBack) {
+    Queue q;
+    q.enqueue({"A", "B"});
+    q.transport.hang();
+    auto run = start(q.queue().sync_pending_sales());
+    // Another terminal on this store posts A and takes it out while A's post here waits.
+    ASSERT_TRUE(q.storage.queueUpdate("A", [](const QueuedRead&) { return LocalStore::QueueEdit{}; }));
+    q.clock.advance(5000);
+    ASSERT_TRUE(run->done());
+    EXPECT_EQ(q.ids(), std::vector<std::string>{"B"});
 }
 
 TEST(QueueMerge, SameTransactionIdKeepsItsFirstBookkeeping) {
@@ -134,12 +166,50 @@ TEST(QueueMerge, SameTransactionIdKeepsItsFirstBookkeeping) {
     EXPECT_EQ(q.entry("A")["state"], "failed");
 }
 
-TEST(QueueMerge, UnreadableStoredQueueIsKeptAsideNotOverwritten) {
-    Queue q;
-    q.storage.values["pending_sales"] = "[{broken";
-    EXPECT_TRUE(q.queue().add_pending(sale("A")));
-    EXPECT_EQ(q.storage.values[PendingSales::unreadableCopyKey("[{broken")], "[{broken");
-    EXPECT_EQ(q.ids(), std::vector<std::string>{"A"});
+TEST(EarlierQueue, AnUnreadableOneIsKeptAsideNotOverwritten) {
+    Till t;
+    t.signIn();
+    t.storage.values["pending_sales"] = "[{broken";
+    t.start();
+    EXPECT_EQ(t.storage.values[PendingSales::unreadableCopyKey("[{broken")], "[{broken");
+    EXPECT_FALSE(t.storage.values.contains("pending_sales"));
+    EXPECT_TRUE(t.queue().add_pending(sale("A")));
+    EXPECT_EQ(t.storedQueue().size(), 1u);
+}
+
+TEST(EarlierQueue, AListInAnOlderStoreFileBecomesOneRowPerSaleWithItsAnswers) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    {
+        // The file as the earlier version left it: layout 1, one kv table, the queue as one list.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* earlier =
+            "PRAGMA journal_mode=WAL; CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+            "PRAGMA user_version = 1;"
+            R"(INSERT INTO kv VALUES('pending_sales', '[{"transaction_id":"B","total":4,"attempts":2,"extra":{"k":1}},)"
+            R"({"transaction_id":"A","total":7.5,"state":"failed"}]');)"
+            R"(INSERT INTO kv VALUES('pending_sales_answers', '{"A":"422: Unknown product 7"}');)";
+        ASSERT_EQ(sqlite3_exec(db, earlier, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto opened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(opened.store) << opened.error;
+    Till t;
+    t.port = opened.store.get();
+    t.signIn();
+    t.start();
+    ASSERT_EQ(t.queue().count(), 2);
+    const Json queue = queuedSales(*opened.store);
+    EXPECT_EQ(queue[0].dump(), R"({"transaction_id":"B","total":4,"attempts":2,"extra":{"k":1}})")
+        << "kept member for member, in the order queued";
+    EXPECT_EQ(queue[1]["transaction_id"], "A");
+    EXPECT_EQ(t.queue().model()->data(t.queue().model()->index(1), PendingSaleListModel::LastAnswerRole),
+              "Refused by the back office: 422: Unknown product 7");
+    EXPECT_EQ(opened.store->read("pending_sales"), std::nullopt);
+    EXPECT_EQ(opened.store->read("pending_sales_answers"), std::nullopt);
+    t.start();
+    EXPECT_EQ(t.queue().count(), 2) << "moved once";
 }
 
 TEST(SyncTriggers, ManualAndConfirmedRuns) {
@@ -206,14 +276,14 @@ TEST(InFlight, ASaleThatCannotBeQueuedAtStartStaysInFlight) {
     const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
     t.storage.values["pending_sale_in_flight"] = held;
     FailingLocalStore unreadable(t.storage);
-    unreadable.failReadsOf("pending_sales");
+    unreadable.failQueueReads();
     t.port = &unreadable;
     t.start();
     EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "released only once it is queued";
     EXPECT_TRUE(t.toastTitles().contains("Storage Error"));
 
     FailingLocalStore unwritable(t.storage); // read, but not rewritten
-    unwritable.failWritesOf("pending_sales");
+    unwritable.failQueueWrites();
     t.port = &unwritable;
     t.start();
     EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "released only once it is queued";
@@ -252,5 +322,31 @@ TEST(RefusedSales, TheBackOfficesLastAnswerShowsBesideTheSaleAndGoesWithIt) {
     for (const HttpRequest& request : q.transport.requests)
         EXPECT_EQ(request.body.indexOf("Refused"), -1) << "the answers are never posted";
     EXPECT_EQ(answerOf(0), "Refused by the back office: 400: no message") << "a 503 is not a refusal";
-    EXPECT_EQ(Json::parse(q.storage.values["pending_sales_answers"]).size(), 1u) << "A's answer went with A";
+    ASSERT_EQ(q.storage.queued().size(), 1u);
+    EXPECT_EQ(q.storage.queued()[0].note, "400: no message") << "A's answer went with A";
+}
+
+TEST(QueueList, RowsAreReadAPageAtATimeInQueueOrder) {
+    Queue q;
+    QAbstractItemModelTester tester(q.queue().model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 2 * static_cast<int>(PendingSaleListModel::PageSize) + 50; ++i)
+        ids.push_back("S" + std::to_string(i));
+    for (const std::string& id : ids)
+        ASSERT_TRUE(q.queue().add_pending(sale(id.c_str(), 2.5)));
+    PendingSaleListModel& model = *q.queue().model();
+    ASSERT_EQ(model.rowCount(), static_cast<int>(ids.size()));
+    for (const int row : {249, 0, 100, 99, 180})
+        EXPECT_EQ(
+            model.data(model.index(row), PendingSaleListModel::TransactionIdRole).toString().toStdString(),
+            ids[static_cast<std::size_t>(row)])
+            << row;
+    EXPECT_EQ(model.data(model.index(3), PendingSaleListModel::ItemsTextRole), "1 item(s)");
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        q.transport.answer(201);
+    q.sync();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(q.queue().count(), 0);
+    EXPECT_EQ(q.transport.requests.size(), ids.size());
 }

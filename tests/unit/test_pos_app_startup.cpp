@@ -171,7 +171,7 @@ TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
     t.storage.values["pending_sales"] = unreadable;
     PosApp& app = t.start();
     EXPECT_EQ(app.pendingSales()->count(), 0);
-    EXPECT_EQ(t.storage.values["pending_sales"], unreadable);
+    EXPECT_FALSE(t.storage.values.contains("pending_sales"));
     const std::string asideKey = PendingSales::unreadableCopyKey(unreadable);
     EXPECT_EQ(t.storage.values[asideKey], unreadable);
 }

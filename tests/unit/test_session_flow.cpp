@@ -175,6 +175,7 @@ TEST(SessionVerification, OutcomesAndTheirEffects) {
         Session s;
         s.storeSession();
         s.storage.values["pending_sales"] = queued;
+        ASSERT_TRUE(s.storage.queueImport({{"cart-2", R"({"transaction_id":"cart-2"})", {}, 0}}, {}));
         s.start();
         c.answer(s.transport);
         auto outcome = start(s.store->verifySession());
@@ -185,6 +186,7 @@ TEST(SessionVerification, OutcomesAndTheirEffects) {
         EXPECT_EQ(s.onlineSyncs, c.syncCallbacks) << c.name;
         EXPECT_EQ(s.storage.values["pending_sales"], queued)
             << c.name << ": the queued sales stay whatever the answer";
+        EXPECT_EQ(s.storage.queued().size(), 1u) << c.name;
     }
 }
 
@@ -270,6 +272,7 @@ TEST(SessionSignOut, ClearsAlwaysAndSendsOnlyOnlineWithAToken) {
     Session s;
     s.storeSession();
     s.storage.values["pending_sales"] = R"([{"transaction_id":"cart-1"}])";
+    ASSERT_TRUE(s.storage.queueImport({{"cart-2", R"({"transaction_id":"cart-2"})", {}, 0}}, {}));
     s.storage.values["branche"] = R"({"id":1,"name":"Lekki"})";
     s.start();
     s.form->setPassword(QStringLiteral("1234"));
@@ -279,6 +282,7 @@ TEST(SessionSignOut, ClearsAlwaysAndSendsOnlyOnlineWithAToken) {
     EXPECT_TRUE(s.form->password().isEmpty());
     EXPECT_FALSE(s.storage.values.contains("pos_auth_token"));
     EXPECT_EQ(s.storage.values["pending_sales"], R"([{"transaction_id":"cart-1"}])");
+    EXPECT_EQ(s.storage.queued().size(), 1u);
     EXPECT_TRUE(s.storage.values.contains("branche"));
     EXPECT_TRUE(s.storage.values.contains("staff"));
 

@@ -64,7 +64,7 @@ int acceptedPosts(const ScriptedTransport& transport, const Answers& answers, co
 
 bool queuedAfterRestart(MemoryLocalStore& disk, const std::string& id) {
     Till restarted;
-    restarted.storage.values = disk.values;
+    restarted.storage = disk;
     restarted.start();
     for (const Json& sale : restarted.queue().sales())
         if (sale.value("transaction_id", "") == id)
@@ -191,10 +191,15 @@ TEST(StoreReads, AFailedReadOfTheQueueIsNeverTakenForAnEmptyOne) {
     FailingLocalStore failing(t.storage);
     t.port = &failing;
     t.storage.values["pending_sales"] = R"([{"transaction_id":"old","total":5}])";
-    t.start();
     failing.failReadsOf("pending_sales");
+    t.start();
+    EXPECT_TRUE(t.toastTitles().contains("Storage Error"));
+    EXPECT_EQ(t.storage.values["pending_sales"], R"([{"transaction_id":"old","total":5}])")
+        << "an earlier queue that cannot be read stays where it is";
+    failing.failQueueReads();
+    EXPECT_FALSE(t.queue().add_pending(Json{{"transaction_id", "old"}}));
     EXPECT_FALSE(t.queue().add_pending(Json{{"transaction_id", "new"}}));
-    EXPECT_EQ(t.storage.values["pending_sales"], R"([{"transaction_id":"old","total":5}])");
+    EXPECT_TRUE(t.storedQueue().empty());
 }
 
 TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
@@ -234,7 +239,7 @@ TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
 TEST(StoreReads, ASaleRefusedForWantOfAQueueLeavesNothingInFlight) {
     SignedInTill t;
     t.baskets().addToCart(0);
-    t.failing.failReadsOf("pending_sales");
+    t.failing.failQueueReads();
     t.transport.answer(503);
     t.checkout().openCheckout();
     t.checkout().processCheckout();
@@ -272,13 +277,17 @@ int fillToTheBrim(const std::filesystem::path& file) {
     const std::string cap = "PRAGMA max_page_count = " + std::to_string(pages);
     sqlite3_exec(db, cap.c_str(), nullptr, nullptr, nullptr);
     int filler = 0;
-    for (int size : {3000, 800, 200, 40, 4})
-        for (;;) {
-            const std::string sql = "INSERT INTO kv VALUES('filler-" + std::to_string(++filler) + "', '" +
-                                    std::string(static_cast<std::size_t>(size), 'f') + "')";
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                break;
-        }
+    // Both tables, so that neither has room left in a page it already holds. The queue's filler
+    // records are no sales (no transaction id, nothing to post).
+    for (const char* table : {"kv(key, value)", "queue(id, value)"})
+        for (int size : {3000, 800, 200, 40, 4})
+            for (;;) {
+                const std::string sql = std::string("INSERT INTO ") + table + " VALUES('filler-" +
+                                        std::to_string(++filler) + "', '\"" +
+                                        std::string(static_cast<std::size_t>(size), 'f') + "\"')";
+                if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                    break;
+            }
     sqlite3_close(db);
     return pages;
 }
@@ -334,9 +343,9 @@ TEST(StoreFaultsOnDisk, ReadOnlyFullAndLockedStores) {
                     t.transport.answer(503);
                     t.checkout().processCheckout();
                     EXPECT_TRUE(t.checkout().showSuccess()) << where;
-                    const auto stored = opened.store->read("pending_sales");
-                    ASSERT_TRUE(stored) << where;
-                    EXPECT_EQ(Json::parse(*stored)[0]["transaction_id"], id) << where;
+                    const Json stored = queuedSales(*opened.store);
+                    ASSERT_EQ(stored.size(), 1u) << where;
+                    EXPECT_EQ(stored[0]["transaction_id"], id) << where;
                 }
             }
         }
@@ -431,7 +440,7 @@ TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
     }
     auto opened = SqliteLocalStore::open(file, "t");
     ASSERT_TRUE(opened.store);
-    const Json queue = Json::parse(opened.store->read("pending_sales").value_or("[]"));
+    const Json queue = queuedSales(*opened.store);
     std::set<std::string> ids;
     for (const Json& sale : queue)
         ids.insert(sale["transaction_id"].get<std::string>());
