@@ -162,42 +162,6 @@ void BasketOperation(benchmark::State& state) {
 }
 BENCHMARK(BasketOperation)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-// A run over 1,000 queued sales, each posted over HTTPS to the double on loopback.
-void SyncThousandQueuedSales(benchmark::State& state) {
-    const backofficedouble::ServerCertificates certificates = backofficedouble::makeServerCertificates();
-    backofficedouble::DoubleServer server(certificates.serverCertificatePem, certificates.serverKeyPem);
-    server.listen();
-    server.script("POST", "/new-sale", backofficedouble::Answer::json(201, R"({"success":true})"));
-    QTemporaryFile ca;
-    ca.open();
-    ca.write(certificates.caCertificatePem);
-    ca.flush();
-    SystemClock clock;
-    MemoryLocalStore storage;
-    QtHttpTransport transport(ca.fileName());
-    storage.values["pos_auth_token"] = "tok";
-    ApiClient client(transport, clock, storage, server.baseUrl());
-    SaleSender sender(client);
-    AlwaysOnline network;
-    struct NoFeedback final : Feedback {
-        void notify(const QString&, const QString&, const QString&) override {}
-        void tone(const QString&) override {}
-    } feedback;
-    PendingSales queue(PendingSales::Parts{sender, storage, clock, feedback, network, QStringLiteral("N")});
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int i = 0; i < 1000; ++i)
-            (void)queue.add_pending(Json{{"transaction_id", "cart-" + std::to_string(i)},
-                                         {"total", 12.5},
-                                         {"products", Json::array({Json{{"id", 1}, {"quantity", 1}}})}});
-        state.ResumeTiming();
-        QCoro::waitFor(queue.sync_pending_sales());
-        if (queue.count() != 0)
-            state.SkipWithError("the queue did not empty");
-    }
-}
-BENCHMARK(SyncThousandQueuedSales)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 } // namespace
 
 int main(int argc, char** argv) {

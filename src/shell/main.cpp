@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -66,7 +68,33 @@ QString salvageReport(const tillora::SqliteLocalStore::OpenResult& opened) {
         .arg(queue, QString::fromStdString(opened.setAside.filename().string()));
 }
 
+// For start-up measurements (TILLORA_EXIT_AFTER_FIRST_FRAME set): once the first frame is on
+// screen, prints how long it took and the resident memory, and quits.
+void exitAfterFirstFrame(QQuickWindow& window, const QElapsedTimer& sinceStart) {
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [once, &sinceStart] {
+            long residentKb = 0;
+            if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+                char line[256];
+                while (std::fgets(line, sizeof line, status))
+                    if (std::sscanf(line, "VmRSS: %ld kB", &residentKb) == 1)
+                        break;
+                std::fclose(status);
+            }
+            std::printf("first frame after %lld ms, resident %ld kB\n",
+                        static_cast<long long>(sinceStart.elapsed()), residentKb);
+            std::fflush(stdout);
+            QObject::disconnect(*once);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
 int run(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     requireDisplay();
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);
@@ -143,6 +171,8 @@ int run(int argc, char** argv) {
     tillora::KeyEventFilter keys(app);
     window->installEventFilter(&keys);
     app.load_stock();
+    if (!qEnvironmentVariableIsEmpty("TILLORA_EXIT_AFTER_FIRST_FRAME"))
+        exitAfterFirstFrame(*window, sinceStart);
     return QGuiApplication::exec();
 }
 

@@ -176,6 +176,100 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
         Rounds, rungUp.size(), receipts.size(), held.size(), lost, doubled);
 }
 
+// A week offline, then the network comes back and the terminal is killed again and again in the
+// middle of its long synchronisation runs: every sale reaches the back office, no run posts a sale
+// twice, and a run after a kill posts again only the one sale that was in flight at the kill.
+TEST(NoSaleLost, KilledDuringLongSyncRunsEachAcceptedSaleIsPostedOnce) {
+    const ServerCertificates certificates = makeServerCertificates();
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    {
+        QFile ca(caFile);
+        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+        ca.write(certificates.caCertificatePem);
+    }
+    const std::string salesDb = dir.filePath(QStringLiteral("backoffice.sqlite3")).toStdString();
+    DemoShop shop("PAIR-KILL", salesDb);
+    DoubleServer server(certificates.serverCertificatePem, certificates.serverKeyPem);
+    ASSERT_TRUE(server.listen());
+    int run = 0;
+    std::map<std::string, std::vector<int>> postsOf; // transaction id -> the run of each post
+    server.setFallback([&](const RecordedRequest& request) {
+        if (request.path == "/new-sale") {
+            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            if (body.is_object() && body.contains("transaction_id"))
+                postsOf[body["transaction_id"].get<std::string>()].push_back(run);
+        }
+        return shop.handle(request);
+    });
+    const QString terminalDir = dir.filePath(QStringLiteral("terminal"));
+    QDir().mkpath(terminalDir);
+    const QString journal = dir.filePath(QStringLiteral("journal.txt"));
+    const auto driver = [&](const QStringList& mode) {
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(qEnvironmentVariable("TILLORA_SALE_DRIVER", QStringLiteral(SALE_DRIVER)));
+        process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal, QStringLiteral("1"),
+                                          QStringLiteral("3000")} +
+                              mode);
+        // Posts time out after real seconds: a re-post here can only come from a kill.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TILLORA_DRIVER_REAL_TIME"), QStringLiteral("1"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start();
+        return process;
+    };
+    const auto waitFor = [](QProcess& process) {
+        while (process.state() != QProcess::NotRunning)
+            runEventsFor(10);
+    };
+
+    // Queued while offline; nothing is posted while queueing.
+    {
+        auto queueing = driver({QStringLiteral("queue")});
+        waitFor(*queueing);
+        ASSERT_EQ(queueing->exitCode(), 0);
+    }
+    ASSERT_TRUE(postsOf.empty());
+
+    constexpr int Kills = 4;
+    int killedMidRun = 0;
+    std::mt19937 chance(20261216);
+    for (run = 1; run <= Kills; ++run) {
+        const std::size_t postedBefore = postsOf.size();
+        auto syncing = driver({QStringLiteral("drain")});
+        ASSERT_TRUE(syncing->waitForStarted());
+        for (int waited = 0;
+             waited < 60'000 && !syncing->canReadLine() && syncing->state() != QProcess::NotRunning;
+             waited += 10)
+            runEventsFor(10);
+        runEventsFor(250 + static_cast<int>(chance() % 500));
+        if (syncing->state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(syncing->processId()), SIGKILL);
+            killedMidRun += postsOf.size() > postedBefore ? 1 : 0;
+        }
+        waitFor(*syncing);
+    }
+    ASSERT_GE(killedMidRun, 2) << "the kills must land inside runs that were posting";
+    auto last = driver({QStringLiteral("drain")});
+    waitFor(*last);
+    EXPECT_EQ(last->exitCode(), 0) << "the queue empties";
+
+    const auto held = heldSales(salesDb);
+    EXPECT_EQ(held.size(), 3000u) << "every queued sale reached the back office";
+    int postedAgain = 0;
+    for (const auto& [id, runs] : postsOf) {
+        EXPECT_EQ(held.count(id), 1u) << id;
+        for (std::size_t i = 1; i < runs.size(); ++i) {
+            EXPECT_NE(runs[i], runs[i - 1]) << id << " was posted twice in one run";
+            ++postedAgain;
+        }
+    }
+    EXPECT_LE(postedAgain, Kills) << "only the sale in flight at each kill is posted again";
+    std::printf("%zu sales posted, %d posted again after %d kills (%d mid-run)\n", postsOf.size(),
+                postedAgain, Kills, killedMidRun);
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,9 @@
 // A terminal that only sells: started, killed at random moments and started again by the
 // no-sale-lost test. It rings up sales against the back office named on its command line and
 // journals each sale before it is confirmed and once its receipt is shown.
-//   sale_driver DATA_DIR BASE_URL CA_FILE JOURNAL SEED SALES [drain]
+//   sale_driver DATA_DIR BASE_URL CA_FILE JOURNAL SEED SALES [drain | queue]
+// `drain` synchronises until the queue is empty; `queue` puts SALES sales straight into the queue
+// (as a long time offline would have) and stops.
 #include "app/PosApp.h"
 #include "platform/ProtectedLocalStore.h"
 #include "platform/QtHttpTransport.h"
@@ -24,18 +26,21 @@ using namespace tillora;
 
 namespace {
 
-// Real timers, a hundred times sooner: the 5-second post limit becomes 50 ms.
+// Real timers, a hundred times sooner: the 5-second post limit becomes 50 ms. With
+// TILLORA_DRIVER_REAL_TIME set they keep their length, so that a busy machine never turns a slow
+// answer into a time-out.
 class HurriedClock final : public Clock {
 public:
     [[nodiscard]] qint64 nowMs() const override { return m_clock.nowMs(); }
     [[nodiscard]] qint64 monotonicMs() const override { return m_clock.monotonicMs(); }
     TimerId startTimer(qint64 delayMs, std::function<void()> callback) override {
-        return m_clock.startTimer(delayMs / 100, std::move(callback));
+        return m_clock.startTimer(delayMs / m_hurry, std::move(callback));
     }
     void cancelTimer(TimerId id) override { m_clock.cancelTimer(id); }
 
 private:
     SystemClock m_clock;
+    qint64 m_hurry = qEnvironmentVariableIsSet("TILLORA_DRIVER_REAL_TIME") ? 1 : 100;
 };
 
 void journal(int fd, const std::string& line) {
@@ -45,7 +50,7 @@ void journal(int fd, const std::string& line) {
 }
 
 QCoro::Task<> waitMs(Clock& clock, qint64 ms) {
-    co_await clock.sleep(ms * 100);
+    co_await clock.sleep(ms * (qEnvironmentVariableIsSet("TILLORA_DRIVER_REAL_TIME") ? 1 : 100));
 }
 
 } // namespace
@@ -60,7 +65,8 @@ int main(int argc, char** argv) {
     const int journalFd = ::open(argv[4], O_WRONLY | O_APPEND | O_CREAT, 0600);
     std::mt19937 pick(static_cast<unsigned>(std::stoul(argv[5])));
     const int sales = std::stoi(argv[6]);
-    const bool drain = argc > 7 && std::string(argv[7]) == "drain";
+    const std::string mode = argc > 7 ? argv[7] : "";
+    const bool drain = mode == "drain";
 
     auto opened = SqliteLocalStore::open(dataDir / "tillora.sqlite3", "driver");
     std::string error;
@@ -98,6 +104,22 @@ int main(int argc, char** argv) {
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 
+    if (mode == "queue") {
+        for (int sale = 0; sale < sales; ++sale) {
+            const std::string id = "queued-" + std::to_string(sale);
+            if (!app.pendingSales()->add_pending(
+                    Json{{"transaction_id", id},
+                         {"customer_name", "m-" + id},
+                         {"payment_method", "cash"},
+                         {"total", 5},
+                         {"products", Json::array({Json{{"id", 1}, {"quantity", 1}}})}}))
+                return 5;
+            journal(journalFd, "rungup " + id);
+            journal(journalFd, "confirm " + id);
+            journal(journalFd, "marker " + id + " m-" + id);
+        }
+        return 0;
+    }
     if (drain) {
         for (int run = 0; run < 20 && app.pendingSales()->count() > 0; ++run)
             QCoro::waitFor(app.pendingSales()->sync_pending_sales());
