@@ -83,8 +83,17 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     // Checked before anything is written, so that a damaged file is set aside as it was found.
+    // Only the values here: the queue grows with days offline and is checked in the background
+    // (checkWhole), so that opening costs the same with fifty thousand queued sales as with none.
     {
-        Statement check(db, "PRAGMA quick_check");
+        bool hasQueue = false;
+        {
+            Statement queue(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'queue'");
+            code = queue.handle ? sqlite3_step(queue.handle) : sqlite3_errcode(db);
+            hasQueue = code == SQLITE_ROW;
+        }
+        // A file without the queue is small (or not a store at all): all of it is checked.
+        Statement check(db, hasQueue ? "PRAGMA quick_check(kv)" : "PRAGMA quick_check");
         code = check.handle ? sqlite3_step(check.handle) : sqlite3_errcode(db);
         if (code != SQLITE_ROW) {
             if (isDamage(code) || isDamage(sqlite3_errcode(db)))
@@ -219,6 +228,15 @@ Rescued readableRows(const std::filesystem::path& damaged) {
     return rescued;
 }
 
+// A check of the whole file found damage in an earlier run (checkWhole, markDamaged).
+bool damageWasFound(sqlite3* db) {
+    Statement flag(db, "SELECT 1 FROM kv WHERE key = ?1");
+    if (!flag.handle)
+        return false;
+    flag.bind(1, std::string(SqliteLocalStore::DamageFoundKey));
+    return sqlite3_step(flag.handle) == SQLITE_ROW;
+}
+
 bool isQueueKey(const std::string& key) {
     return key == "pending_sales" || key == "pending_sale_in_flight" || key.rfind("pending_sales.", 0) == 0;
 }
@@ -230,7 +248,8 @@ SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const Rescued& resc
     std::vector<LocalStore::Change> queueKeys;
     std::vector<LocalStore::Change> rest;
     for (const auto& [key, value] : rescued.kv)
-        (isQueueKey(key) ? queueKeys : rest).emplace_back(key, value);
+        if (key != SqliteLocalStore::DamageFoundKey)
+            (isQueueKey(key) ? queueKeys : rest).emplace_back(key, value);
     std::vector<QueuedRecord> queue;
     for (const auto& [position, record] : rescued.queue)
         queue.push_back(record);
@@ -263,6 +282,11 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
         // Read-only media: sell from what is stored; every write will fail and is reported.
         options.readOnly = true;
         status = openChecked(file, options, db, result.error);
+    }
+    if (status == OpenStatus::Ok && !options.readOnly && damageWasFound(db)) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        status = OpenStatus::Unreadable;
     }
     Rescued rescued;
     if (status == OpenStatus::Unreadable && !options.readOnly) {
@@ -473,6 +497,26 @@ bool SqliteLocalStore::queueImport(const std::vector<QueuedRecord>& records,
             return false;
         }
     return applyInTransaction(changes);
+}
+
+bool SqliteLocalStore::checkWhole(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    bool whole = true;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        Statement check(db, "PRAGMA quick_check");
+        int code = check.handle ? sqlite3_step(check.handle) : sqlite3_errcode(db);
+        if (code == SQLITE_ROW)
+            whole = check.column(0) == "ok";
+        else
+            // Busy or locked is no verdict; only damage is.
+            whole = !isDamage(code) && !isDamage(sqlite3_errcode(db));
+    }
+    sqlite3_close_v2(db);
+    return whole;
+}
+
+bool SqliteLocalStore::markDamaged() {
+    return write(DamageFoundKey, "1");
 }
 
 bool SqliteLocalStore::canWrite() {

@@ -15,6 +15,9 @@ namespace tillora {
 class SqliteLocalStore final : public LocalStore {
 public:
     static constexpr int LayoutVersion = 2;
+    // Set when a check of the whole file found damage: the next open sets the file aside and
+    // carries over what still reads, as it does with a file found damaged at opening.
+    static constexpr const char* DamageFoundKey = "store_damage_found";
 
     struct Options {
         // Bounds the wait for another process's lock before an operation counts as failed; it
@@ -73,6 +76,12 @@ public:
     [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override;
     [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
                                    const std::vector<Change>& changes) override;
+
+    // Reads every page of `file` on a connection of its own (for a worker thread: it takes time in
+    // proportion to the file). False only when it found damage.
+    [[nodiscard]] static bool checkWhole(const std::filesystem::path& file);
+    // Records that the file is damaged, for the next open.
+    [[nodiscard]] bool markDamaged();
 
     // Whether a value can be written now (a committed write and its removal); for start-up.
     [[nodiscard]] bool canWrite();

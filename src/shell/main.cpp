@@ -20,10 +20,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QtConcurrent>
 
 #include <cstdio>
 #include <exception>
@@ -90,6 +92,36 @@ void exitAfterFirstFrame(QQuickWindow& window, const QElapsedTimer& sinceStart) 
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
+}
+
+// Reads the whole store file on a worker thread once the first frame is on screen. Damage found
+// here is recorded for the next start, which sets the file aside and carries over what still reads.
+void checkStoreInBackground(tillora::SqliteLocalStore& store, tillora::StorageHealth& health,
+                            QQuickWindow& window, QObject& owner) {
+    auto* watcher = new QFutureWatcher<bool>(&owner);
+    QObject::connect(watcher, &QFutureWatcher<bool>::finished, &owner, [watcher, &store, &health] {
+        watcher->deleteLater();
+        if (watcher->result())
+            return;
+        const bool recorded = store.markDamaged();
+        health.addWarning(
+            recorded ? QStringLiteral("This terminal's storage is damaged. Close Tillora and start it "
+                                      "again: it keeps the damaged file and carries over everything "
+                                      "that still reads.")
+                     : QStringLiteral("This terminal's storage is damaged and could not be marked for "
+                                      "recovery. Report this to the back office."));
+    });
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, watcher,
+        [once, watcher, file = store.file()] {
+            // Frames swapped before this ran queued more calls: the first one starts the check.
+            if (!QObject::disconnect(*once))
+                return;
+            watcher->setFuture(
+                QtConcurrent::run([file] { return tillora::SqliteLocalStore::checkWhole(file); }));
+        },
+        Qt::QueuedConnection);
 }
 
 int run(int argc, char** argv) {
@@ -171,6 +203,7 @@ int run(int argc, char** argv) {
     tillora::KeyEventFilter keys(app);
     window->installEventFilter(&keys);
     app.load_stock();
+    checkStoreInBackground(*opened.store, *app.storageHealth(), *window, app);
     if (!qEnvironmentVariableIsEmpty("TILLORA_EXIT_AFTER_FIRST_FRAME"))
         exitAfterFirstFrame(*window, sinceStart);
     return QGuiApplication::exec();

@@ -242,6 +242,48 @@ TEST(SqliteLocalStore, DamagedFileIsSalvagedKeptAndNeverOverwritten) {
     EXPECT_EQ(fileBytes(opened.setAside), damagedBytes) << "the first damaged file is still there";
 }
 
+TEST(SqliteLocalStore, DamageInTheQueueIsFoundInTheBackgroundAndRecoveredAtTheNextStart) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    {
+        auto store = openStore(file);
+        ASSERT_TRUE(store->write("pos_theme", "dark"));
+        std::vector<QueuedRecord> queue;
+        for (int i = 0; i < 300; ++i)
+            queue.push_back({"sale-" + std::to_string(i), std::string(500, 'q'), "", 0});
+        ASSERT_TRUE(store->queueImport(queue, {}));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(4096 * 20); // well inside the queue's pages
+        const std::string noise(4096 * 3, '\x5A');
+        out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+
+    auto opened = SqliteLocalStore::open(file, "first");
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_TRUE(opened.setAside.empty()) << "opening checks the values only, not the whole queue";
+    EXPECT_FALSE(SqliteLocalStore::checkWhole(file));
+    ASSERT_TRUE(opened.store->markDamaged());
+    opened.store.reset();
+
+    auto next = SqliteLocalStore::open(file, "second");
+    ASSERT_TRUE(next.store) << next.error;
+    EXPECT_FALSE(next.setAside.empty()) << "the damaged file is kept aside";
+    EXPECT_TRUE(next.salvage.pendingSalesRecovered);
+    const auto carried = next.store->queueSize().value_or(0);
+    EXPECT_GT(carried, 250) << "queued sales on sound pages come over";
+    EXPECT_LT(carried, 300) << "the test must damage some";
+    EXPECT_EQ(next.store->read("pos_theme"), "dark");
+    EXPECT_EQ(next.store->read(SqliteLocalStore::DamageFoundKey), std::nullopt);
+    EXPECT_TRUE(SqliteLocalStore::checkWhole(file));
+}
+
 TEST(SqliteLocalStore, OlderLayoutIsMigratedAndNewerOneRefusedUntouched) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");
