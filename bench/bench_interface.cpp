@@ -2,6 +2,8 @@
 // keystroke until its frame is drawn, a page of grid scrolling, and a reader's code until its line
 // is in the basket.
 #include "CatalogueFixture.h"
+#include "QueuedSaleFixture.h"
+#include "platform/SqliteLocalStore.h"
 #include "support/Till.h"
 
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -111,6 +114,64 @@ void ReaderCodeToBasket(benchmark::State& state) {
 }
 // Arg 0: from the Enter only; arg 1: the thirteen keys and the Enter.
 BENCHMARK(ReaderCodeToBasket)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The pending-sales dialog over 50k queued sales on a real SQLite file: opened until its first
+// frame is drawn, and then scrolled a page at a time.
+struct QueuedDialog {
+    QTemporaryDir dir;
+    std::unique_ptr<SqliteLocalStore> store;
+    Till till;
+    QQuickView view;
+
+    QueuedDialog() {
+        store = SqliteLocalStore::open((dir.path() + "/tillora.sqlite3").toStdString(), "bench").store;
+        Till seed;
+        seed.signIn();
+        for (const auto& [key, value] : seed.storage.values)
+            (void)store->write(key, value);
+        (void)bench::fillQueue(*store, 50000);
+        till.port = store.get();
+        till.start();
+        qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1280, 800);
+        view.show();
+        (void)QTest::qWaitForWindowExposed(&view);
+    }
+    void open() {
+        QQmlComponent component(view.engine());
+        component.setData("import QtQuick\nimport Tillora\nItem { PendingSalesDialog { anchors.fill: parent } }", QUrl());
+        view.setContent(QUrl(), &component, component.create());
+        benchmark::DoNotOptimize(view.grabWindow().width());
+    }
+};
+
+void PendingDialogAt50k(benchmark::State& state) {
+    shared.reset(); // one terminal's singleton at a time
+    QueuedDialog d;
+    if (d.till.queue().count() != 50000) {
+        state.SkipWithError("the queue was not seeded");
+        return;
+    }
+    if (state.range(0) == 0) {
+        for (auto _ : state)
+            d.open();
+        state.SetLabel("open until the first frame");
+        return;
+    }
+    d.open();
+    auto* list = d.view.rootObject()->findChild<QQuickItem*>(QStringLiteral("pendingList"));
+    qreal y = 0;
+    for (auto _ : state) {
+        y += 288;
+        list->setProperty("contentY", y);
+        benchmark::DoNotOptimize(d.view.grabWindow().width());
+    }
+    state.counters["rows_passed"] = y / 90;
+    state.SetLabel("a page of scrolling");
+}
+BENCHMARK(PendingDialogAt50k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// The durable write every queued sale costs.
+// The durable write of one stored value.
 #include "platform/SqliteLocalStore.h"
 
 #include <QTemporaryDir>
