@@ -15,8 +15,9 @@ void CodeScanner::scanBarcode() {
 
 void CodeScanner::scanQR(const QString& text, bool manual) {
     QString typed = text.isEmpty() ? m_parts.camera.manualBarcode() : text;
-    // A typed code is an identifier without its "#"; it is added before any trimming.
-    if (manual)
+    // A typed code is an identifier without its "#"; it is added before any trimming, and only
+    // when the cashier did not type it already (the cards show codes with it: "#P1003").
+    if (manual && !typed.startsWith(QLatin1Char('#')))
         typed.prepend(QLatin1Char('#'));
     match(extractCodeFromUrl(typed.toStdString()), !manual);
 }

@@ -450,6 +450,12 @@ QCoro::Task<> PendingSales::confirmAutoSyncTask() {
     if (!self.alive())
         co_return;
     setSyncing(false);
+    // Completion is claimed only for an empty queue: a run that left sales behind says so.
+    if (count() > 0) {
+        m_feedback.notify(QStringLiteral("warning"), QStringLiteral("Sync Incomplete"),
+                          QStringLiteral("%1 sale(s) are still waiting to sync.").arg(count()));
+        co_return;
+    }
     m_feedback.notify(QStringLiteral("success"), QStringLiteral("Sync Complete"),
                       QStringLiteral("Pending sales successfully synced to backend."));
 }

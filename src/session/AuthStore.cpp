@@ -178,6 +178,10 @@ QCoro::Task<bool> AuthStore::verifySession() {
 }
 
 void AuthStore::unauthorized(const Json& /*notice*/) {
+    // A request sent without a session (a terminal that never signed in) has no session to
+    // expire: a 401 to it is that request's failure, not a lock.
+    if (!m_token || m_token->empty())
+        return;
     handleUnauthorized();
 }
 

@@ -232,8 +232,15 @@ TEST(SyncTriggers, ManualAndConfirmedRuns) {
     auto run = start(q.queue().confirmAutoSyncTask());
     EXPECT_FALSE(q.queue().showSyncConfirmationModal());
     EXPECT_FALSE(q.queue().isSyncing());
-    EXPECT_EQ(q.toastTitles().last(), "Sync Complete") << "shown even when the entry failed again";
+    EXPECT_EQ(q.toastTitles().last(), "Sync Incomplete") << "a sale that failed again is no completion";
+    EXPECT_EQ(q.app->notifications()->toasts().back().message, "1 sale(s) are still waiting to sync.");
     EXPECT_EQ(q.queue().count(), 1);
+
+    q.queue().manualSyncTrigger();
+    q.transport.answer(201);
+    run = start(q.queue().confirmAutoSyncTask());
+    EXPECT_EQ(q.toastTitles().last(), "Sync Complete");
+    EXPECT_EQ(q.queue().count(), 0);
 }
 
 TEST(SyncTriggers, NetworkBackAnnouncesAndRunsTwoSecondsLater) {

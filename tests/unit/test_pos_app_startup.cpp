@@ -75,6 +75,25 @@ TEST(PosAppStartup, FirstStartOnAnEmptyStore) {
     EXPECT_TRUE(t.storage.values.contains("pos_device_id"));
 }
 
+TEST(PosAppStartup, ACatalogueRefusedBeforeAnySessionIsNoExpiredSession) {
+    Terminal t;
+    PosApp& app = t.start();
+    t.transport.answer(401, R"({"message":"Unauthenticated."})");
+    app.load_stock();
+    EXPECT_EQ(app.authStore()->sessionStatus(), "logged_out");
+    EXPECT_FALSE(app.isLocked());
+    EXPECT_NE(app.authStore()->syncStatus(), "reauth_required");
+    EXPECT_FALSE(t.storage.values.contains("pos_is_locked"));
+
+    // With a session, the same answer locks it.
+    Terminal signedIn;
+    signedIn.signIn();
+    signedIn.start();
+    signedIn.transport.answer(401);
+    signedIn.app->load_stock();
+    EXPECT_EQ(signedIn.app->authStore()->sessionStatus(), "reauth_required");
+}
+
 TEST(PosAppStartup, BasketIdIsTimeAndSixBase36Characters) {
     Terminal t;
     t.random.nextFraction = 0.999999;

@@ -114,14 +114,17 @@ TEST(ScanMatching, TypedCodes) {
     EXPECT_EQ(c.tones.played, (QStringList{"add", "scan"}));
     EXPECT_EQ(c.app->scanner()->manualBarcode(), "") << "emptied on success";
 
-    for (const char* missing : {"#A1", " A1", "https://shop.test/p#A1"}) {
+    for (const char* missing : {"##A1", " A1", "https://shop.test/p#A1"}) {
         c.type(missing);
         EXPECT_EQ(c.app->notifications()->toasts().back().title, "Not Found") << missing;
         EXPECT_EQ(c.app->scanner()->manualBarcode(), QString::fromUtf8(missing)) << "kept after Not Found";
     }
-    EXPECT_EQ(c.app->notifications()->toasts()[0].message, "No product found (##A1)");
+    EXPECT_EQ(c.app->notifications()->toasts()[0].message, "No product found (##A1)")
+        << "a typed hash is not added to";
     c.type("A1   ");
     EXPECT_EQ(c.baskets().lines()[0].quantity, 2);
+    c.type("#A1"); // as the card shows it
+    EXPECT_EQ(c.baskets().lines()[0].quantity, 3);
 }
 
 TEST(ScanMatching, LabelsWinAndAreRecordedOncePerBasket) {
