@@ -1,14 +1,28 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tillora.App
 
-// The receipt preview with print and close.
+// The receipt preview with print and close. A receipt taller than the window scrolls; the title
+// and the buttons stay in view.
 DialogFrame {
     id: dialog
     shade: 0.7; maxWidth: 384; gap: 16
 
-    TitleRow { title: "Thermal Receipt Preview"; onClosed: PosApp.checkout.showReceiptModal = false }
-    ReceiptBlock { objectName: "printable-receipt"; width: parent.width }
+    TitleRow { id: title; title: "Thermal Receipt Preview"; onClosed: PosApp.checkout.showReceiptModal = false }
+    Flickable {
+        objectName: "receiptScroll"
+        // The card keeps 16 px from the window's edges.
+        readonly property real room: dialog.height - 32 - 2 * dialog.padding - title.height - buttons.height - 2 * dialog.gap
+        width: parent.width
+        height: Math.max(0, Math.min(receipt.implicitHeight, room))
+        contentHeight: receipt.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ThinScrollBar {}
+        ReceiptBlock { id: receipt; objectName: "printable-receipt"; width: parent.width }
+    }
     Row {
+        id: buttons
         width: parent.width
         spacing: 8
         Item {

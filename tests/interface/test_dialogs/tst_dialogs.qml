@@ -44,6 +44,7 @@ Item {
         }
 
         function init() {
+            root.height = 800
             PosApp.checkout.showCheckoutModal = false
             PosApp.checkout.showReceiptModal = false
             PosApp.checkout.showShiftModal = false
@@ -95,6 +96,31 @@ Item {
             mouseClick(find.named(receipt, "closeReceipt"))
             verify(!PosApp.checkout.showReceiptModal)
             PosApp.checkout.selectedPayment = "cash"
+        }
+
+        function test_a_receipt_taller_than_the_window_scrolls_and_keeps_its_buttons() {
+            PosApp.baskets.addToCart(0)
+            PosApp.baskets.addToCart(1)
+            PosApp.baskets.addToCart(2)
+            PosApp.openCheckout()
+            const checkout = dialog("checkoutDialog")
+            mouseClick(find.named(checkout, "method_card"))
+            mouseClick(find.named(find.named(checkout, "submitSale"), "button"))
+            tryVerify(() => PosApp.checkout.showSuccess, 5000)
+            root.height = 420 // three lines no longer fit
+            fixture.advance(1200)
+            const receipt = dialog("receiptDialog")
+            const scroll = find.named(receipt, "receiptScroll")
+            verify(scroll.contentHeight > scroll.height, "the receipt scrolls")
+            for (const name of ["printReceipt", "closeReceipt"]) {
+                const button = find.named(receipt, name)
+                const at = button.mapToItem(root, 0, 0)
+                verify(at.y >= 16 && at.y + button.height <= root.height - 16, name + " is inside the window")
+            }
+            mouseClick(find.named(receipt, "closeReceipt"))
+            verify(!PosApp.checkout.showReceiptModal)
+            PosApp.checkout.selectedPayment = "cash"
+            root.height = 800
         }
 
         function test_session_dialog_and_device_fallback() {
