@@ -138,6 +138,8 @@ TEST(SyncRun, EachAnswerIsKeptAsItComesSoACutRunNeverPostsAnAcceptedSaleAgain) {
     auto run = start(q.queue().sync_pending_sales());
     EXPECT_EQ(q.ids(), (std::vector<std::string>{"B", "C"})) << "A left the queue as soon as it was accepted";
     EXPECT_EQ(q.queue().count(), 2);
+    q.clock.advance(5000); // B's post times out and the run ends
+    EXPECT_TRUE(run->done());
 }
 
 TEST(SyncRun, ASaleTakenOutByAnotherTerminalMeanwhileIsNotPutBack) {
