@@ -208,6 +208,9 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     if (!m_keysSubscribed)
         return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Under a dialog the selling screen's shortcuts do nothing: the dialog holds the keyboard.
+    if (dialogOpen())
+        return key == Qt::Key_F2 || key == Qt::Key_F9;
     if (key == Qt::Key_F2) {
         emit focusBarcodeFieldRequested();
         return true;
@@ -235,6 +238,13 @@ void PosApp::onOffline() {
 void PosApp::reportStorageFailure(const QString& what) {
     m_notifications->showToast(QStringLiteral("error"), QStringLiteral("Storage Error"),
                                QStringLiteral("Could not save %1 on this terminal.").arg(what));
+}
+
+bool PosApp::dialogOpen() const {
+    return m_checkout->showCheckoutModal() || m_checkout->showSuccess() || m_checkout->showReceiptModal() ||
+           m_checkout->showShiftModal() || m_pendingSales->isModalOpen() ||
+           m_pendingSales->showSyncConfirmationModal() || m_deviceSessions->showLogoutModal() ||
+           m_deviceSessions->showDevicesModal();
 }
 
 bool PosApp::isOnlineMode() const {

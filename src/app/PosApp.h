@@ -111,6 +111,8 @@ public:
     [[nodiscard]] bool sessionIsOpen() const { return isAuthenticated() && !isLocked(); }
     // The authentication overlay covers the screen until a session is open and unlocked.
     [[nodiscard]] bool showAuthOverlay() const { return !sessionIsOpen(); }
+    // Whether a dialog lies over the selling screen (the sign-in overlay is not one).
+    [[nodiscard]] bool dialogOpen() const;
 
     Q_INVOKABLE void init();
     Q_INVOKABLE void load_stock();

@@ -229,6 +229,23 @@ TEST_P(PosAppKeys, HandlesShortcutsOnlyWhenTheyApply) {
     EXPECT_EQ(focusRequests, c.key == Qt::Key_F2 ? 1 : 0);
 }
 
+TEST(PosAppKeysUnderADialog, ShortcutsAreTakenAndDoNothing) {
+    Terminal t;
+    t.signIn();
+    PosApp& app = t.start();
+    int focusRequests = 0;
+    QObject::connect(&app, &PosApp::focusBarcodeFieldRequested, [&] { ++focusRequests; });
+    app.checkout()->setShowShiftModal(true);
+    Cart cart = newCart(t.clock, t.random);
+    cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}}), 1, ""});
+    app.baskets()->startWith(std::move(cart));
+    EXPECT_TRUE(app.handleKey(Qt::Key_F2, Qt::NoModifier));
+    EXPECT_TRUE(app.handleKey(Qt::Key_F9, Qt::NoModifier));
+    EXPECT_FALSE(app.handleKey(Qt::Key_Return, Qt::ControlModifier));
+    EXPECT_EQ(focusRequests, 0) << "the code field under the dialog is not focused";
+    EXPECT_FALSE(app.checkout()->showCheckoutModal()) << "no checkout opens over the shift report";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PosAppKeys,
     ::testing::Values(KeyCase{"F2", Qt::Key_F2, Qt::NoModifier, false, false, true, false},

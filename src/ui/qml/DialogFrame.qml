@@ -2,7 +2,8 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 
 // A dialog layer: blurred backdrop, a centred glass card that pops in. Only its buttons close it.
-Item {
+// It takes the keyboard while it is open, so that nothing typed reaches the fields under it.
+FocusScope {
     id: frame
     property Item blurSource: null
     property real shade: 0.7
@@ -13,8 +14,8 @@ Item {
     default property alias content: column.data
 
     anchors.fill: parent
-    onVisibleChanged: if (visible) pop.restart()
-    Component.onCompleted: pop.restart()
+    onVisibleChanged: if (visible) { pop.restart(); frame.forceActiveFocus() }
+    Component.onCompleted: { pop.restart(); frame.forceActiveFocus() }
     PopIn { id: pop; target: frame }
 
     Backdrop { anchors.fill: parent; blurSource: frame.blurSource; shade: frame.shade; blurRadius: frame.blurRadius }

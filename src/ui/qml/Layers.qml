@@ -6,17 +6,21 @@ Item {
     id: layers
     property Item screen: null
     property QtObject cameraDevice: null
+    // When the last dialog closes, the keyboard goes back to the code field for the next scan.
+    readonly property bool anyDialog: sessionDialog.active || devicesDialog.active || checkoutDialog.active
+        || successPopup.active || receiptDialog.active || syncDialog.active || pendingDialog.active || shiftDialog.active
+    onAnyDialogChanged: if (!anyDialog && layers.screen && layers.screen.barcodeField) layers.screen.barcodeField.forceActiveFocus()
 
     AuthOverlay { objectName: "authOverlay"; anchors.fill: parent; visible: PosApp.showAuthOverlay; blurSource: layers.screen; cameraDevice: layers.cameraDevice }
 
-    Loader { objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; sourceComponent: SessionDialog { blurSource: layers.screen } }
-    Loader { objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; sourceComponent: DevicesDialog { blurSource: layers.screen } }
-    Loader { objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; sourceComponent: CheckoutDialog { blurSource: layers.screen } }
-    Loader { objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; sourceComponent: SuccessPopup { blurSource: layers.screen } }
-    Loader { objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; sourceComponent: ReceiptDialog { blurSource: layers.screen } }
-    Loader { objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; sourceComponent: SyncConfirmDialog { blurSource: layers.screen } }
-    Loader { objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; sourceComponent: PendingSalesDialog { blurSource: layers.screen } }
-    Loader { objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; sourceComponent: ShiftReportDialog { blurSource: layers.screen } }
+    Loader { id: sessionDialog; objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; sourceComponent: SessionDialog { blurSource: layers.screen } }
+    Loader { id: devicesDialog; objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; sourceComponent: DevicesDialog { blurSource: layers.screen } }
+    Loader { id: checkoutDialog; objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; sourceComponent: CheckoutDialog { blurSource: layers.screen } }
+    Loader { id: successPopup; objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; sourceComponent: SuccessPopup { blurSource: layers.screen } }
+    Loader { id: receiptDialog; objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; sourceComponent: ReceiptDialog { blurSource: layers.screen } }
+    Loader { id: syncDialog; objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; sourceComponent: SyncConfirmDialog { blurSource: layers.screen } }
+    Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; sourceComponent: PendingSalesDialog { blurSource: layers.screen } }
+    Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; sourceComponent: ShiftReportDialog { blurSource: layers.screen } }
 
     StorageBanner {
         objectName: "storageBanner"

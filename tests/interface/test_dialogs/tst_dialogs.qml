@@ -123,6 +123,21 @@ Item {
             root.height = 800
         }
 
+        function test_keys_typed_in_a_dialog_never_reach_the_code_field() {
+            fixture.installKeys(root.Window.window)
+            screen.barcodeField.forceActiveFocus()
+            const checkout = sell(0) // Orange Juice, 15
+            verify(!screen.barcodeField.activeFocus, "the dialog holds the keyboard")
+            for (const key of [Qt.Key_5, Qt.Key_Return, Qt.Key_F2, Qt.Key_7, Qt.Key_F9])
+                keyClick(key)
+            compare(screen.barcodeField.text, "")
+            verify(texts(find.named(layers, "toastStack")).indexOf("Not Found") < 0)
+            compare(PosApp.checkout.cashGiven, "15", "nor the cash field")
+            verify(PosApp.checkout.showCheckoutModal)
+            mouseClick(find.named(find.named(checkout, "dialogCard"), "closeButton"))
+            tryVerify(() => screen.barcodeField.activeFocus, 1000, "the code field has the keyboard again")
+        }
+
         function test_session_dialog_and_device_fallback() {
             mouseClick(find.named(screen, "sessionBadge"))
             const session = dialog("sessionDialog")
