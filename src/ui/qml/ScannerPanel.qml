@@ -64,8 +64,9 @@ Rectangle {
                 placeholderText: "Scan barcode/QR or type here (F2)..."
                 text: panel.scanner.manualBarcode
                 onTextChanged: if (text !== panel.scanner.manualBarcode) panel.scanner.manualBarcode = text
-                Keys.onReturnPressed: PosApp.codes.scanBarcode()
-                Keys.onEnterPressed: PosApp.codes.scanBarcode()
+                // Ctrl+Enter on an empty field is the checkout shortcut, not a scan of nothing.
+                Keys.onReturnPressed: (event) => { if (!(event.modifiers & Qt.ControlModifier) || text !== "") PosApp.codes.scanBarcode() }
+                Keys.onEnterPressed: (event) => { if (!(event.modifiers & Qt.ControlModifier) || text !== "") PosApp.codes.scanBarcode() }
             }
             PushButton {
                 objectName: "scanButton"

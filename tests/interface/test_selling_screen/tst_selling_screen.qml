@@ -179,6 +179,19 @@ Item {
             compare(screen.barcodeField.text, "")
         }
 
+        function test_ctrl_enter_on_an_empty_code_field_opens_checkout_without_a_scan() {
+            fixture.installKeys(root.Window.window)
+            addProduct("Orange Juice")
+            keyClick(Qt.Key_F2)
+            verify(screen.barcodeField.activeFocus)
+            fixture.clearTones()
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            tryVerify(() => PosApp.checkout.showCheckoutModal)
+            verify(fixture.tones.indexOf("error") < 0, "no error tone")
+            verify(find.visibleTexts(find.named(layers, "toastStack")).join("|").indexOf("Not Found") < 0)
+            PosApp.checkout.showCheckoutModal = false
+        }
+
         function test_f9_opens_checkout_only_with_items() {
             fixture.installKeys(root.Window.window)
             keyClick(Qt.Key_F9)
