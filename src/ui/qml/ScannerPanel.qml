@@ -64,9 +64,17 @@ Rectangle {
                 placeholderText: "Scan barcode/QR or type here (F2)..."
                 text: panel.scanner.manualBarcode
                 onTextChanged: if (text !== panel.scanner.manualBarcode) panel.scanner.manualBarcode = text
-                // Ctrl+Enter on an empty field is the checkout shortcut, not a scan of nothing.
-                Keys.onReturnPressed: (event) => { if (!(event.modifiers & Qt.ControlModifier) || text !== "") PosApp.codes.scanBarcode() }
-                Keys.onEnterPressed: (event) => { if (!(event.modifiers & Qt.ControlModifier) || text !== "") PosApp.codes.scanBarcode() }
+                // Ctrl+Enter on an empty field is the checkout shortcut, not a scan of nothing. A
+                // code that was not found stays selected, so the next scan replaces it.
+                function scan(event) {
+                    if ((event.modifiers & Qt.ControlModifier) && text === "")
+                        return
+                    PosApp.codes.scanBarcode()
+                    if (text !== "")
+                        selectAll()
+                }
+                Keys.onReturnPressed: (event) => scan(event)
+                Keys.onEnterPressed: (event) => scan(event)
             }
             PushButton {
                 objectName: "scanButton"

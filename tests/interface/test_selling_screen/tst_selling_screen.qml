@@ -192,6 +192,18 @@ Item {
             PosApp.checkout.showCheckoutModal = false
         }
 
+        function test_a_scan_after_a_code_not_found_replaces_it() {
+            fixture.installKeys(root.Window.window)
+            keyClick(Qt.Key_F2)
+            for (const code of ["ZZ9", "5901234123457"]) {
+                for (let i = 0; i < code.length; ++i)
+                    keyClick(code.charCodeAt(i), Qt.NoModifier, 2)
+                keyClick(Qt.Key_Return, Qt.NoModifier, 2)
+            }
+            compare(PosApp.baskets.lineCount, 1, "the second scan was read on its own")
+            compare(screen.barcodeField.text, "")
+        }
+
         function test_f9_opens_checkout_only_with_items() {
             fixture.installKeys(root.Window.window)
             keyClick(Qt.Key_F9)
