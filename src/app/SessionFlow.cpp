@@ -254,6 +254,12 @@ void SessionFlow::pin_input(const QString& key) {
         verifyPin();
         return;
     }
+    // The keyboard's Backspace: one digit back.
+    if (key == QStringLiteral("\u232B")) {
+        m_parts.signIn.setPinEntry(
+            m_parts.signIn.pinEntry().chopped(std::min<qsizetype>(1, m_parts.signIn.pinEntry().size())));
+        return;
+    }
     if (key.size() != 1 || !key[0].isDigit() || key[0].unicode() > '9')
         return;
     const QString entry = m_parts.signIn.pinEntry();

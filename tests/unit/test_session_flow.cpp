@@ -436,6 +436,8 @@ TEST(PinPad, KeySequences) {
         {"fifthDigitStartsNew", {"1", "2", "3", "4", "5"}, {"1234"}, "5", false},
         {"partial", {"7", "8"}, {}, "78", false},
         {"notAKey", {"x", "12", "\u0663"}, {}, "", false},
+        {"backspaceTakesTheLastDigit", {"1", "9", "\u232B", "2", "3", "4"}, {"1234"}, "", false},
+        {"backspaceOnNothing", {"\u232B", "5"}, {}, "5", false},
     };
     for (const Case& c : cases) {
         Session s;

@@ -6,10 +6,11 @@ Item {
     id: layers
     property Item screen: null
     property QtObject cameraDevice: null
-    // When the last dialog closes, the keyboard goes back to the code field for the next scan.
+    // When the last dialog (or the sign-in overlay) closes, the keyboard goes back to the code field for the next scan.
     readonly property bool anyDialog: sessionDialog.active || devicesDialog.active || checkoutDialog.active
         || successPopup.active || receiptDialog.active || syncDialog.active || pendingDialog.active || shiftDialog.active
-    onAnyDialogChanged: if (!anyDialog && layers.screen && layers.screen.barcodeField) layers.screen.barcodeField.forceActiveFocus()
+    readonly property bool anyLayer: anyDialog || PosApp.showAuthOverlay
+    onAnyLayerChanged: if (!anyLayer && layers.screen && layers.screen.barcodeField) layers.screen.barcodeField.forceActiveFocus()
 
     AuthOverlay { objectName: "authOverlay"; anchors.fill: parent; visible: PosApp.showAuthOverlay; blurSource: layers.screen; cameraDevice: layers.cameraDevice }
 

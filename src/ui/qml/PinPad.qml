@@ -14,6 +14,24 @@ Rectangle {
     border.color: Theme.white10
     implicitHeight: content.implicitHeight + 48
 
+    // The keyboard works the pad too: digits, Backspace, Enter, and Escape to clear.
+    focus: true
+    Component.onCompleted: pad.forceActiveFocus()
+    onVisibleChanged: if (visible) pad.forceActiveFocus()
+    Keys.onPressed: (event) => {
+        if (event.text.length === 1 && event.text >= "0" && event.text <= "9")
+            PosApp.session.pin_input(event.text)
+        else if (event.key === Qt.Key_Backspace)
+            PosApp.session.pin_input("\u232B")
+        else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+            PosApp.session.pin_input("\u2713")
+        else if (event.key === Qt.Key_Escape)
+            PosApp.session.pin_input("C")
+        else
+            return
+        event.accepted = true
+    }
+
     Column {
         id: content
         x: 24; y: 24; width: parent.width - 48

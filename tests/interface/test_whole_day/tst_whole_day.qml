@@ -184,7 +184,11 @@ Item {
             tryVerify(() => find.named(layers, "sessionDialog").item !== null)
             click("lockTerminal", find.named(layers, "sessionDialog").item)
             tryVerify(() => overlay.visible)
-            enterPin("1234")
+            // From the keyboard this time, with a slip mended by Backspace.
+            tryVerify(() => find.named(layers, "keypad") && find.named(layers, "keypad").visible)
+            typeText("19")
+            keyClick(Qt.Key_Backspace)
+            typeText("234")
             tryCompare(PosApp, "showAuthOverlay", false, 15000)
         }
     }
