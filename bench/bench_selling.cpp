@@ -1,16 +1,10 @@
 // Selling at supermarket scale: 1k, 10k and 100k products.
 #include "CatalogueFixture.h"
-#include "CertificateAuthority.h"
-#include "DoubleServer.h"
-#include "platform/QtHttpTransport.h"
 #include "platform/SqliteLocalStore.h"
-#include "platform/SystemClock.h"
-#include "support/OpenSession.h"
 #include "support/Till.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -63,21 +63,35 @@ std::multimap<std::string, std::string> heldSales(const std::string& database) {
     return ids;
 }
 
+// The demo shop behind the double, over HTTPS on loopback, with the authority the terminal trusts
+// in a file beside the shop's sales.
+struct ShopOnLoopback {
+    ServerCertificates certificates = makeServerCertificates();
+    QTemporaryDir dir;
+    QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+    std::string salesDb = dir.filePath(QStringLiteral("backoffice.sqlite3")).toStdString();
+    DemoShop shop{"PAIR-KILL", salesDb};
+    DoubleServer server{certificates.serverCertificatePem, certificates.serverKeyPem};
+
+    [[nodiscard]] bool open() {
+        QFile ca(caFile);
+        if (!ca.open(QIODevice::WriteOnly) || ca.write(certificates.caCertificatePem) < 0)
+            return false;
+        ca.close();
+        return server.listen();
+    }
+};
+
 } // namespace
 
 TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeOnce) {
-    const ServerCertificates certificates = makeServerCertificates();
-    QTemporaryDir dir;
-    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
-    {
-        QFile ca(caFile);
-        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-        ca.write(certificates.caCertificatePem);
-    }
-    const std::string salesDb = dir.filePath(QStringLiteral("backoffice.sqlite3")).toStdString();
-    DemoShop shop("PAIR-KILL", salesDb);
-    DoubleServer server(certificates.serverCertificatePem, certificates.serverKeyPem);
-    ASSERT_TRUE(server.listen());
+    ShopOnLoopback loopback;
+    ASSERT_TRUE(loopback.open());
+    QTemporaryDir& dir = loopback.dir;
+    const QString& caFile = loopback.caFile;
+    const std::string& salesDb = loopback.salesDb;
+    DemoShop& shop = loopback.shop;
+    DoubleServer& server = loopback.server;
 
     std::mt19937 chance(20261215);
     bool troubled = true;
@@ -180,18 +194,13 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
 // middle of its long synchronisation runs: every sale reaches the back office, no run posts a sale
 // twice, and a run after a kill posts again only the one sale that was in flight at the kill.
 TEST(NoSaleLost, KilledDuringLongSyncRunsEachAcceptedSaleIsPostedOnce) {
-    const ServerCertificates certificates = makeServerCertificates();
-    QTemporaryDir dir;
-    const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
-    {
-        QFile ca(caFile);
-        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-        ca.write(certificates.caCertificatePem);
-    }
-    const std::string salesDb = dir.filePath(QStringLiteral("backoffice.sqlite3")).toStdString();
-    DemoShop shop("PAIR-KILL", salesDb);
-    DoubleServer server(certificates.serverCertificatePem, certificates.serverKeyPem);
-    ASSERT_TRUE(server.listen());
+    ShopOnLoopback loopback;
+    ASSERT_TRUE(loopback.open());
+    QTemporaryDir& dir = loopback.dir;
+    const QString& caFile = loopback.caFile;
+    const std::string& salesDb = loopback.salesDb;
+    DemoShop& shop = loopback.shop;
+    DoubleServer& server = loopback.server;
     int run = 0;
     std::map<std::string, std::vector<int>> postsOf; // transaction id -> the run of each post
     server.setFallback([&](const RecordedRequest& request) {

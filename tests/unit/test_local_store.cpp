@@ -166,6 +166,19 @@ TEST(SqliteLocalStore, UnreadableFileIsSetAsideAndAFreshOneStarts) {
 
 namespace {
 
+// Folds the write-ahead log into the file, then scribbles over `count` pages from `first` on.
+void scribbleOverPages(const std::filesystem::path& file, int first, int count) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff{4096} * first);
+    const std::string noise(static_cast<std::size_t>(4096 * count), '\x5A');
+    out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
 // A store of 200 values with the queue first, then its middle pages scribbled over.
 void damageMiddlePages(const std::filesystem::path& file, std::map<std::string, std::string>& written) {
     {
@@ -180,16 +193,7 @@ void damageMiddlePages(const std::filesystem::path& file, std::map<std::string, 
             ASSERT_TRUE(store->write(key, written[key]));
         }
     }
-    // Fold the write-ahead log in, then scribble over the middle of the table's pages.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close(db);
-    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(4096 * 8);
-    const std::string noise(4096 * 4, '\x5A');
-    out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    scribbleOverPages(file, 8, 4); // the middle of the table's pages
 }
 
 // How many of this process's open files are `file`.
@@ -253,17 +257,7 @@ TEST(SqliteLocalStore, DamageInTheQueueIsFoundInTheBackgroundAndRecoveredAtTheNe
             queue.push_back({"sale-" + std::to_string(i), std::string(500, 'q'), "", 0});
         ASSERT_TRUE(store->queueImport(queue, {}));
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr,
-                 nullptr);
-    sqlite3_close(db);
-    {
-        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
-        out.seekp(4096 * 20); // well inside the queue's pages
-        const std::string noise(4096 * 3, '\x5A');
-        out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
-    }
+    scribbleOverPages(file, 20, 3); // well inside the queue's pages
 
     auto opened = SqliteLocalStore::open(file, "first");
     ASSERT_TRUE(opened.store) << opened.error;
