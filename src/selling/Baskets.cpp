@@ -259,29 +259,30 @@ void Baskets::removeFromCart(int line) {
     tone("click");
 }
 
-void Baskets::updateQuantity(int line, int step) {
+bool Baskets::updateQuantity(int line, int step) {
     if (!sessionOpen())
-        return;
+        return false;
     if (line < 0 || static_cast<std::size_t>(line) >= lines().size() || step == 0)
-        return;
+        return false;
     const auto row = static_cast<std::size_t>(line);
     const int quantity = lines()[row].quantity + step;
     if (quantity <= 0) {
         removeFromCart(line);
-        return;
+        return true;
     }
     const auto index = catalogueIndexOf(lines()[row]);
     if (!index)
-        return;
+        return false;
     if (step > 0 && m_catalog.products()[*index].availableStock < step) {
         notify("warning", "Stock Limit", QStringLiteral("Cannot exceed available stock limit."));
         tone("error");
-        return;
+        return false;
     }
     give(*index, -step);
     m_lines.setQuantity(row, quantity);
     sync_current_cart_state();
     tone("click");
+    return true;
 }
 
 void Baskets::setLineDiscount(int line, const QString& text) {

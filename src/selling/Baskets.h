@@ -104,7 +104,8 @@ public:
     // The catalogue record at `catalogueIndex`.
     Q_INVOKABLE void addToCart(int catalogueIndex) override;
     Q_INVOKABLE void removeFromCart(int line);
-    Q_INVOKABLE void updateQuantity(int line, int step);
+    // False when nothing changed (refused for stock, no such line, no open session).
+    Q_INVOKABLE bool updateQuantity(int line, int step);
     Q_INVOKABLE void setLineDiscount(int line, const QString& text);
     Q_INVOKABLE void resetCurrentCart();
     Q_INVOKABLE void clearCart();

@@ -68,21 +68,22 @@ TEST(BasketReservation, StepsAndPackagings) {
         int quantityAfter; // 0: line gone
         double stockAfter;
         const char* toast;
+        bool applied; // what the pack counters on the line are told
     };
     const Case cases[] = {
-        {"plusWithoutStock", 0, 2, +1, 2, 0, "Stock Limit"},
-        {"minusAtOneRemoves", 0, 1, -1, 0, 2, nullptr},
-        {"packOfSixWithFourLeft", 2, 0, +6, 1, 3, "Stock Limit"},
-        {"minusGivesBack", 2, 3, -2, 1, 3, nullptr},
-        {"plusWithStock", 3, 1, +5, 6, 0, nullptr},
-        {"minusPastZeroGivesAllBack", 0, 2, -3, 0, 2, nullptr},
+        {"plusWithoutStock", 0, 2, +1, 2, 0, "Stock Limit", false},
+        {"minusAtOneRemoves", 0, 1, -1, 0, 2, nullptr, true},
+        {"packOfSixWithFourLeft", 2, 0, +6, 1, 3, "Stock Limit", false},
+        {"minusGivesBack", 2, 3, -2, 1, 3, nullptr, true},
+        {"plusWithStock", 3, 1, +5, 6, 0, nullptr, true},
+        {"minusPastZeroGivesAllBack", 0, 2, -3, 0, 2, nullptr, true},
     };
     for (const Case& c : cases) {
         Shop s;
         s.baskets().addToCart(c.catalogueIndex);
         for (int i = 1; i < c.adds; ++i)
             s.baskets().addToCart(c.catalogueIndex);
-        s.baskets().updateQuantity(0, c.step);
+        EXPECT_EQ(s.baskets().updateQuantity(0, c.step), c.applied) << c.name;
         const int quantity = s.baskets().lines().empty() ? 0 : s.baskets().lines()[0].quantity;
         EXPECT_EQ(quantity, c.quantityAfter) << c.name;
         EXPECT_EQ(s.stockOf(s.catalog().products()[static_cast<std::size_t>(c.catalogueIndex)].id.value()),

@@ -71,13 +71,14 @@ GlassPanel {
                 Stepper {
                     objectName: "packStepper"
                     valueText: String(row.packCounts[index] || 0)
+                    // A refused step counts nothing, or the line's own "-" would stay blocked.
                     onPlus: {
-                        PosApp.baskets.updateQuantity(row.index, modelData.quantity)
-                        row.countPack(index, 1, modelData.quantity)
+                        if (PosApp.baskets.updateQuantity(row.index, modelData.quantity))
+                            row.countPack(index, 1, modelData.quantity)
                     }
                     onMinus: {
-                        PosApp.baskets.updateQuantity(row.index, -modelData.quantity)
-                        row.countPack(index, -1, modelData.quantity)
+                        if (PosApp.baskets.updateQuantity(row.index, -modelData.quantity))
+                            row.countPack(index, -1, modelData.quantity)
                     }
                 }
             }

@@ -156,6 +156,21 @@ Item {
             compare(PosApp.baskets.itemCount, 24)
         }
 
+        function test_a_refused_pack_counts_nothing() {
+            addProduct("Bottled Water") // 60 on the shelf, cartons of 12
+            const items = findNamed(screen, "basketItems")
+            tryVerify(() => findNamed(items, "packStepper") !== null)
+            const pack = findNamed(items, "packStepper")
+            for (let i = 0; i < 5; ++i)
+                mouseClick(findNamed(pack, "plus"))
+            compare(PosApp.baskets.itemCount, 49)
+            compare(pack.valueText, "4")
+            const minus = findNamed(findNamed(items, "quantityStepper"), "minus")
+            verify(minus.takesClicks, "the line's own minus still works: 49 units, 48 from cartons")
+            mouseClick(minus)
+            compare(PosApp.baskets.itemCount, 48)
+        }
+
         function test_tax_row_and_pay_button_when_empty() {
             const tax = findNamed(screen, "taxRow")
             compare(tax.label, "Tax (0%)")
