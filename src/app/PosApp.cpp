@@ -111,8 +111,35 @@ PosApp::PosApp(Ports ports, QObject* parent)
 }
 
 void PosApp::printLastReceipt() {
-    if (m_printer && m_checkout->lastReceipt())
-        m_printer->print(m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()));
+    if (!m_printer || !m_checkout->lastReceipt() || m_printingReceipt)
+        return;
+    m_printingReceipt = true;
+    emit printingReceiptChanged();
+    // Printing holds the interface thread; the button shows "Printing..." before it does.
+    QMetaObject::invokeMethod(this, &PosApp::finishPrinting, Qt::QueuedConnection);
+}
+
+void PosApp::finishPrinting() {
+    const PrintOutcome outcome =
+        m_checkout->lastReceipt()
+            ? m_printer->print(m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()))
+            : PrintOutcome{PrintOutcome::Kind::Failed, QStringLiteral("There is no receipt to print.")};
+    m_printingReceipt = false;
+    emit printingReceiptChanged();
+    switch (outcome.kind) {
+    case PrintOutcome::Kind::Printed:
+        notify(QStringLiteral("success"), QStringLiteral("Receipt Printed"),
+               QStringLiteral("The receipt went to the printer."));
+        break;
+    case PrintOutcome::Kind::Cancelled:
+        notify(QStringLiteral("info"), QStringLiteral("Printing Cancelled"),
+               QStringLiteral("No receipt was printed."));
+        break;
+    case PrintOutcome::Kind::Failed:
+        notify(QStringLiteral("error"), QStringLiteral("Printing Failed"), outcome.error);
+        tone(QStringLiteral("error"));
+        break;
+    }
 }
 
 void PosApp::notify(const QString& kind, const QString& title, const QString& message) {

@@ -60,6 +60,7 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(QVariantMap sync_statusBadgeClass READ syncStatusBadgeClass NOTIFY statusChanged)
     Q_PROPERTY(QString syncButtonText READ syncButtonText NOTIFY syncButtonTextChanged)
     Q_PROPERTY(bool showAuthOverlay READ showAuthOverlay NOTIFY statusChanged)
+    Q_PROPERTY(bool printingReceipt READ printingReceipt NOTIFY printingReceiptChanged)
 
 public:
     struct Ports {
@@ -111,6 +112,8 @@ public:
     [[nodiscard]] bool sessionIsOpen() const { return isAuthenticated() && !isLocked(); }
     // The authentication overlay covers the screen until a session is open and unlocked.
     [[nodiscard]] bool showAuthOverlay() const { return !sessionIsOpen(); }
+    // A receipt is on its way to the printer; a second request meanwhile prints nothing.
+    [[nodiscard]] bool printingReceipt() const { return m_printingReceipt; }
     // Whether a dialog lies over the selling screen (the sign-in overlay is not one).
     [[nodiscard]] bool dialogOpen() const;
 
@@ -135,6 +138,7 @@ signals:
     void syncButtonTextChanged();
     // F2: the interface moves the typing focus to the barcode field, when it shows one.
     void focusBarcodeFieldRequested();
+    void printingReceiptChanged();
 
 private:
     void restorePendingSales();
@@ -144,6 +148,7 @@ private:
     // The selling camera pauses behind the lock; a first session fetches a missing catalogue.
     void followSession();
     void printLastReceipt();
+    void finishPrinting();
     void reportStorageFailure(const QString& what);
 
     enum class SyncBadge { Initializing, ReauthRequired, Offline, Syncing, Online };
@@ -167,6 +172,7 @@ private:
     StorageHealth* m_storageHealth = nullptr;
     bool m_keysSubscribed = false;
     ReceiptPrinter* m_printer = nullptr;
+    bool m_printingReceipt = false;
     bool m_started = false;     // init has run
     bool m_sessionOpen = false; // a session was open and unlocked at the last session change
     bool m_cameraPausedByLock = false;

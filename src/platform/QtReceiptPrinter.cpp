@@ -135,7 +135,7 @@ double pixelsToMm(double pixels) {
     return pixels * 25.4 / Dpi;
 }
 
-void printOn(QPrinter& printer, const ReceiptDocument& receipt) {
+PrintOutcome printOn(QPrinter& printer, const ReceiptDocument& receipt) {
     const double width = QtReceiptPrinter::RollWidthMm * Dpi / 25.4;
     const double height = RollLayout(printer, width, nullptr).draw(receipt);
     printer.setPageLayout(QPageLayout(
@@ -145,10 +145,12 @@ void printOn(QPrinter& printer, const ReceiptDocument& receipt) {
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
+        return {PrintOutcome::Kind::Failed, QStringLiteral("The printer could not be opened.")};
     painter.fillRect(QRectF(0, 0, width, height), Qt::white);
     RollLayout(printer, width, &painter).draw(receipt);
-    painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return {PrintOutcome::Kind::Failed, QStringLiteral("The printer did not take the whole receipt.")};
+    return {PrintOutcome::Kind::Printed, {}};
 }
 
 } // namespace
@@ -156,25 +158,24 @@ void printOn(QPrinter& printer, const ReceiptDocument& receipt) {
 QtReceiptPrinter::QtReceiptPrinter(QString pdfPath)
     : m_pdfPath(std::move(pdfPath)) {}
 
-void QtReceiptPrinter::print(const ReceiptDocument& receipt) {
+PrintOutcome QtReceiptPrinter::print(const ReceiptDocument& receipt) {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setResolution(Dpi);
     printer.setDocName(QStringLiteral("Receipt"));
     if (!m_pdfPath.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdfPath);
-        printOn(printer, receipt);
-        return;
+        return printOn(printer, receipt);
     }
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     if (!defaultPrinter.isNull()) {
         printer.setPrinterName(defaultPrinter.printerName());
-        printOn(printer, receipt);
-        return;
+        return printOn(printer, receipt);
     }
     QPrintDialog dialog(&printer);
-    if (dialog.exec() == QDialog::Accepted)
-        printOn(printer, receipt);
+    if (dialog.exec() != QDialog::Accepted)
+        return {PrintOutcome::Kind::Cancelled, {}};
+    return printOn(printer, receipt);
 }
 
 } // namespace tillora

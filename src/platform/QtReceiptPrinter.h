@@ -5,12 +5,11 @@
 namespace tillora {
 
 // Draws the receipt with Qt PrintSupport: into the PDF file `pdfPath` when one is given,
-// else on the default printer, else through the system print dialog. Failures are silent:
-// the cashier still has the receipt on screen.
+// else on the default printer, else through the system print dialog.
 class QtReceiptPrinter final : public ReceiptPrinter {
 public:
     explicit QtReceiptPrinter(QString pdfPath = {});
-    void print(const ReceiptDocument& receipt) override;
+    [[nodiscard]] PrintOutcome print(const ReceiptDocument& receipt) override;
 
     static constexpr double RollWidthMm = 80;
 

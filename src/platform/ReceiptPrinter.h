@@ -29,11 +29,17 @@ struct ReceiptDocument {
     QStringList footerLines;
 };
 
+struct PrintOutcome {
+    enum class Kind { Printed, Cancelled, Failed };
+    Kind kind = Kind::Failed;
+    QString error; // why, when failed
+};
+
 // Prints a receipt on a till roll: 80 mm wide, as long as the receipt.
 class ReceiptPrinter {
 public:
     virtual ~ReceiptPrinter() = default;
-    virtual void print(const ReceiptDocument& receipt) = 0;
+    [[nodiscard]] virtual PrintOutcome print(const ReceiptDocument& receipt) = 0;
 };
 
 } // namespace tillora

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/TextFormats.h"
+#include "platform/ReceiptPrinter.h"
+
+#include <QCoreApplication>
 
 #include <random>
 
@@ -32,6 +35,16 @@ struct Counter : Till {
         checkout().setSelectedPayment(QString::fromLatin1(method));
         checkout().setCashGiven(QString::fromLatin1(cash));
         checkout().processCheckout();
+    }
+};
+
+// Answers every print with the outcome it was given, and counts the receipts.
+struct ScriptedPrinter : ReceiptPrinter {
+    PrintOutcome outcome{PrintOutcome::Kind::Printed, {}};
+    int printed = 0;
+    PrintOutcome print(const ReceiptDocument&) override {
+        ++printed;
+        return outcome;
     }
 };
 
@@ -170,6 +183,55 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     EXPECT_TRUE(c.baskets().lines().empty());
     EXPECT_NE(c.baskets().activeCart().id, firstId);
     EXPECT_EQ(c.stockOf(1), 3) << "then the in-memory catalogue is the stored one";
+}
+
+TEST(CheckoutReceipt, PrintingSaysWhetherItWorkedAndTwoClicksPrintOnce) {
+    struct Case {
+        const char* name;
+        PrintOutcome outcome;
+        const char* title;
+        const char* message;
+        const char* lastTone;
+    };
+    const Case cases[] = {
+        {"printed",
+         {PrintOutcome::Kind::Printed, {}},
+         "Receipt Printed",
+         "The receipt went to the printer.",
+         "click"},
+        {"cancelled",
+         {PrintOutcome::Kind::Cancelled, {}},
+         "Printing Cancelled",
+         "No receipt was printed.",
+         "click"},
+        {"failed",
+         {PrintOutcome::Kind::Failed, QStringLiteral("The printer could not be opened.")},
+         "Printing Failed",
+         "The printer could not be opened.",
+         "error"},
+    };
+    // The print itself waits for the event loop, so that the button shows "Printing..." first.
+    int argc = 0;
+    QCoreApplication loop(argc, nullptr);
+    for (const Case& c : cases) {
+        Counter counter;
+        ScriptedPrinter printer;
+        printer.outcome = c.outcome;
+        counter.app->setReceiptPrinter(&printer);
+        counter.transport.answer(201);
+        counter.pay("card", "");
+        counter.clock.advance(1200);
+        counter.checkout().print_receipt();
+        counter.checkout().print_receipt();
+        EXPECT_TRUE(counter.app->printingReceipt()) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(counter.app->printingReceipt()) << c.name;
+        EXPECT_EQ(printer.printed, 1) << c.name << ": a second click while printing prints nothing more";
+        const Notifications::Toast& last = counter.app->notifications()->toasts().back();
+        EXPECT_EQ(last.title, QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(last.message, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(counter.tones.played.back(), QString::fromLatin1(c.lastTone)) << c.name;
+    }
 }
 
 TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {

@@ -76,8 +76,11 @@ TEST(ReceiptPrinter, PrintsOnAnEightyMillimetreRollAsLongAsTheReceipt) {
     TempDir dir;
     const QString shortPdf = QString::fromStdString(dir.file("short.pdf").string());
     const QString longPdf = QString::fromStdString(dir.file("long.pdf").string());
-    QtReceiptPrinter(shortPdf).print(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
-    QtReceiptPrinter(longPdf).print(receiptOf(30, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
+    for (const auto& [path, lines] : {std::pair{shortPdf, 2}, std::pair{longPdf, 30}})
+        EXPECT_EQ(QtReceiptPrinter(path)
+                      .print(receiptOf(lines, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"))
+                      .kind,
+                  PrintOutcome::Kind::Printed);
 
     const QSizeF shortPage = pageSize(shortPdf);
     const QSizeF longPage = pageSize(longPdf);
@@ -95,6 +98,16 @@ TEST(ReceiptPrinter, PrintsOnAnEightyMillimetreRollAsLongAsTheReceipt) {
     // Top left corner: the first line starts at the top of the page.
     const QString firstLine = text.section(u'\n', 0, 0);
     EXPECT_TRUE(firstLine.contains(QLatin1String("SHOP"))) << firstLine.toStdString();
+}
+
+TEST(ReceiptPrinter, APrinterThatCannotBeWrittenIsAFailureWithItsReason) {
+    TempDir dir;
+    const QString unwritable = QString::fromStdString((dir.path() / "no-such-folder" / "r.pdf").string());
+    const PrintOutcome outcome =
+        QtReceiptPrinter(unwritable)
+            .print(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
+    EXPECT_FALSE(outcome.error.isEmpty());
 }
 
 int main(int argc, char** argv) {

@@ -34,8 +34,9 @@ DialogFrame {
                 anchors.fill: parent
                 radius: 12
                 color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
+                takesClicks: !PosApp.printingReceipt
                 onClicked: PosApp.checkout.print_receipt()
-                Text { anchors.centerIn: parent; text: "Print Receipt"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                Text { anchors.centerIn: parent; text: PosApp.printingReceipt ? "Printing..." : "Print Receipt"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
             }
         }
         PushButton {

@@ -137,6 +137,8 @@ Item {
             tryVerify(() => find.named(layers, "receiptDialog").item !== null)
             compare(PosApp.baskets.lineCount, 0)
             click("printReceipt", find.named(layers, "receiptDialog").item)
+            tryVerify(() => !PosApp.printingReceipt)
+            verify(find.visibleTexts(find.named(layers, "toastStack")).indexOf("Receipt Printed") >= 0)
             const pageWidth = Number(fixture.printedPageSize().split(" ")[2])
             verify(Math.abs(pageWidth - 226.77) < 1, "80 mm wide: " + pageWidth + " pt")
             const printed = fixture.printedText()
