@@ -11,7 +11,7 @@ apt_packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia qml6-module-qttest
-  qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qtquick-shapes xvfb
+  qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qtquick-shapes xvfb x11-utils
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev qtkeychain-qt6-dev libzxing-dev libssl-dev libicu-dev locales
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus gnome-keyring

@@ -131,7 +131,7 @@ int run(int argc, char** argv) {
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tillora"));
+    // No display name: Qt would append it to the window's title.
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tillora.pointofsale"));
     QGuiApplication::setWindowIcon(windowIcon());

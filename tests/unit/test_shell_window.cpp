@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,21 @@ TEST(ShellWindow, OpensWithItsTitleSizeAndMinimum) {
     EXPECT_EQ(shell.window->minimumSize(), QSize(900, 650));
     EXPECT_EQ(shell.window->maximumSize().width(), (1 << 24) - 1) << "no maximum";
     EXPECT_TRUE(shell.window->isVisible());
+}
+
+TEST(ShellWindow, IsCentredOnceNotAtEveryResize) {
+    ShellFixture shell;
+    ASSERT_TRUE(shell.window);
+    // The offscreen platform moves windows by a few pixels of pretend frame.
+    constexpr int Frame = 4;
+    const QRect screen = shell.window->screen()->geometry();
+    EXPECT_NEAR(shell.window->x(), screen.x() + (screen.width() - 1280) / 2, Frame);
+    EXPECT_NEAR(shell.window->y(), screen.y() + (screen.height() - 800) / 2, Frame);
+    const QPoint placed = shell.window->position();
+    shell.window->resize(1000, 700);
+    QCoreApplication::processEvents(); // the size arrives from the platform
+    EXPECT_NEAR(shell.window->x(), placed.x(), Frame) << "a re-centred window moves 140 to the right";
+    EXPECT_NEAR(shell.window->y(), placed.y(), Frame);
 }
 
 TEST(ShellWindow, PageTakesTheStoredTheme) {

@@ -14,9 +14,12 @@ Window {
     height: 800
     minimumWidth: 900
     minimumHeight: 650
-    x: Screen.virtualX + (Screen.width - width) / 2
-    y: Screen.virtualY + (Screen.height - height) / 2
     visible: true
+    // Centred once; bindings would pull the window back to the centre at every resize.
+    Component.onCompleted: {
+        x = Screen.virtualX + (Screen.width - width) / 2
+        y = Screen.virtualY + (Screen.height - height) / 2
+    }
     color: Theme.bg
 
     Binding { target: Theme; property: "dark"; value: PosApp.appearance.pageDark }
