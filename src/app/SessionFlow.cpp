@@ -182,6 +182,13 @@ void SessionFlow::submitPairingCode(const QString& typed) {
         request_actication(code->toJson());
 }
 
+void SessionFlow::registerTerminal(const QString& typed) {
+    if (typed.trimmed().isEmpty())
+        init_register_device();
+    else
+        submitPairingCode(typed);
+}
+
 QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
     if (m_pairingInFlight)
         co_return;
@@ -193,10 +200,16 @@ QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
     if (fingerPrint.empty())
         fingerPrint = m_parts.random.uuidV4();
     (void)m_parts.storage.write("tillora_device_id", fingerPrint);
-    (void)co_await m_parts.authStore.registerDevice(code, true, fingerPrint, Runtime);
+    const ApiResult result = co_await m_parts.authStore.registerDevice(code, true, fingerPrint, Runtime);
     if (!self.alive())
         co_return;
     m_parts.signIn.setLoggingIn(false);
+    // A refused code is said so; otherwise the cashier sees the field empty and nothing else.
+    if (!m_parts.authStore.isPaired()) {
+        const std::string message = result.message();
+        m_parts.signIn.setErrors({}, message.empty() ? QStringLiteral("This pairing code was not accepted.")
+                                                     : QString::fromStdString(message));
+    }
 }
 
 void SessionFlow::activate_and_load_data() {

@@ -54,6 +54,8 @@ public:
     void request_actication(const Json& code);
     // A pairing code typed or entered by a keyboard-style reader, read like a camera's.
     Q_INVOKABLE void submitPairingCode(const QString& typed);
+    // The pairing form's big button: the typed code when the field holds one, else the camera.
+    Q_INVOKABLE void registerTerminal(const QString& typed);
     Q_INVOKABLE void activate_and_load_data();
     // From the interface: the position of the record in the session store's list.
     Q_INVOKABLE void set_device_branche(int index);

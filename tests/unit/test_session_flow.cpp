@@ -372,6 +372,44 @@ TEST(Pairing, RegistrationSendsOneFingerprintAndStoresTheKey) {
     EXPECT_TRUE(offline.notifications->toasts().empty());
 }
 
+TEST(Pairing, TheButtonTakesATypedCodeAndARefusalSaysWhy) {
+    struct Case {
+        const char* name;
+        bool online;
+        int status;
+        const char* answer;
+        const char* error; // the general error the form then shows
+    };
+    const Case cases[] = {
+        {"accepted", true, 200, R"({"success":true,"key":"term-abc"})", ""},
+        {"refused with a reason", true, 422,
+         R"({"success":false,"message":"This pairing code is not valid."})",
+         "This pairing code is not valid."},
+        {"refused without one", true, 200, R"({"success":true})", "This pairing code was not accepted."},
+        {"offline", false, 0, "", "Terminal is offline."},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        if (!c.online)
+            s.reachability.goOffline();
+        s.start();
+        if (c.status)
+            s.transport.answer(c.status, c.answer);
+        s.flow->registerTerminal(QStringLiteral(" PAIR-1 "));
+        EXPECT_EQ(s.pairingScans, 0) << c.name << ": a typed code starts no camera";
+        EXPECT_EQ(s.store->isPaired(), std::string_view(c.error).empty()) << c.name;
+        EXPECT_EQ(s.form->loginGeneralError(), QString::fromUtf8(c.error)) << c.name;
+        EXPECT_FALSE(s.form->isLoggingIn()) << c.name;
+    }
+
+    Session empty;
+    empty.start();
+    empty.flow->registerTerminal(QStringLiteral("  "));
+    empty.clock.advance(1000);
+    EXPECT_EQ(empty.pairingScans, 1) << "an empty field starts the camera";
+    EXPECT_TRUE(empty.transport.requests.empty());
+}
+
 TEST(Activation, AnswersFillForgetOrLeaveTheTerminal) {
     Session s;
     s.storage.values["terminal_token"] = "term-1";

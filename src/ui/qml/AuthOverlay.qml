@@ -118,9 +118,14 @@ Item {
                         placeholderText: "Type or scan the pairing code, then Enter"
                         Keys.onReturnPressed: submit()
                         Keys.onEnterPressed: submit()
+                        // Kept (and selected) while the code is checked, so a refused one can be corrected.
                         function submit() {
                             PosApp.session.submitPairingCode(text)
-                            text = ""
+                            selectAll()
+                        }
+                        Connections {
+                            target: overlay.auth
+                            function onPairingChanged() { if (overlay.auth.isPaired) pairingCode.clear() }
                         }
                     }
                     Text { visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
@@ -130,7 +135,7 @@ Item {
                         width: parent.width
                         text: "Authenticate & Register Terminal"
                         busy: overlay.signIn.isLoggingIn
-                        onClicked: PosApp.session.init_register_device()
+                        onClicked: PosApp.session.registerTerminal(pairingCode.text)
                     }
                 }
 

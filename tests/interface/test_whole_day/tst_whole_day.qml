@@ -57,11 +57,23 @@ Item {
             verify(overlay.visible)
             verify(find.named(overlay, "pairingForm").visible)
 
-            // Pair with the code typed by a keyboard-style reader.
-            mouseClick(find.named(overlay, "pairingCode"))
+            // A wrong code typed, then the big button: it sends the typed code and says why it failed.
+            const pairingCode = find.named(overlay, "pairingCode")
+            mouseClick(pairingCode)
+            typeText("PAIR-WRONG")
+            clickButton("registerButton", overlay)
+            tryCompare(PosApp.signIn, "loginGeneralError", "This pairing code is not valid.", 10000)
+            verify(find.visibleTexts(overlay).indexOf("This pairing code is not valid.") >= 0)
+            verify(!PosApp.scanner.cameraScannerEnabled, "a typed code starts no camera")
+            compare(pairingCode.text, "PAIR-WRONG")
+
+            // Then the right one from a keyboard-style reader, which replaces it.
+            mouseClick(pairingCode)
+            pairingCode.selectAll()
             typeText("PAIR-DEMO")
             keyClick(Qt.Key_Return)
             tryCompare(PosApp.authStore, "isPaired", true, 10000)
+            compare(pairingCode.text, "")
             tryVerify(() => find.named(overlay, "activateButton").visible)
 
             // Activate, then branch, shop and staff member.
