@@ -65,6 +65,7 @@ InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
         b.memory.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
         b.memory.values["staff"] = R"({"id":4,"name":"Ada","role":"Supervisor","email":"ada@shop.test"})";
         b.memory.values["branche"] = R"({"id":1,"name":"Main"})";
+        b.memory.values["terminal_token"] = "term-1";
         b.memory.values["store"] = R"({"id":1,"name":"Front"})";
         b.memory.values["products"] = Catalogue;
         m_app = std::make_unique<PosApp>(PosApp::Ports{m_clock, b.memory, m_reachability, b.sequence,
@@ -160,6 +161,14 @@ QString InterfaceFixture::printedPageSize() const {
         if (line.startsWith(QLatin1String("Page size:")))
             return line.simplified();
     return {};
+}
+
+void InterfaceFixture::rejectSession() {
+    m_app->authStore()->unauthorized(Json{{"path", "/auth/verify"}, {"status", 401}});
+}
+
+void InterfaceFixture::refuseSignIn(const QString& general, const QString& pin) {
+    m_app->signIn()->setErrors(QVariantMap{{QStringLiteral("password"), QStringList{pin}}}, general);
 }
 
 void InterfaceFixture::exposeTo(QQmlEngine& engine) {

@@ -45,6 +45,11 @@ public:
     Q_INVOKABLE QString printedText() const;
     Q_INVOKABLE QString printedPageSize() const;
 
+    // The back office rejected the session's token: the overlay asks for the PIN under its banner.
+    Q_INVOKABLE void rejectSession();
+    // A sign-in the back office refused, with its general and PIN messages.
+    Q_INVOKABLE void refuseSignIn(const QString& general, const QString& pin);
+
     void exposeTo(QQmlEngine& engine);
 
 private:

@@ -76,8 +76,8 @@ Item {
                         id: bannerText
                         x: 36; y: 12; width: parent.width - 48
                         spacing: 2
-                        Text { text: "Re-authentication Required"; color: Theme.danger; font.bold: true; font.pixelSize: 12; font.family: Theme.sansFamily }
-                        Text { width: parent.width; wrapMode: Text.Wrap; text: "Session expired or invalid token (401). Unsynced offline sales transactions are preserved safely."; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
+                        Text { text: "Re-authentication Required"; color: Theme.dangerText; font.bold: true; font.pixelSize: 12; font.family: Theme.sansFamily }
+                        Text { width: parent.width; wrapMode: Text.Wrap; text: "Session expired or invalid token (401). Unsynced offline sales transactions are preserved safely."; color: Theme.text; font.pixelSize: 11; font.family: Theme.sansFamily }
                     }
                 }
 
@@ -89,7 +89,7 @@ Item {
                     color: Theme.alpha(Theme.danger, 0.2)
                     border.width: 1; border.color: Theme.alpha(Theme.danger, 0.4)
                     implicitHeight: generalText.implicitHeight + 24
-                    Text { id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.danger; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    Text { id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.dangerText; font.pixelSize: 12; font.family: Theme.sansFamily }
                 }
 
                 Column {

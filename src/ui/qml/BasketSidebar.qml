@@ -25,7 +25,7 @@ GlassPanel {
                     radius: height / 2
                     color: Theme.alpha(Theme.accent, 0.2)
                     implicitWidth: countText.implicitWidth + 16; implicitHeight: countText.implicitHeight + 4
-                    Text { id: countText; objectName: "itemCount"; anchors.centerIn: parent; text: sidebar.baskets.itemCount; color: Theme.accent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                    Text { id: countText; objectName: "itemCount"; anchors.centerIn: parent; text: sidebar.baskets.itemCount; color: Theme.accentText; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
                 }
                 Item { Layout.fillWidth: true }
                 PushButton {
@@ -87,7 +87,7 @@ GlassPanel {
                             border.color: active ? Theme.accent : Theme.white10
                             color: active ? Theme.alpha(Theme.accent, 0.2) : "transparent"
                             onClicked: sidebar.baskets.switch_cart(index)
-                            Text { id: pillText; anchors.centerIn: parent; text: modelData; color: parent.active ? Theme.accent : Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                            Text { id: pillText; anchors.centerIn: parent; text: modelData; color: parent.active ? Theme.accentText : Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                         }
                         PushButton {
                             objectName: "deleteCart"
@@ -191,14 +191,14 @@ GlassPanel {
                             gradient: Gradient {
                                 orientation: Gradient.Horizontal
                                 GradientStop { position: 0; color: Theme.success }
-                                GradientStop { position: 1; color: "#059669" }
+                                GradientStop { position: 1; color: Qt.darker(Theme.success, 1.15) }
                             }
                         }
                         onClicked: PosApp.openCheckout()
                         Row {
                             anchors.centerIn: parent; spacing: 8
-                            Icon { name: "wallet"; size: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: "Pay Now (F9)"; color: "white"; font.pixelSize: 14; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
+                            Icon { name: "wallet"; size: 20; color: Theme.inkOnStatus; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: "Pay Now (F9)"; color: Theme.inkOnStatus; font.pixelSize: 14; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
                         }
                     }
                 }

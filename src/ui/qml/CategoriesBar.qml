@@ -41,7 +41,7 @@ ListView {
             id: label
             anchors.centerIn: parent
             text: button.modelData
-            color: button.active ? "white" : (button.hovered ? Theme.text : Theme.muted)
+            color: button.active ? Theme.inkOnAccent : (button.hovered ? Theme.text : Theme.muted)
             font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily
         }
     }

@@ -29,7 +29,7 @@ DialogFrame {
                 Column {
                     anchors.centerIn: parent; spacing: 6
                     Icon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData.icon; size: 20; color: parent.parent.chosen ? Theme.accent : Theme.muted }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: parent.parent.chosen ? Theme.accent : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: parent.parent.chosen ? Theme.accentText : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                 }
             }
         }
@@ -69,8 +69,8 @@ DialogFrame {
             color: Theme.alpha(Theme.success, 0.1)
             border.width: 1; border.color: Theme.alpha(Theme.success, 0.3)
             implicitHeight: 48
-            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "Change Return:"; color: Theme.success; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-            Text { objectName: "changeText"; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: dialog.checkout.changeText; color: Theme.success; font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
+            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "Change Return:"; color: Theme.successText; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { objectName: "changeText"; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: dialog.checkout.changeText; color: Theme.successText; font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
         }
     }
 
@@ -109,7 +109,7 @@ DialogFrame {
     GradientButton {
         objectName: "submitSale"
         width: parent.width
-        from: Theme.success; to: "#059669"; glow: Theme.successGlow
+        from: Theme.success; to: Qt.darker(Theme.success, 1.15); glow: Theme.successGlow; ink: Theme.inkOnStatus
         textSize: 14
         text: "Confirm & Submit Sale"
         busyText: "Processing..."

@@ -11,6 +11,7 @@ Item {
     property color from: Theme.accent
     property color to: Theme.accent2
     property color glow: Theme.accentGlow
+    property color ink: Theme.inkOnAccent
     property int textSize: 12
     signal clicked()
 
@@ -35,8 +36,8 @@ Item {
         onClicked: root.clicked()
         Row {
             anchors.centerIn: parent; spacing: 8
-            Spinner { visible: root.busy; size: 16; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: root.busy ? root.busyText : root.text; color: "white"; font.pixelSize: root.textSize; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
+            Spinner { visible: root.busy; size: 16; color: root.ink; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: root.busy ? root.busyText : root.text; color: root.ink; font.pixelSize: root.textSize; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

@@ -156,7 +156,7 @@ GlassPanel {
                         Text {
                             anchors.centerIn: parent
                             text: header.staffName.charAt(0)
-                            color: Theme.accent; font.bold: true
+                            color: Theme.accentText; font.bold: true
                             font.family: Theme.sansFamily; font.pixelSize: 12
                         }
                     }

@@ -72,7 +72,7 @@ DialogFrame {
             width: parent.width - closePending.width - 8; height: 36; radius: 12
             color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
             onClicked: { dialog.sales.pending_sales_modal = false; dialog.sales.manualSyncTrigger() }
-            Text { anchors.centerIn: parent; text: "Sync Now"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+            Text { anchors.centerIn: parent; text: "Sync Now"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
         }
         PushButton {
             id: closePending

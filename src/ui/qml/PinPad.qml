@@ -1,7 +1,8 @@
 import QtQuick
 import Tillora.App
 
-// PIN entry: four boxes that never show digits and the keypad. Its text is white in both themes.
+// PIN entry: four boxes that never show digits and the keypad. Its texts take the theme's colours:
+// white digits were unreadable on the light theme's card.
 Rectangle {
     id: pad
     readonly property var staff: PosApp.authStore.staff
@@ -39,14 +40,14 @@ Rectangle {
         Text {
             width: parent.width; horizontalAlignment: Text.AlignHCenter
             textFormat: Text.StyledText
-            text: "Verify your PIN<br/><font color='#008000'>" + (pad.staff && pad.staff.name ? pad.staff.name : "") + "</font>"
-            color: "white"; font.pixelSize: 20; font.weight: Font.DemiBold; font.letterSpacing: 1.5; font.family: Theme.sansFamily
+            text: "Verify your PIN<br/><font color='" + Theme.success + "'>" + (pad.staff && pad.staff.name ? pad.staff.name : "") + "</font>"
+            color: Theme.text; font.pixelSize: 20; font.weight: Font.DemiBold; font.letterSpacing: 1.5; font.family: Theme.sansFamily
         }
         Item { width: 1; height: 4 }
         Text {
             width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap
             text: "Please enter your current 4-digit PIN to proceed."
-            color: Qt.rgba(1, 1, 1, 0.6); font.pixelSize: 14; font.family: Theme.sansFamily
+            color: Theme.muted; font.pixelSize: 14; font.family: Theme.sansFamily
         }
         Item { width: 1; height: 24 }
         Row {
@@ -83,7 +84,7 @@ Rectangle {
                             PauseAnimation { duration: 250 }
                         }
                     }
-                    Text { visible: parent.filled; anchors.centerIn: parent; text: "•"; color: "white"; font.bold: true; font.pixelSize: 24 }
+                    Text { visible: parent.filled; anchors.centerIn: parent; text: "•"; color: Theme.inkOnAccent; font.bold: true; font.pixelSize: 24 }
                 }
             }
         }
@@ -105,14 +106,15 @@ Rectangle {
                     radius: 12
                     scale: pressed ? 0.95 : 1
                     Behavior on scale { NumberAnimation { duration: 150 } }
-                    color: modelData === "✓" ? Qt.rgba(5 / 255, 150 / 255, 105 / 255, hovered ? 0.5 : 0.3)
-                         : modelData === "C" ? Qt.rgba(220 / 255, 38 / 255, 38 / 255, hovered ? 0.4 : 0.2)
-                         : Qt.rgba(1, 1, 1, hovered ? 0.1 : 0.05)
+                    color: modelData === "✓" ? Theme.alpha(Theme.success, hovered ? 0.5 : 0.3)
+                         : modelData === "C" ? Theme.alpha(Theme.danger, hovered ? 0.4 : 0.2)
+                         : Theme.alpha(Theme.text, hovered ? 0.1 : 0.05)
                     onClicked: PosApp.session.pin_input(modelData)
                     Text {
                         anchors.centerIn: parent
                         text: key.modelData
-                        color: key.modelData === "✓" ? "#6ee7b7" : key.modelData === "C" ? "#fca5a5" : "white"
+                        color: key.modelData === "✓" ? (Theme.dark ? "#6ee7b7" : Theme.text)
+                             : key.modelData === "C" ? (Theme.dark ? "#fca5a5" : Theme.text) : Theme.text
                         font.pixelSize: 20; font.weight: Font.DemiBold; font.family: Theme.sansFamily
                     }
                 }

@@ -71,7 +71,9 @@ Item {
                         spacing: 4
                         Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.emoji ? card.emoji : "📦"; font.pixelSize: 30 }
                         Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 1; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.4) }
+                        // Left out where the picture is too short for it: the name stands below anyway.
                         Text {
+                            visible: imageArea.height >= 60
                             width: parent.width; leftPadding: 8; rightPadding: 8
                             horizontalAlignment: Text.AlignHCenter
                             text: card.name; elide: Text.ElideRight
@@ -86,11 +88,14 @@ Item {
                 }
                 Rectangle {
                     objectName: "stockBadge"
-                    anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 8
+                    // Closer to the corner on narrow cards, so that "Out of stock" stays whole.
+                    anchors.top: parent.top; anchors.right: parent.right; anchors.margins: imageArea.width < 100 ? 4 : 8
                     radius: 6
                     width: badgeText.implicitWidth + 12; height: badgeText.implicitHeight + 4
-                    color: Theme.alpha(Theme.token("pos-" + card.stockLevel), 0.9)
-                    Text { id: badgeText; anchors.centerIn: parent; text: card.stockText; color: "white"; font.pixelSize: 10; font.bold: true; font.family: Theme.sansFamily }
+                    // On the dark theme the red is deepened under white text; dark text fails on it.
+                    readonly property bool deepRed: Theme.dark && card.stockLevel === "danger"
+                    color: Theme.alpha(deepRed ? Qt.darker(Theme.danger, 1.2) : Theme.token("pos-" + card.stockLevel), 0.9)
+                    Text { id: badgeText; anchors.centerIn: parent; text: card.stockText; color: parent.deepRed ? "white" : Theme.inkOnStatus; font.pixelSize: 10; font.bold: true; font.family: Theme.sansFamily }
                 }
             }
 

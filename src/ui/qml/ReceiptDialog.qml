@@ -36,7 +36,7 @@ DialogFrame {
                 color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
                 takesClicks: !PosApp.printingReceipt
                 onClicked: PosApp.checkout.print_receipt()
-                Text { anchors.centerIn: parent; text: PosApp.printingReceipt ? "Printing..." : "Print Receipt"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                Text { anchors.centerIn: parent; text: PosApp.printingReceipt ? "Printing..." : "Print Receipt"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
             }
         }
         PushButton {

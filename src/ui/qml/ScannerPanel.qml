@@ -47,7 +47,7 @@ Rectangle {
                     id: startStopText
                     anchors.centerIn: parent
                     text: startStop.running ? "⏹ Stop" : "▶ Start"
-                    color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily
+                    color: startStop.running ? Theme.inkOnStatus : Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily
                 }
             }
         }
@@ -81,7 +81,7 @@ Rectangle {
                 implicitWidth: 64; implicitHeight: 28; radius: 8
                 color: Theme.accent
                 onClicked: PosApp.codes.scanBarcode()
-                Text { anchors.centerIn: parent; text: "Scan"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                Text { anchors.centerIn: parent; text: "Scan"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
             }
         }
 

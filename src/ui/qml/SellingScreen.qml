@@ -7,7 +7,8 @@ Rectangle {
     id: screen
     property alias barcodeField: scanner.barcodeField
     property QtObject cameraDevice: null
-    readonly property bool wide: width >= 640
+    // Tool labels need room: below this width they would squeeze the search field to its icon.
+    readonly property bool wide: width >= 1180
 
     Connections {
         target: PosApp

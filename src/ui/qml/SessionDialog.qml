@@ -30,16 +30,16 @@ DialogFrame {
         width: parent.width
         spacing: 8
         ActionButton { objectName: "lockTerminal"; icon: "lock"; iconColor: Theme.warning; label: "Lock Terminal (Keep Offline Session)"; tag: "Quick Lock"; onClicked: PosApp.session.lockTerminal() }
-        ActionButton { objectName: "openDevices"; icon: "monitor"; iconColor: Theme.accent; label: "Active Devices & Terminals"; tag: "Manage"; tagColor: Theme.accent; onClicked: PosApp.session.openDevicesModal() }
+        ActionButton { objectName: "openDevices"; icon: "monitor"; iconColor: Theme.accent; label: "Active Devices & Terminals"; tag: "Manage"; tagColor: Theme.accentText; onClicked: PosApp.session.openDevicesModal() }
         ActionButton {
             objectName: "logoutTerminal"
-            icon: "logout"; iconColor: Theme.danger; label: "Logout Current Terminal"; labelColor: Theme.danger; tag: "POST /logout"; tagColor: Theme.danger
+            icon: "logout"; iconColor: Theme.danger; label: "Logout Current Terminal"; labelColor: Theme.dangerText; tag: "POST /logout"; tagColor: Theme.dangerText
             fill: Theme.alpha(Theme.danger, 0.15); hoverFill: Theme.alpha(Theme.danger, 0.25); border.color: Theme.alpha(Theme.danger, 0.3)
             onClicked: PosApp.session.logoutCurrentTerminal()
         }
         ActionButton {
             objectName: "logoutAll"
-            icon: "trash"; iconColor: Theme.danger; label: "Revoke All User Sessions"; labelColor: Theme.danger; strong: true; tag: "POST /logout-all"; tagColor: Theme.danger
+            icon: "trash"; iconColor: Theme.danger; label: "Revoke All User Sessions"; labelColor: Theme.dangerText; strong: true; tag: "POST /logout-all"; tagColor: Theme.dangerText
             verticalPadding: 8
             fill: Theme.alpha(Theme.danger, 0.25); hoverFill: Theme.alpha(Theme.danger, 0.35); border.color: Theme.alpha(Theme.danger, 0.5)
             onClicked: PosApp.session.logoutAllDevices()

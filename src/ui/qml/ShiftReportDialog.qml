@@ -30,7 +30,7 @@ DialogFrame {
                     id: tile
                     x: 12; y: 12
                     Text { text: modelData.label; color: Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-                    Text { objectName: "value"; text: modelData.value; color: Theme.token(modelData.tone); font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
+                    Text { objectName: "value"; text: modelData.value; color: modelData.tone === "pos-accent" ? Theme.accentText : Theme.token(modelData.tone); font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
                 }
             }
         }
@@ -54,6 +54,6 @@ DialogFrame {
         width: parent.width; height: 36; radius: 12
         color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
         onClicked: PosApp.checkout.showShiftModal = false
-        Text { anchors.centerIn: parent; text: "Close Report"; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+        Text { anchors.centerIn: parent; text: "Close Report"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
     }
 }

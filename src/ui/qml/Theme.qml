@@ -9,22 +9,34 @@ QtObject {
     readonly property color card: dark ? Qt.rgba(30 / 255, 30 / 255, 50 / 255, 0.65) : Qt.rgba(1, 1, 1, 0.85)
     readonly property color surface: dark ? Qt.rgba(40 / 255, 40 / 255, 70 / 255, 0.5)
                                           : Qt.rgba(243 / 255, 244 / 255, 246 / 255, 0.85)
-    readonly property color accent: dark ? "#00d4ff" : "#0891b2"
+    // The light theme's accent, status and muted colours are one shade deeper than the web
+    // palette's, which left their texts (and white text on their fills) below AA contrast.
+    readonly property color accent: dark ? "#00d4ff" : "#0e7490"
     readonly property color accent2: dark ? "#a855f7" : "#9333ea"
-    readonly property color success: dark ? "#10b981" : "#059669"
-    readonly property color danger: dark ? "#ef4444" : "#dc2626"
-    readonly property color warning: dark ? "#f59e0b" : "#d97706"
+    readonly property color success: dark ? "#10b981" : "#047857"
+    readonly property color danger: dark ? "#ef4444" : "#b91c1c"
+    readonly property color warning: dark ? "#f59e0b" : "#b45309"
     readonly property color text: dark ? "#e2e8f0" : "#1f2937"
-    readonly property color muted: dark ? "#94a3b8" : "#6b7280"
+    readonly property color muted: dark ? "#94a3b8" : "#4b5563"
+    // Text on a full accent or status fill: white is too faint on the dark theme's bright fills.
+    readonly property color inkOnAccent: dark ? "#0f0f1a" : "white"
+    readonly property color inkOnStatus: dark ? "#0f0f1a" : "white"
+    // Text on a tint of its own colour (a chosen tile, a danger box): the plain colour fails there.
+    readonly property color accentText: dark ? accent : "#155e75"
+    readonly property color successText: dark ? success : "#065f46"
+    readonly property color dangerText: dark ? "#fca5a5" : "#7f1d1d"
+    // Notifications have no blur under them where shaders are missing; this fill keeps their text
+    // readable over anything.
+    readonly property color toastFill: dark ? Qt.rgba(30 / 255, 30 / 255, 50 / 255, 0.96) : Qt.rgba(1, 1, 1, 0.97)
 
     readonly property color glassBorder: dark ? Qt.rgba(1, 1, 1, 0.08) : "#14000000"
     readonly property color glassHoverFill: dark ? "#cc282846" : "#f3f4f6"
-    readonly property color glassHoverBorder: dark ? "#4d00d4ff" : "#4d0891b2"
-    readonly property color accentGlow: dark ? "#4d00d4ff" : "#4d0891b2"
-    readonly property color successGlow: dark ? "#6610b981" : "#66059669"
+    readonly property color glassHoverBorder: dark ? "#4d00d4ff" : "#4d0e7490"
+    readonly property color accentGlow: dark ? "#4d00d4ff" : "#4d0e7490"
+    readonly property color successGlow: dark ? "#6610b981" : "#66047857"
     readonly property color scrollTrack: dark ? "#4d1e1e32" : "#80f3f4f6"
-    readonly property color scrollThumb: dark ? "#4d00d4ff" : "#4d0891b2"
-    readonly property color scrollThumbHover: dark ? "#8000d4ff" : "#800891b2"
+    readonly property color scrollThumb: dark ? "#4d00d4ff" : "#4d0e7490"
+    readonly property color scrollThumbHover: dark ? "#8000d4ff" : "#800e7490"
     readonly property color white10: Qt.rgba(1, 1, 1, 0.1)
     readonly property color white5: Qt.rgba(1, 1, 1, 0.05)
 

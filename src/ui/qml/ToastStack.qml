@@ -17,6 +17,7 @@ Column {
             required property string title
             required property string message
             objectName: "toast"
+            color: Theme.toastFill
             width: stack.width
             radius: 12
             implicitHeight: texts.implicitHeight + 28

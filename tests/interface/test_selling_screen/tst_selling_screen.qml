@@ -60,7 +60,9 @@ Item {
             verify(card)
             const badge = findNamed(card, "stockBadge")
             compare(badge.children[0].text, data.text)
-            compare(Qt.colorEqual(badge.color, Theme.alpha(Theme.token("pos-" + data.level), 0.9)), true)
+            // The dark theme deepens the red under the badge's white text, for contrast.
+            const fill = Theme.dark && data.level === "danger" ? Qt.darker(Theme.danger, 1.2) : Theme.token("pos-" + data.level)
+            compare(Qt.colorEqual(badge.color, Theme.alpha(fill, 0.9)), true)
         }
 
         function test_price_on_card_and_in_basket() {
@@ -124,8 +126,10 @@ Item {
         function test_breakpoints_data() {
             return [
                 { tag: "1280", width: 1280, columns: 5, sidebar: 384, labels: true },
-                { tag: "800", width: 800, columns: 4, sidebar: 384, labels: true },
-                { tag: "700", width: 700, columns: 3, sidebar: 320, labels: true },
+                { tag: "1180", width: 1180, columns: 5, sidebar: 384, labels: true },
+                { tag: "900", width: 900, columns: 4, sidebar: 384, labels: false },
+                { tag: "800", width: 800, columns: 4, sidebar: 384, labels: false },
+                { tag: "700", width: 700, columns: 3, sidebar: 320, labels: false },
                 { tag: "600", width: 600, columns: 2, sidebar: 320, labels: false }
             ]
         }
@@ -136,6 +140,8 @@ Item {
             compare(findNamed(screen, "basketSidebar").width, data.sidebar)
             compare(findNamed(screen, "shiftButton").showLabel, data.labels)
             compare(findNamed(screen, "staffName").visible, data.labels)
+            if (data.width >= 900) // the window's minimum
+                verify(findNamed(screen, "searchField").width >= 160, "room to type a search: " + findNamed(screen, "searchField").width)
             root.width = 1280
         }
 
