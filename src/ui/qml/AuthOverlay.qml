@@ -83,12 +83,17 @@ Item {
 
                 Rectangle {
                     objectName: "generalError"
-                    visible: overlay.signIn.loginGeneralError !== ""
+                    // Under the PIN pad its room is kept while empty: a refusal must not move the
+                    // keys under the cashier's next tap.
+                    visible: overlay.signIn.loginGeneralError !== "" || overlay.steps.showPinPad
+                    opacity: overlay.signIn.loginGeneralError !== "" ? 1 : 0
                     width: parent.width
                     radius: 12
                     color: Theme.alpha(Theme.danger, 0.2)
                     border.width: 1; border.color: Theme.alpha(Theme.danger, 0.4)
-                    implicitHeight: generalText.implicitHeight + 24
+                    // Room for two lines, which the back office's refusals fit in.
+                    implicitHeight: Math.max(generalText.implicitHeight, overlay.steps.showPinPad ? 2 * generalLine.height : 0) + 24
+                    FontMetrics { id: generalLine; font: generalText.font }
                     Text { id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.dangerText; font.pixelSize: 12; font.family: Theme.sansFamily }
                 }
 
@@ -214,7 +219,9 @@ Item {
                         visible: active
                         sourceComponent: PinPad {}
                     }
-                    Text { visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
+                    // A column leaves out an item of no width, so the reserved line needs one.
+                    Text { visible: overlay.passwordError !== "" || overlay.steps.showPinPad; width: parent.width; height: Math.max(implicitHeight, passwordLine.height); text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily
+                        FontMetrics { id: passwordLine; font: parent.font } }
                     GradientButton {
                         objectName: "activateButton"
                         visible: overlay.steps.showActivationButton

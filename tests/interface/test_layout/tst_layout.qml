@@ -153,6 +153,15 @@ Item {
         function test_2_sign_in_overlay() {
             PosApp.session.lockTerminal()
             tryVerify(() => find.named(layers, "authOverlay").visible)
+            // A wrong PIN leaves every key where the cashier's next tap lands.
+            root.height = 1080
+            wait(350)
+            const key = find.named(layers, "pinKey_5")
+            const before = key.mapToItem(root, 0, 0)
+            fixture.refuseSignIn("These credentials do not match our records.", "The PIN is incorrect.")
+            wait(50)
+            compare(key.mapToItem(root, 0, 0).y, before.y, "the keypad stays put")
+            fixture.refuseSignIn("", "")
             const problems = check(lockedStates(), [true, false])
             for (const p of problems)
                 console.warn(p)
