@@ -62,9 +62,6 @@ public:
     QCoro::Task<ApiResult> getMe();
     QCoro::Task<ApiResult> logout();
     QCoro::Task<ApiResult> logoutAll();
-    // `logout` for a session this terminal has replaced, under that session's own token. Nothing
-    // waits for the answer, and a 401 (the session had ended already) tells no one.
-    QCoro::Task<> endSession(std::string token);
     QCoro::Task<ApiResult> getDevices();
     QCoro::Task<ApiResult> revokeDevice(const std::string& identifier);
 

@@ -89,13 +89,6 @@ QCoro::Task<ApiResult> ApiClient::logoutAll() {
     co_return co_await request(QStringLiteral("/logout-all"), std::move(options));
 }
 
-QCoro::Task<> ApiClient::endSession(std::string token) {
-    RequestOptions options;
-    options.method = "POST";
-    options.headers.emplace_back("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
-    co_await exchange(QStringLiteral("/logout"), std::move(options));
-}
-
 QCoro::Task<ApiResult> ApiClient::getDevices() {
     co_return co_await getJson("/devices");
 }
