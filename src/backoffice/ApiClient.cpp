@@ -44,6 +44,15 @@ ApiClient::ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage
     , m_baseUrl(stripTrailingSlashes(std::move(baseUrlSetting)))
     , m_session(session) {}
 
+ApiClient::~ApiClient() {
+    // Cancelling resumes the request at once; its frame then ends instead of waiting for an answer
+    // that can no longer come.
+    const auto unawaited = std::exchange(m_unawaited, {});
+    for (const auto& pending : unawaited)
+        if (const auto cancellation = pending.lock())
+            cancellation->cancel();
+}
+
 QString ApiClient::stripTrailingSlashes(QString url) {
     while (url.endsWith(QLatin1Char('/')))
         url.chop(1);
@@ -111,7 +120,7 @@ QCoro::Task<HttpResponse> ApiClient::exchange(QString path, RequestOptions optio
     for (const auto& [name, value] : options.headers)
         setHeader(request.headers, name, value);
 
-    auto cancellation = std::make_shared<Cancellation>();
+    auto cancellation = options.cancellation ? options.cancellation : std::make_shared<Cancellation>();
     const qint64 timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : DefaultTimeoutMs;
     Clock& clock = m_clock; // a port: it outlives this client
     const Clock::TimerId timer = clock.startTimer(timeoutMs, [cancellation] { cancellation->cancel(); });

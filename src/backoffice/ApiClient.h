@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,12 +36,18 @@ public:
         QByteArray body;
         std::vector<std::pair<QByteArray, QByteArray>> headers;
         qint64 timeoutMs = 0; // 0: the default
+        // Set by a caller that may have to end the request before its time-out.
+        std::shared_ptr<Cancellation> cancellation;
     };
 
     // `baseUrlSetting` is the configured root. Without a session the stored token is sent and a
     // 401 is only returned.
     ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting,
               SessionCredentials* session = nullptr);
+    // Requests nobody awaits are cancelled, so none is left suspended for good.
+    ~ApiClient();
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
 
     [[nodiscard]] const QString& baseUrl() const { return m_baseUrl; }
 
@@ -62,6 +69,10 @@ public:
     QCoro::Task<ApiResult> getMe();
     QCoro::Task<ApiResult> logout();
     QCoro::Task<ApiResult> logoutAll();
+    // `logout` for a session this terminal has replaced, under that session's own token. Nothing
+    // waits for the answer, and a 401 (the session had ended already) tells no one. The client
+    // owns the request: it is cancelled if the client goes first.
+    void endSession(std::string token);
     QCoro::Task<ApiResult> getDevices();
     QCoro::Task<ApiResult> revokeDevice(const std::string& identifier);
 
@@ -75,12 +86,14 @@ public:
 private:
     QCoro::Task<ApiResult> postJson(const char* path, const Json& body);
     QCoro::Task<ApiResult> getJson(const char* path);
+    static QCoro::Task<> sendUnawaited(ApiClient& client, QString path, RequestOptions options);
 
     HttpTransport& m_transport;
     Clock& m_clock;
     LocalStore& m_storage;
     QString m_baseUrl;
     SessionCredentials* m_session;
+    std::vector<std::weak_ptr<Cancellation>> m_unawaited;
     Lifetime m_lifetime; // last: an answer that arrives after the client is gone tells no one
 };
 

@@ -89,6 +89,21 @@ QCoro::Task<ApiResult> ApiClient::logoutAll() {
     co_return co_await request(QStringLiteral("/logout-all"), std::move(options));
 }
 
+void ApiClient::endSession(std::string token) {
+    RequestOptions options;
+    options.method = "POST";
+    options.headers.emplace_back("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
+    options.cancellation = std::make_shared<Cancellation>();
+    std::erase_if(m_unawaited, [](const auto& pending) { return pending.expired(); });
+    m_unawaited.push_back(options.cancellation);
+    (void)sendUnawaited(*this, QStringLiteral("/logout"), std::move(options));
+}
+
+// Touches nothing after the answer: it may resume while the client is being destroyed.
+QCoro::Task<> ApiClient::sendUnawaited(ApiClient& client, QString path, RequestOptions options) {
+    co_await client.exchange(std::move(path), std::move(options));
+}
+
 QCoro::Task<ApiResult> ApiClient::getDevices() {
     co_return co_await getJson("/devices");
 }

@@ -1,6 +1,5 @@
 #include "QtHttpTransport.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -27,6 +26,26 @@ void dropHeader(HttpRequest& request, const QByteArray& name) {
         return header.first.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
+
+// Resumes on the reply's own finished signal rather than a queued call: a request cancelled while
+// its owner is destroyed ends there and then, when no event loop may be left to run a queued one.
+class ReplyFinished {
+public:
+    explicit ReplyFinished(QNetworkReply& reply)
+        : m_reply(reply) {}
+    [[nodiscard]] bool await_ready() const { return m_reply.isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        m_connection = QObject::connect(&m_reply, &QNetworkReply::finished, [this, handle] {
+            QObject::disconnect(m_connection);
+            handle.resume(); // may end the frame that holds this awaiter: nothing after it
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QNetworkReply& m_reply;
+    QMetaObject::Connection m_connection;
+};
 
 // A header value that could end its line early and start another: never sent.
 bool isSafeHeaderValue(const QByteArray& value) {
@@ -162,8 +181,7 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
                          }
                      });
 
-    if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    co_await ReplyFinished(*reply);
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;

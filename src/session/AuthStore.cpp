@@ -323,6 +323,7 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     if (!isPlainHeaderValue(received))
         co_return ApiResult::failure(0, "The back office sent a session token this terminal cannot use. "
                                         "Sign in again, and report it if it persists.");
+    const std::optional<std::string> replaced = m_token;
     m_token = received;
     const auto user = data.find("user");
     m_user = user != data.end() ? *user : Json(nullptr);
@@ -344,8 +345,13 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
         session.emplace_back("terminal_name", *m_terminalName);
     if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost))
         session.emplace_back("pos_auth_verifier", dumpJson(*verifier));
-    if (!m_storage.writeAll(session))
+    const bool stored = m_storage.writeAll(session);
+    if (!stored)
         emit storageFailed(QStringLiteral("the sign-in"));
+    // An unlock signs in afresh; the session it replaces would otherwise stay open at the back
+    // office for good. It is kept while the store still holds its token for the next start.
+    if (stored && replaced && !replaced->empty() && *replaced != received)
+        m_client.endSession(*replaced);
     openSession();
     co_return result;
 }

@@ -6,10 +6,12 @@
 #include "platform/SystemClock.h"
 #include "selling/SaleSender.h"
 #include "support/MemoryLocalStore.h"
+#include "support/VirtualClock.h"
 
 #include "support/QtPrinters.h"
 #include "support/TestCertificates.h"
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
@@ -194,6 +196,28 @@ TEST(BackofficeHttps, SlowSilentDroppedAndOversizedAnswers) {
 
     server->script("GET", "/staffs/all", Answer::json(500, "<html>down</html>"), 1);
     EXPECT_EQ(client.wait(client.api.getStaffs()).message(), "HTTP error 500");
+}
+
+// A replaced session's logout is sent and not awaited; when the terminal closes before it is
+// answered, the request is cancelled rather than left suspended for good.
+TEST(BackofficeHttps, AnUnansweredLogoutEndsWithItsClient) {
+    auto server = httpsDouble();
+    Answer silent;
+    silent.mode = Answer::Mode::NoAnswer;
+    server->script("POST", "/logout", silent, 1);
+    QtHttpTransport transport(caFile());
+    tillora::testing::VirtualClock clock;
+    MemoryLocalStore storage;
+    auto api = std::make_unique<ApiClient>(transport, clock, storage, server->baseUrl());
+    api->endSession("replaced");
+    QDeadlineTimer deadline(10000);
+    while (server->requests().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(server->requests().size(), 1u);
+    EXPECT_EQ(server->requests()[0].header("Authorization"), "Bearer replaced");
+    EXPECT_EQ(clock.pendingTimers(), 1u);
+    api.reset();
+    EXPECT_EQ(clock.pendingTimers(), 0u) << "the request is still waiting for an answer";
 }
 
 TEST(BackofficeHttps, DemoShopServesAWholeDay) {

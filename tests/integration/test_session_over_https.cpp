@@ -104,6 +104,28 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
         EXPECT_EQ(restarted.app->notifications()->toasts().back().title, "Token Verified");
         EXPECT_TRUE(server.requests().back().header("Authorization").startsWith("Bearer sess_"));
 
+        // Each unlock signs in afresh; the session it replaces ends, so the account lists one.
+        const std::string before = *restarted.auth().token();
+        restarted.session().lockTerminal();
+        restarted.app->signIn()->setEmail(QStringLiteral("bayo@tillora.test"));
+        restarted.app->signIn()->setPassword(QStringLiteral("2468"));
+        QCoro::waitFor(restarted.session().submitLoginTask());
+        ASSERT_TRUE(restarted.app->isAuthenticated());
+        ASSERT_NE(*restarted.auth().token(), before);
+        const auto endedBefore = [&server, &before] {
+            for (const RecordedRequest& request : server.requests())
+                if (request.target == "/api/logout" &&
+                    request.header("Authorization").toStdString() == "Bearer " + before)
+                    return true;
+            return false;
+        };
+        QDeadlineTimer deadline(10000);
+        while (!endedBefore() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoro::waitFor(restarted.session().openDevicesModalTask());
+        EXPECT_EQ(restarted.app->deviceSessions()->devices().size(), 1u)
+            << restarted.app->deviceSessions()->devices().dump();
+
         ASSERT_TRUE(restarted.storage->write("pending_sales", R"([{"transaction_id":"cart-9"}])"));
         QCoro::waitFor(restarted.session().logoutCurrentTerminalTask());
         EXPECT_EQ(restarted.auth().sessionStatus(), "logged_out");

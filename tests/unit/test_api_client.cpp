@@ -192,6 +192,23 @@ TEST(ApiClientTimeout, CallerTimeoutAndTimerStoppedOnAnswer) {
     EXPECT_EQ(p.clock.pendingTimers(), 0u) << "an answered request leaves no timer behind";
 }
 
+TEST(ApiClientTimeout, AnUnawaitedLogoutEndsWhenTheClientGoes) {
+    ScriptedTransport transport;
+    VirtualClock clock;
+    MemoryLocalStore storage;
+    transport.hang();
+    {
+        ApiClient client(transport, clock, storage, QStringLiteral("https://bo.test"));
+        client.endSession("replaced-token");
+        ASSERT_EQ(transport.requests.size(), 1u);
+        EXPECT_EQ(transport.requests[0].url.path(), "/logout");
+        EXPECT_EQ(transport.header(0, "Authorization"), "Bearer replaced-token");
+        EXPECT_EQ(clock.pendingTimers(), 1u);
+    }
+    // The request resumed and finished: nothing is left waiting for an answer.
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
 TEST(ApiClientFailures, TransportFailuresCarryTheirOwnTextOrTheFallback) {
     Pipeline p;
     p.transport.fail(QStringLiteral("Connection refused"));
