@@ -231,10 +231,12 @@ void PosApp::openCheckout() {
     m_checkout->openCheckout();
 }
 
-bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text, qint64 timestampMs) {
     if (!m_keysSubscribed)
         return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (keptFromCheckout(enter, text, timestampMs))
+        return true;
     // Under a dialog the selling screen's shortcuts do nothing: the dialog holds the keyboard.
     if (dialogOpen())
         return key == Qt::Key_F2 || key == Qt::Key_F9;
@@ -248,6 +250,26 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     return false;
+}
+
+// A reader scanning while the payment dialog is open would type a code into the cash field; the
+// basket cannot change at that point, so the burst is taken back and the cashier told.
+bool PosApp::keptFromCheckout(bool enter, const QString& text, qint64 timestampMs) {
+    const bool character = text.size() == 1 && text.front().isPrint();
+    const auto key =
+        enter ? ReaderBurst::Key::Enter : (character ? ReaderBurst::Key::Character : ReaderBurst::Key::Other);
+    const ReaderBurst::Seen seen = m_readerBurst.feed(key, timestampMs);
+    if (!m_checkout->showCheckoutModal())
+        return false;
+    if (seen == ReaderBurst::Seen::RunStarted)
+        m_checkout->rememberCashBeforeKeys();
+    if (seen != ReaderBurst::Seen::Burst)
+        return false;
+    m_checkout->restoreCashBeforeKeys();
+    m_notifications->showToast(QStringLiteral("warning"), QStringLiteral("Scan Ignored"),
+                               QStringLiteral("Finish or close the payment before scanning more items."));
+    tone(QStringLiteral("error"));
+    return true;
 }
 
 void PosApp::onOnline() {

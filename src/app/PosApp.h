@@ -7,6 +7,7 @@
 #include "scanning/CameraScanner.h"
 #include "scanning/CodeScanner.h"
 #include "scanning/Feedback.h"
+#include "scanning/ReaderBurst.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
@@ -127,7 +128,9 @@ public:
     void setReceiptPrinter(ReceiptPrinter* printer) { m_printer = printer; }
 
     // The window's key handler. Returns true when the key's default action is suppressed.
-    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // `timestampMs` is the event's own time, which tells a reader's burst from typing.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {},
+                   qint64 timestampMs = 0);
 
     // Feedback: what selling tells the cashier.
     void notify(const QString& kind, const QString& title, const QString& message) override;
@@ -150,6 +153,7 @@ private:
     void printLastReceipt();
     void finishPrinting();
     void reportStorageFailure(const QString& what);
+    [[nodiscard]] bool keptFromCheckout(bool enter, const QString& text, qint64 timestampMs);
 
     enum class SyncBadge { Initializing, ReauthRequired, Offline, Syncing, Online };
     [[nodiscard]] SyncBadge syncBadge() const;
@@ -171,6 +175,7 @@ private:
     Appearance* m_appearance = nullptr;
     StorageHealth* m_storageHealth = nullptr;
     bool m_keysSubscribed = false;
+    ReaderBurst m_readerBurst;
     ReceiptPrinter* m_printer = nullptr;
     bool m_printingReceipt = false;
     bool m_started = false;     // init has run

@@ -100,8 +100,9 @@ void Checkout::openCheckout() {
     if (m_parts.baskets.lines().empty())
         return;
     m_parts.baskets.sync_current_cart_state();
-    setShowCheckoutModal(true);
+    // The amount first: the dialog selects it as it opens, to be typed over.
     setCashGiven(QString::fromStdString(toFixed(m_parts.baskets.totals().wholeCashToOffer(), 0)));
+    setShowCheckoutModal(true);
 }
 
 void Checkout::processCheckout() {

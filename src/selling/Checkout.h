@@ -84,6 +84,10 @@ public:
     void setShowReceiptModal(bool shown);
     void setShowShiftModal(bool shown);
     void setShiftStats(ShiftStats stats);
+    // A reader's burst typed into the cash field is taken back: the amount is what it was before
+    // the burst's first key.
+    void rememberCashBeforeKeys() { m_cashBeforeKeys = m_cashGiven; }
+    void restoreCashBeforeKeys() { setCashGiven(m_cashBeforeKeys); }
 
     Q_INVOKABLE void openCheckout();
     Q_INVOKABLE void processCheckout();
@@ -114,6 +118,7 @@ private:
     Parts m_parts;
     QString m_selectedPayment = QStringLiteral("cash");
     QString m_cashGiven;
+    QString m_cashBeforeKeys;
     bool m_isProcessing = false;
     bool m_showCheckoutModal = false;
     bool m_showSuccess = false;

@@ -20,7 +20,7 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
             &m_app, [app = &m_app, key, modifiers] { app->handleKey(key, modifiers); }, Qt::QueuedConnection);
         return false;
     }
-    return m_app.handleKey(key, modifiers);
+    return m_app.handleKey(key, modifiers, keyEvent->text(), static_cast<qint64>(keyEvent->timestamp()));
 }
 
 } // namespace tillora

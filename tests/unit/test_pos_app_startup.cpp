@@ -260,6 +260,39 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OtherKey", Qt::Key_A, Qt::NoModifier, true, true, false, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST(PosAppKeysInCheckout, AReaderBurstIsTakenBackAndTypedCashStays) {
+    Terminal t;
+    t.signIn();
+    PosApp& app = t.start();
+    Cart cart = newCart(t.clock, t.random);
+    cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}, {"price", 7}}), 1, ""});
+    app.baskets()->startWith(std::move(cart));
+    app.openCheckout();
+    Checkout& checkout = *app.checkout();
+    // What the field does with each key the filter has seen: types it over the amount.
+    const auto type = [&](const QString& text, qint64 at) {
+        const int key = text == "\r" ? Qt::Key_Return : Qt::Key_0;
+        const bool taken = app.handleKey(key, Qt::NoModifier, text, at);
+        if (!taken && text != "\r")
+            checkout.setCashGiven(checkout.cashGiven() + text);
+        return taken;
+    };
+    checkout.setCashGiven({});
+    EXPECT_FALSE(type("5", 1000));
+    EXPECT_FALSE(type("0", 1150));
+    EXPECT_FALSE(type("\r", 1300)) << "a person's Enter is the field's own";
+    EXPECT_EQ(checkout.cashGiven(), "50");
+
+    qint64 at = 5000;
+    for (const QChar digit : QStringLiteral("5012345678900"))
+        EXPECT_FALSE(type(digit, at += 6));
+    EXPECT_TRUE(type("\r", at + 6)) << "the reader's Enter submits nothing";
+    EXPECT_EQ(checkout.cashGiven(), "50");
+    EXPECT_TRUE(checkout.showCheckoutModal());
+    EXPECT_EQ(app.baskets()->lineCount(), 1);
+    EXPECT_EQ(app.notifications()->toasts().back().title, "Scan Ignored");
+}
+
 TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
     Terminal t;
     t.signIn();

@@ -1,4 +1,5 @@
 #include "scanning/AbsoluteUrl.h"
+#include "scanning/ReaderBurst.h"
 #include "scanning/ScanCode.h"
 #include "support/QtPrinters.h"
 #include "support/Till.h"
@@ -159,3 +160,59 @@ TEST(ScanMatching, ProductsWithoutLabelsScanAgainAndAgain) {
     EXPECT_EQ(c.baskets().lines()[0].quantity, 3);
     EXPECT_TRUE(c.baskets().scannedLabels().empty());
 }
+
+namespace {
+
+struct BurstCase {
+    const char* name;
+    std::string keys; // c: character, e: Enter, o: another key
+    std::vector<qint64> stamps;
+    bool burst;
+};
+
+void PrintTo(const BurstCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+std::vector<qint64> everyMs(int count, qint64 gap, qint64 from = 1000) {
+    std::vector<qint64> stamps;
+    for (int i = 0; i < count; ++i)
+        stamps.push_back(from + i * gap);
+    return stamps;
+}
+
+class ReaderBursts : public ::testing::TestWithParam<BurstCase> {};
+
+} // namespace
+
+TEST_P(ReaderBursts, OnlyAFastRunEndedByEnterIsAReader) {
+    const BurstCase& c = GetParam();
+    ASSERT_EQ(c.keys.size(), c.stamps.size());
+    ReaderBurst detector;
+    bool burst = false;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        const auto key = c.keys[i] == 'c'   ? ReaderBurst::Key::Character
+                         : c.keys[i] == 'e' ? ReaderBurst::Key::Enter
+                                            : ReaderBurst::Key::Other;
+        const auto seen = detector.feed(key, c.stamps[i]);
+        EXPECT_TRUE(seen != ReaderBurst::Seen::Burst || i + 1 == c.keys.size())
+            << "only the last Enter ends it";
+        burst = seen == ReaderBurst::Seen::Burst;
+    }
+    EXPECT_EQ(burst, c.burst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReaderBursts,
+    ::testing::Values(BurstCase{"Ean13At8Ms", "ccccccccccccce", everyMs(14, 8), true},
+                      BurstCase{"FourAt40Ms", "cccce", everyMs(5, 40), true},
+                      BurstCase{"ThreeIsTooFewForAReader", "ccce", everyMs(4, 5), false},
+                      BurstCase{"TypedAt41Ms", "cccce", everyMs(5, 41), false},
+                      BurstCase{"PersonTypingFifty", "cce", {1000, 1130, 1260}, false},
+                      BurstCase{"EnterAfterAPause", "cccce", {1000, 1005, 1010, 1015, 1200}, false},
+                      BurstCase{
+                          "PauseInsideTheRun", "cccccce", {1000, 1005, 1300, 1305, 1310, 1315, 1320}, true},
+                      BurstCase{"AnotherKeyBreaksIt", "ccocce", everyMs(6, 5), false},
+                      BurstCase{"StampsStepBack", "cccce", {1000, 1005, 10, 15, 20}, false},
+                      BurstCase{"EnterOnItsOwn", "e", {1000}, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -7,6 +7,12 @@ DialogFrame {
     id: dialog
     readonly property var checkout: PosApp.checkout
     shade: 0.6; maxWidth: 448; gap: 20
+    initialFocus: cashField
+
+    Connections {
+        target: dialog.checkout
+        function onSelectedPaymentChanged() { dialog.takeKeyboard() }
+    }
 
     TitleRow { icon: "wallet"; iconSize: 20; title: "Complete Payment"; titleSize: 16; onClosed: dialog.checkout.showCheckoutModal = false }
 
@@ -55,6 +61,7 @@ DialogFrame {
         spacing: 4
         Text { text: "Cash Tendered (" + PosApp.config.currency + ")"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
         StyledField {
+            id: cashField
             objectName: "cashField"
             width: parent.width
             mono: true; textSize: 18; font.bold: true

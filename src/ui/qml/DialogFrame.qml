@@ -11,11 +11,23 @@ FocusScope {
     property real maxWidth: 384
     property real gap: 16
     property real padding: 24
+    // The field that takes the keyboard when the dialog opens, its text selected to be typed over.
+    property Item initialFocus: null
     default property alias content: column.data
 
+    function takeKeyboard() {
+        if (initialFocus && initialFocus.visible) {
+            initialFocus.forceActiveFocus()
+            if (initialFocus.selectAll)
+                initialFocus.selectAll()
+        } else {
+            frame.forceActiveFocus()
+        }
+    }
+
     anchors.fill: parent
-    onVisibleChanged: if (visible) { pop.restart(); frame.forceActiveFocus() }
-    Component.onCompleted: { pop.restart(); frame.forceActiveFocus() }
+    onVisibleChanged: if (visible) { pop.restart(); takeKeyboard() }
+    Component.onCompleted: { pop.restart(); takeKeyboard() }
     PopIn { id: pop; target: frame }
 
     Backdrop { anchors.fill: parent; blurSource: frame.blurSource; shade: frame.shade; blurRadius: frame.blurRadius }

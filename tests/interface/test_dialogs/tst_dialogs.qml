@@ -127,13 +127,29 @@ Item {
             fixture.installKeys(root.Window.window)
             screen.barcodeField.forceActiveFocus()
             const checkout = sell(0) // Orange Juice, 15
-            verify(!screen.barcodeField.activeFocus, "the dialog holds the keyboard")
-            for (const key of [Qt.Key_5, Qt.Key_Return, Qt.Key_F2, Qt.Key_7, Qt.Key_F9])
-                keyClick(key)
+            const cash = find.named(checkout, "cashField")
+            verify(cash.activeFocus, "the cash field takes the keyboard")
+            compare(cash.selectedText, "15", "the offered amount is typed over")
+            // A person types fifty: keys a tenth of a second apart.
+            for (const key of [Qt.Key_5, Qt.Key_0, Qt.Key_F2, Qt.Key_F9])
+                keyClick(key, Qt.NoModifier, 100)
+            compare(PosApp.checkout.cashGiven, "50")
             compare(screen.barcodeField.text, "")
             verify(texts(find.named(layers, "toastStack")).indexOf("Not Found") < 0)
-            compare(PosApp.checkout.cashGiven, "15", "nor the cash field")
             verify(PosApp.checkout.showCheckoutModal)
+
+            // A reader scans a product while the payment is open: the code is neither cash nor a sale.
+            wait(100)
+            keyClick("5"); keyClick("0"); keyClick("1"); keyClick("2"); keyClick("3"); keyClick("4"); keyClick("5")
+            keyClick("6"); keyClick("7"); keyClick("8"); keyClick("9"); keyClick("0"); keyClick("0")
+            keyClick(Qt.Key_Return)
+            compare(PosApp.checkout.cashGiven, "50")
+            compare(cash.text, "50")
+            verify(PosApp.checkout.showCheckoutModal)
+            compare(PosApp.baskets.lineCount, 1)
+            verify(texts(find.named(layers, "toastStack")).indexOf("Scan Ignored") >= 0)
+            compare(screen.barcodeField.text, "")
+
             mouseClick(find.named(find.named(checkout, "dialogCard"), "closeButton"))
             tryVerify(() => screen.barcodeField.activeFocus, 1000, "the code field has the keyboard again")
         }
