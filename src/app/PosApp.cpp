@@ -65,9 +65,9 @@ PosApp::PosApp(Ports ports, QObject* parent)
                               this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
-    m_session = std::make_unique<SessionFlow>(SessionFlow::Parts{session, *m_signIn, *m_deviceSessions,
-                                                                 *m_notifications, ports.tones, ports.clock,
-                                                                 ports.storage, ports.random});
+    m_session = std::make_unique<SessionFlow>(
+        SessionFlow::Parts{session, *m_activationSteps, *m_signIn, *m_deviceSessions, *m_notifications,
+                           ports.tones, ports.clock, ports.storage, ports.random});
 
     // Codes the camera reads: products while selling (the lock covers the screen, not the
     // camera), the pairing code while registering.

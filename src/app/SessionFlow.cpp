@@ -8,6 +8,7 @@
 #include "platform/Random.h"
 #include "platform/TonePlayer.h"
 #include "scanning/ScanCode.h"
+#include "session/ActivationSteps.h"
 #include "session/AuthStore.h"
 #include "session/DeviceSessions.h"
 #include "session/SignInForm.h"
@@ -256,6 +257,18 @@ void SessionFlow::set_device_store(const Json& store) {
 
 void SessionFlow::set_device_user(const Json& staff) {
     m_parts.authStore.chooseStaff(staff);
+}
+
+void SessionFlow::switchCashier() {
+    if (m_signInInFlight)
+        return;
+    m_parts.signIn.setPinEntry({});
+    m_parts.signIn.setErrors({}, {});
+    m_parts.steps.setSwitchingCashier(true);
+}
+
+void SessionFlow::keepCashier() {
+    m_parts.steps.setSwitchingCashier(false);
 }
 
 void SessionFlow::pin_input(const QString& key) {

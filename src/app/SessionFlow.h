@@ -13,6 +13,7 @@
 
 namespace tillora {
 
+class ActivationSteps;
 class AuthStore;
 class Clock;
 class DeviceSessions;
@@ -32,6 +33,7 @@ public:
 
     struct Parts {
         AuthStore& authStore;
+        ActivationSteps& steps;
         SignInForm& signIn;
         DeviceSessions& devices;
         Notifications& notifications;
@@ -64,6 +66,9 @@ public:
     void set_device_branche(const Json& branche);
     void set_device_store(const Json& store);
     void set_device_user(const Json& staff);
+    // From the PIN: the shop's staff list, to sign another cashier in without pairing again.
+    Q_INVOKABLE void switchCashier();
+    Q_INVOKABLE void keepCashier();
     Q_INVOKABLE void pin_input(const QString& key);
     Q_INVOKABLE void verifyPin();
     Q_INVOKABLE void submit_login();

@@ -12,12 +12,13 @@ namespace tillora {
 // and read; every other key goes to the underlying store unchanged.
 class ProtectedLocalStore final : public LocalStore {
 public:
-    static constexpr std::array<std::string_view, 4> CredentialKeys = {"pos_auth_token", "terminal_token",
-                                                                       "pos_auth_verifier", "pos_is_locked"};
+    static constexpr std::array<std::string_view, 5> CredentialKeys = {
+        "pos_auth_token", "terminal_token", "pos_auth_verifier", "pos_staff_verifiers", "pos_is_locked"};
     // Keys that were sealed from their first write: a value in the clear here was planted, and
     // reads as a failure rather than as a value. The tokens may still be in the clear from before
     // they were sealed, and are taken as they are.
-    static constexpr std::array<std::string_view, 2> SealedOnlyKeys = {"pos_auth_verifier", "pos_is_locked"};
+    static constexpr std::array<std::string_view, 3> SealedOnlyKeys = {
+        "pos_auth_verifier", "pos_staff_verifiers", "pos_is_locked"};
 
     ProtectedLocalStore(LocalStore& inner, CredentialVault& vault)
         : m_inner(inner)

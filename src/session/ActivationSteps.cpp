@@ -21,7 +21,23 @@ bool emptyList(const Json& list) {
 ActivationSteps::ActivationSteps(const AuthStore& session, QObject* parent)
     : QObject(parent)
     , m_session(session) {
-    connect(&session, &AuthStore::choicesChanged, this, &ActivationSteps::changed);
+    connect(&session, &AuthStore::choicesChanged, this, [this] {
+        m_switchingCashier = false;
+        emit changed();
+    });
+}
+
+void ActivationSteps::setSwitchingCashier(bool switching) {
+    switching = switching && canSwitchCashier();
+    if (m_switchingCashier == switching)
+        return;
+    m_switchingCashier = switching;
+    emit changed();
+}
+
+bool ActivationSteps::canSwitchCashier() const {
+    const Json& staffs = m_session.staffs();
+    return brancheChosen() && storeChosen() && staffChosen() && staffs.is_array() && staffs.size() > 1;
 }
 
 bool ActivationSteps::brancheChosen() const {
@@ -60,11 +76,11 @@ bool ActivationSteps::showStoreList() const {
 }
 
 bool ActivationSteps::showStaffPanel() const {
-    return !emptyList(m_session.staffs()) && storeChosen() && !staffChosen();
+    return (!emptyList(m_session.staffs()) && storeChosen() && !staffChosen()) || m_switchingCashier;
 }
 
 bool ActivationSteps::showPinPad() const {
-    return brancheChosen() && storeChosen() && staffChosen();
+    return brancheChosen() && storeChosen() && staffChosen() && !m_switchingCashier;
 }
 
 } // namespace tillora

@@ -343,8 +343,10 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
         session.emplace_back("terminal_token", m_terminalToken);
     if (m_terminalName)
         session.emplace_back("terminal_name", *m_terminalName);
-    if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost))
+    if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost)) {
         session.emplace_back("pos_auth_verifier", dumpJson(*verifier));
+        session.emplace_back(StaffVerifiersKey, dumpJson(withStaffVerifier(email, *verifier)));
+    }
     const bool stored = m_storage.writeAll(session);
     if (!stored)
         emit storageFailed(QStringLiteral("the sign-in"));
@@ -365,25 +367,58 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
     const auto userEmail = m_user.is_object() ? m_user.find("email") : m_user.end();
     const bool hasCachedUser = m_user.is_object() && userEmail != m_user.end() && userEmail->is_string();
     bool accepted = false;
+    std::string signedIn;
     if (hasCachedUser) {
         const std::string cachedEmail = userEmail->get<std::string>();
-        const StoredRead stored = m_storage.readChecked("pos_auth_verifier");
+        signedIn = email.empty() ? cachedEmail : email;
+        // The cashier of the session, or another staff member of this terminal who has signed in
+        // online here before (a change of cashier while offline).
+        const bool sameUser = signedIn == cachedEmail;
+        const bool changeOfCashier = !sameUser && staffEmail(m_staff) == signedIn;
+        const StoredRead stored = m_storage.readChecked(sameUser ? "pos_auth_verifier" : StaffVerifiersKey);
         // Not a wrong PIN, so not counted: the record itself is not one this terminal wrote.
         if (stored.failed())
             return ApiResult::failure(0, "The offline sign-in record on this terminal could not be verified. "
                                          "Connect to the network and sign in online.");
-        const auto verifier = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-        accepted = (email.empty() || email == cachedEmail) && verifier &&
-                   OfflineVerifier::matches(*verifier, cachedEmail, password);
+        std::optional<Json> verifier = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
+        if (verifier && changeOfCashier) {
+            const auto entry = verifier->is_object() ? verifier->find(signedIn) : verifier->end();
+            verifier = verifier->is_object() && entry != verifier->end() ? std::optional<Json>(*entry)
+                                                                         : std::nullopt;
+        }
+        accepted = (sameUser || changeOfCashier) && verifier &&
+                   OfflineVerifier::matches(*verifier, signedIn, password);
     }
     if (!accepted) {
         m_throttle.recordFailure();
         return ApiResult::failure(0, "Terminal is offline. Offline unlock only available for cached user.");
     }
+    if (signedIn != staffEmail(m_user)) {
+        m_user = m_staff;
+        persistJson("pos_auth_user", m_user);
+    }
     openSession();
     ApiResult result;
     result.record = Json{{"success", true}, {"offline", true}, {"data", Json{{"user", m_user}}}};
     return result;
+}
+
+std::string AuthStore::staffEmail(const Json& record) {
+    const auto email = record.is_object() ? record.find("email") : record.end();
+    return record.is_object() && email != record.end() && email->is_string() ? email->get<std::string>()
+                                                                             : std::string{};
+}
+
+// The stored verifiers of every staff member who signed in online here, with this one's replaced.
+// A record that cannot be read starts afresh: it only ever allows sign-ins, so losing it locks no
+// one out who can reach the back office.
+Json AuthStore::withStaffVerifier(const std::string& email, const Json& verifier) const {
+    const StoredRead stored = m_storage.readChecked(StaffVerifiersKey);
+    std::optional<Json> all = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
+    if (!all || !all->is_object())
+        all = Json::object();
+    (*all)[email] = verifier;
+    return *all;
 }
 
 void AuthStore::openSession() {
@@ -425,7 +460,7 @@ void AuthStore::clearLocalSession() {
     setState(SessionState::LoggedOut);
     std::vector<LocalStore::Change> removals = StoredCatalogue::removal(m_storage);
     for (const char* key : {"pos_auth_token", "pos_auth_user", "pos_auth_abilities", "pos_is_locked",
-                            "pos_auth_verifier", "terminal_token", "terminal_name"})
+                            "pos_auth_verifier", StaffVerifiersKey, "terminal_token", "terminal_name"})
         removals.emplace_back(key, std::nullopt);
     if (!m_storage.writeAll(removals))
         emit storageFailed(QStringLiteral("the sign-out"));

@@ -55,6 +55,10 @@ class AuthStore : public QObject, public SessionView, public Connectivity, publi
     Q_PROPERTY(bool is_activated READ isActivated CONSTANT)
 
 public:
+    // Verifiers of every staff member who signed in online on this terminal, by e-mail: a change
+    // of cashier works offline for those.
+    static constexpr const char* StaffVerifiersKey = "pos_staff_verifiers";
+
     struct Options {
         OfflineVerifier::Cost verifierCost = OfflineVerifier::unlockCost();
     };
@@ -148,6 +152,8 @@ private:
     void writeLock(bool locked);
     [[nodiscard]] ApiResult loginOffline(const std::string& email, const std::string& password);
     void openSession();
+    [[nodiscard]] static std::string staffEmail(const Json& record);
+    [[nodiscard]] Json withStaffVerifier(const std::string& email, const Json& verifier) const;
     void persistJson(const std::string& key, const Json& value);
     void persist(const std::string& key, const std::string& value);
     void forget(const std::string& key);

@@ -64,6 +64,8 @@ InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
         b.memory.values["pos_is_locked"] = "false\ntok";
         b.memory.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
         b.memory.values["staff"] = R"({"id":4,"name":"Ada","role":"Supervisor","email":"ada@shop.test"})";
+        b.memory.values["staffs"] = R"([{"id":4,"name":"Ada","role":"Supervisor","email":"ada@shop.test"},)"
+                                    R"({"id":5,"name":"Bayo","role":"Cashier","email":"bayo@shop.test"}])";
         b.memory.values["branche"] = R"({"id":1,"name":"Main"})";
         b.memory.values["terminal_token"] = "term-1";
         b.memory.values["store"] = R"({"id":1,"name":"Front"})";

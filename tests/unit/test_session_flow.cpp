@@ -45,8 +45,8 @@ struct Session {
     std::unique_ptr<SignInForm> form;
     std::unique_ptr<DeviceSessions> devices;
     std::unique_ptr<Notifications> notifications;
-    std::unique_ptr<SessionFlow> flow;
     std::unique_ptr<ActivationSteps> steps;
+    std::unique_ptr<SessionFlow> flow;
 
     void start() {
         AuthStore::Options options;
@@ -57,12 +57,12 @@ struct Session {
         form = std::make_unique<SignInForm>();
         devices = std::make_unique<DeviceSessions>();
         notifications = std::make_unique<Notifications>(clock);
-        flow = std::make_unique<SessionFlow>(
-            SessionFlow::Parts{*store, *form, *devices, *notifications, tones, clock, storage, random});
+        steps = std::make_unique<ActivationSteps>(*store);
+        flow = std::make_unique<SessionFlow>(SessionFlow::Parts{
+            *store, *steps, *form, *devices, *notifications, tones, clock, storage, random});
         QObject::connect(store.get(), &AuthStore::offlineSessionSynced, [this] { ++onlineSyncs; });
         QObject::connect(flow.get(), &SessionFlow::catalogueReloadRequested, [this] { ++catalogueReloads; });
         QObject::connect(flow.get(), &SessionFlow::pairingScanRequested, [this] { ++pairingScans; });
-        steps = std::make_unique<ActivationSteps>(*store);
     }
     void storeSession(bool locked = false) {
         storage.values["pos_auth_token"] = "tok";
@@ -870,4 +870,85 @@ TEST(OfflineSignIn, WaitsRunOnTheMonotonicClockWhateverTheWallClockDoes) {
         EXPECT_EQ(attempt("1234"), "Too many failed offline sign-ins. Try again in 30 seconds.") << damaged;
         s.clock.advance(30'000);
     }
+}
+
+TEST(SwitchCashier, AnotherStaffMemberSignsInOnlineOrOfflineWithoutPairingAgain) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.storage.values["branche"] = R"({"name":"Main"})";
+    s.storage.values["store"] = R"({"name":"Shop 1"})";
+    s.storage.values["staffs"] = std::string("[") + Ada +
+                                 R"(,{"id":2,"name":"Bayo Ade","email":"bayo@shop.test"},)"
+                                 R"({"id":3,"name":"Chioma Eze","email":"chioma@shop.test"}])";
+    s.start();
+    s.signInOnline("1234");
+    ASSERT_EQ(s.store->sessionStatus(), "authenticated");
+    ASSERT_TRUE(s.steps->canSwitchCashier());
+    s.flow->lockTerminal();
+
+    // The list replaces the PIN until a choice is made or the change is called off.
+    s.flow->switchCashier();
+    EXPECT_TRUE(s.steps->showStaffPanel());
+    EXPECT_FALSE(s.steps->showPinPad());
+    s.flow->keepCashier();
+    EXPECT_TRUE(s.steps->showPinPad());
+    EXPECT_EQ(s.store->staff()["email"], "ada@shop.test");
+
+    // Online: Bayo signs in with his own PIN; Ada's session at the back office ends.
+    s.flow->switchCashier();
+    s.flow->set_device_user(1);
+    EXPECT_FALSE(s.steps->switchingCashier());
+    EXPECT_TRUE(s.steps->showPinPad());
+    s.transport.answer(200, R"({"data":{"user":{"id":2,"email":"bayo@shop.test"},"token":"bayo-tok"}})");
+    s.enterPin("2468");
+    EXPECT_EQ(s.store->sessionStatus(), "authenticated");
+    EXPECT_EQ(s.store->user()["email"], "bayo@shop.test");
+    EXPECT_EQ(s.toastTitles().back(), "Authentication Successful");
+    const std::size_t login = s.transport.requests.size() - 2;
+    EXPECT_TRUE(s.transport.requests[login].body.contains("bayo@shop.test"));
+    EXPECT_EQ(s.sentPaths().back(), "/api/logout");
+    EXPECT_EQ(s.transport.header(login + 1, "Authorization"), "Bearer fresh");
+
+    // Offline: back to Ada, whose PIN this terminal has seen; the session token stays Bayo's.
+    s.flow->lockTerminal();
+    s.reachability.goOffline();
+    const std::size_t sent = s.transport.requests.size();
+    s.flow->switchCashier();
+    s.flow->set_device_user(0);
+    s.enterPin("9999");
+    EXPECT_EQ(s.store->sessionStatus(), "locked") << "a wrong PIN opens nothing";
+    s.clock.advance(60'000);
+    s.enterPin("1234");
+    EXPECT_EQ(s.store->sessionStatus(), "authenticated");
+    EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
+    EXPECT_EQ(s.storage.values["pos_auth_user"], s.storage.values["staff"]);
+
+    // Chioma never signed in here: offline, her PIN cannot be checked.
+    s.flow->lockTerminal();
+    s.flow->switchCashier();
+    s.flow->set_device_user(2);
+    s.clock.advance(60'000);
+    s.enterPin("1357");
+    EXPECT_EQ(s.store->sessionStatus(), "locked");
+    EXPECT_EQ(s.form->loginGeneralError(),
+              "Terminal is offline. Offline unlock only available for cached user.");
+    EXPECT_EQ(s.transport.requests.size(), sent) << "offline changes send nothing";
+
+    // A sign-out ends every offline PIN on this terminal.
+    s.store->clearLocalSession();
+    EXPECT_FALSE(s.storage.values.contains(AuthStore::StaffVerifiersKey));
+}
+
+TEST(SwitchCashier, NotOfferedWithoutAnotherStaffMember) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.storage.values["branche"] = R"({"name":"Main"})";
+    s.storage.values["store"] = R"({"name":"Shop 1"})";
+    s.storage.values["staffs"] = std::string("[") + Ada + "]";
+    s.start();
+    s.store->chooseStaff(Json::parse(Ada));
+    EXPECT_FALSE(s.steps->canSwitchCashier());
+    s.flow->switchCashier();
+    EXPECT_FALSE(s.steps->switchingCashier());
+    EXPECT_TRUE(s.steps->showPinPad());
 }

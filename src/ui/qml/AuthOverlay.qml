@@ -197,7 +197,7 @@ Item {
                             Item {
                                 width: parent.width; height: 18
                                 Text { text: "Available Staff"; color: Theme.text; font.weight: Font.DemiBold; font.pixelSize: 12; font.family: Theme.sansFamily }
-                                Text { anchors.right: parent.right; text: "Loaded from API"; color: Theme.accent; font.pixelSize: 10; font.family: Theme.sansFamily }
+                                Text { anchors.right: parent.right; text: "Loaded from API"; color: Theme.accentText; font.pixelSize: 10; font.family: Theme.sansFamily }
                             }
                             Repeater {
                                 model: overlay.auth.staffs || []
@@ -209,6 +209,15 @@ Item {
                                     title: modelData.name || ""; detail: modelData.role || ""
                                     onClicked: PosApp.session.set_device_user(index)
                                 }
+                            }
+                            PushButton {
+                                objectName: "keepCashier"
+                                visible: overlay.steps.switchingCashier
+                                width: parent.width; height: 36; radius: 12
+                                color: hovered ? Theme.surface : "transparent"
+                                border.width: 1; border.color: Theme.white10
+                                onClicked: PosApp.session.keepCashier()
+                                Text { anchors.centerIn: parent; text: "Cancel"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                             }
                         }
                     }
@@ -222,6 +231,16 @@ Item {
                     // A column leaves out an item of no width, so the reserved line needs one.
                     Text { visible: overlay.passwordError !== "" || overlay.steps.showPinPad; width: parent.width; height: Math.max(implicitHeight, passwordLine.height); text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily
                         FontMetrics { id: passwordLine; font: parent.font } }
+                    PushButton {
+                        objectName: "switchCashier"
+                        visible: overlay.steps.canSwitchCashier && overlay.steps.showPinPad
+                        takesClicks: !overlay.signIn.isLoggingIn
+                        width: parent.width; height: 36; radius: 12
+                        color: hovered && takesClicks ? Theme.surface : "transparent"
+                        border.width: 1; border.color: Theme.white10
+                        onClicked: PosApp.session.switchCashier()
+                        Text { anchors.centerIn: parent; text: "Switch cashier"; color: parent.takesClicks ? Theme.text : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    }
                     GradientButton {
                         objectName: "activateButton"
                         visible: overlay.steps.showActivationButton

@@ -79,7 +79,9 @@ Item {
                 { name: "pin pad after a refusal under the banner", enter: () => {
                         fixture.rejectSession()
                         fixture.refuseSignIn("These credentials do not match our records.", "The PIN is incorrect.")
-                    }, layer: () => find.named(layers, "authOverlay"), leave: () => {} }
+                    }, layer: () => find.named(layers, "authOverlay"), leave: () => {} },
+                { name: "staff list of a change of cashier", enter: () => PosApp.session.switchCashier(),
+                  layer: () => find.named(layers, "authOverlay"), leave: () => PosApp.session.keepCashier() }
             ]
         }
 

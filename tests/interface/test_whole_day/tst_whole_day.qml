@@ -204,6 +204,32 @@ Item {
             keyClick(Qt.Key_Backspace)
             typeText("234")
             tryCompare(PosApp, "showAuthOverlay", false, 15000)
+
+            // A change of cashier at the lock: Chioma signs in with her PIN; the shift goes on.
+            click("sessionBadge", screen)
+            tryVerify(() => find.named(layers, "sessionDialog").item !== null)
+            click("lockTerminal", find.named(layers, "sessionDialog").item)
+            tryVerify(() => overlay.visible)
+            tryVerify(() => find.named(overlay, "switchCashier").visible)
+            mouseClick(find.named(overlay, "switchCashier"))
+            tryVerify(() => find.named(overlay, "staffPanel").visible)
+            verify(!find.named(overlay, "pinPadLoader").active)
+            const chioma = find.named(overlay, "staffPanel").children[0].children[3]
+            compare(chioma.title, "Chioma Eze")
+            tryVerify(() => chioma.y > 0)
+            mouseClick(chioma)
+            tryVerify(() => find.visibleTexts(overlay).join("|").indexOf("Chioma Eze") >= 0, 5000)
+            // Pressed only once the column has placed the PIN pad: until then the buttons below
+            // it still stand where the staff list ended.
+            const loader = find.named(overlay, "pinPadLoader")
+            tryVerify(() => find.named(overlay, "switchCashier").y >= loader.y + loader.height)
+            enterPin("1357")
+            tryCompare(PosApp, "showAuthOverlay", false, 15000)
+            compare(PosApp.authStore.user.email, "chioma@tillora.test")
+            click("shiftButton", screen)
+            tryVerify(() => find.named(layers, "shiftDialog").item !== null)
+            compare(find.named(find.named(find.named(layers, "shiftDialog").item, "tile_transactions"), "value").text, "2")
+            click("closeReport", find.named(layers, "shiftDialog").item)
         }
     }
 }
