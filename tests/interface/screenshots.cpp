@@ -171,6 +171,18 @@ int main(int argc, char** argv) {
         app.session()->lockTerminal();
         till.clearToasts();
         ok &= shot.save(folder, "29-locked-pin");
+        app.session()->switchCashier();
+        QTest::qWait(50);
+        ok &= shot.save(folder, "30-switch-cashier");
+        app.session()->keepCashier();
+    }
+    {
+        // The smallest window in the light theme, where the layout is tightest.
+        Shot minimum(till, 900, 650);
+        app.appearance()->toggleTheme();
+        QTest::qWait(50);
+        ok &= minimum.save(folder, "31-locked-pin-900x650-light");
+        app.appearance()->toggleTheme();
     }
     return ok ? 0 : 1;
 }

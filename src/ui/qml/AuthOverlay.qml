@@ -12,6 +12,9 @@ Item {
     readonly property var signIn: PosApp.signIn
     readonly property var passwordErrors: signIn.loginErrors.password
     readonly property string passwordError: passwordErrors && passwordErrors.length > 0 ? passwordErrors[0] : ""
+    // The minimum window is 650 high: there the card drops its emblem and tightens, so the PIN
+    // pad's last row is on screen without scrolling.
+    readonly property bool compact: height < 760
 
     property Item blurSource: null
     onVisibleChanged: if (visible) pop.restart()
@@ -39,11 +42,12 @@ Item {
             Column {
                 id: sections
                 x: 24; y: 24; width: parent.width - 48
-                spacing: 20
+                spacing: overlay.compact ? 10 : 20
 
                 Column {
                     width: parent.width
                     Item {
+                        visible: !overlay.compact
                         width: 48; height: 48
                         anchors.horizontalCenter: parent.horizontalCenter
                         SoftGlow { target: lockTile; radiusOfTarget: 16 }
@@ -58,7 +62,7 @@ Item {
                             Icon { anchors.centerIn: parent; name: "lock"; size: 28; color: "white" }
                         }
                     }
-                    Item { width: 1; height: 8 }
+                    Item { visible: !overlay.compact; width: 1; height: 8 }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Ledgerline POS Authentication"; color: Theme.text; font.pixelSize: 18; font.bold: true; font.family: Theme.sansFamily }
                     Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Offline-First Point of Sale Terminal"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
                 }
@@ -148,7 +152,7 @@ Item {
                     objectName: "activation"
                     visible: overlay.auth.isPaired
                     width: parent.width
-                    spacing: 16
+                    spacing: overlay.compact ? 8 : 16
 
                     ListView {
                         objectName: "branchList"
@@ -226,7 +230,7 @@ Item {
                         width: parent.width
                         active: overlay.steps.showPinPad
                         visible: active
-                        sourceComponent: PinPad {}
+                        sourceComponent: PinPad { compact: overlay.compact }
                     }
                     // A column leaves out an item of no width, so the reserved line needs one.
                     Text { visible: overlay.passwordError !== "" || overlay.steps.showPinPad; width: parent.width; height: Math.max(implicitHeight, passwordLine.height); text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily

@@ -7,13 +7,16 @@ Rectangle {
     id: pad
     readonly property var staff: PosApp.authStore.staff
     readonly property int entered: PosApp.signIn.pinEntry.length
+    // In a short window the pad tightens so that its last row stays on screen.
+    property bool compact: false
+    readonly property int margin: compact ? 12 : 24
     width: Math.min(448, parent.width)
     anchors.horizontalCenter: parent.horizontalCenter
     radius: 16
     color: "transparent"
     border.width: 1
     border.color: Theme.white10
-    implicitHeight: content.implicitHeight + 48
+    implicitHeight: content.implicitHeight + 2 * margin
 
     // The keyboard works the pad too: digits, Backspace, Enter, and Escape to clear.
     focus: true
@@ -35,7 +38,7 @@ Rectangle {
 
     Column {
         id: content
-        x: 24; y: 24; width: parent.width - 48
+        x: pad.margin; y: pad.margin; width: parent.width - 2 * pad.margin
         spacing: 0
         Text {
             width: parent.width; horizontalAlignment: Text.AlignHCenter
@@ -49,7 +52,7 @@ Rectangle {
             text: "Please enter your current 4-digit PIN to proceed."
             color: Theme.muted; font.pixelSize: 14; font.family: Theme.sansFamily
         }
-        Item { width: 1; height: 24 }
+        Item { width: 1; height: pad.compact ? 10 : 24 }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 12
@@ -59,7 +62,7 @@ Rectangle {
                     id: pinBox
                     readonly property bool filled: pad.entered > index
                     objectName: "pinBox"
-                    width: 56; height: 56; radius: 12
+                    width: pad.compact ? 44 : 56; height: width; radius: 12
                     color: filled ? Theme.accent : Theme.surface
                     border.width: 1
                     border.color: filled ? "transparent" : Theme.white10
@@ -88,12 +91,12 @@ Rectangle {
                 }
             }
         }
-        Item { width: 1; height: 24 }
+        Item { width: 1; height: pad.compact ? 10 : 24 }
         Grid {
             objectName: "keypad"
             visible: !PosApp.signIn.isLoggingIn && !!pad.staff
             columns: 3
-            spacing: 12
+            spacing: pad.compact ? 8 : 12
             width: parent.width
             Repeater {
                 model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "C", "0", "✓"]
@@ -101,8 +104,8 @@ Rectangle {
                     id: key
                     required property string modelData
                     objectName: "pinKey_" + modelData
-                    width: (content.width - 24) / 3
-                    height: 52
+                    width: (content.width - 2 * parent.spacing) / 3
+                    height: pad.compact ? 42 : 52
                     radius: 12
                     scale: pressed ? 0.95 : 1
                     Behavior on scale { NumberAnimation { duration: 150 } }

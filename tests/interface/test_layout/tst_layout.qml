@@ -164,6 +164,15 @@ Item {
             wait(50)
             compare(key.mapToItem(root, 0, 0).y, before.y, "the keypad stays put")
             fixture.refuseSignIn("", "")
+            // At the minimum window the whole pad is on screen without scrolling.
+            root.width = 900
+            root.height = 650
+            wait(350)
+            for (const name of ["pinKey_C", "pinKey_0", "pinKey_✓", "switchCashier"]) {
+                const item = find.named(layers, name)
+                const at = item.mapToItem(root, 0, 0)
+                verify(at.y >= 0 && at.y + item.height <= root.height - 16, name + " is on screen at 900×650")
+            }
             const problems = check(lockedStates(), [true, false])
             for (const p of problems)
                 console.warn(p)
