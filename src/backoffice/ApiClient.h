@@ -72,7 +72,7 @@ public:
     // `logout` for a session this terminal has replaced, under that session's own token. Nothing
     // waits for the answer, and a 401 (the session had ended already) tells no one. The client
     // owns the request: it is cancelled if the client goes first.
-    void endSession(std::string token);
+    void endSession(const std::string& token);
     QCoro::Task<ApiResult> getDevices();
     QCoro::Task<ApiResult> revokeDevice(const std::string& identifier);
 

@@ -89,7 +89,7 @@ QCoro::Task<ApiResult> ApiClient::logoutAll() {
     co_return co_await request(QStringLiteral("/logout-all"), std::move(options));
 }
 
-void ApiClient::endSession(std::string token) {
+void ApiClient::endSession(const std::string& token) {
     RequestOptions options;
     options.method = "POST";
     options.headers.emplace_back("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));

@@ -375,19 +375,21 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
         // online here before (a change of cashier while offline).
         const bool sameUser = signedIn == cachedEmail;
         const bool changeOfCashier = !sameUser && staffEmail(m_staff) == signedIn;
-        const StoredRead stored = m_storage.readChecked(sameUser ? "pos_auth_verifier" : StaffVerifiersKey);
-        // Not a wrong PIN, so not counted: the record itself is not one this terminal wrote.
-        if (stored.failed())
-            return ApiResult::failure(0, "The offline sign-in record on this terminal could not be verified. "
-                                         "Connect to the network and sign in online.");
-        std::optional<Json> verifier = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-        if (verifier && changeOfCashier) {
-            const auto entry = verifier->is_object() ? verifier->find(signedIn) : verifier->end();
-            verifier = verifier->is_object() && entry != verifier->end() ? std::optional<Json>(*entry)
-                                                                         : std::nullopt;
+        if (sameUser || changeOfCashier) {
+            // Each staff member's own verifier; the last sign-in's for a store written before
+            // there was one per staff member.
+            const StoredRead all = m_storage.readChecked(StaffVerifiersKey);
+            const StoredRead last = sameUser ? m_storage.readChecked("pos_auth_verifier") : StoredRead{};
+            // Not a wrong PIN, so not counted: the record itself is not one this terminal wrote.
+            if (all.failed() || last.failed())
+                return ApiResult::failure(0, "The offline sign-in record on this terminal could not be "
+                                             "verified. Connect to the network and sign in online.");
+            const std::optional<Json> verifiers = all.hasValue() ? parseJson(all.value) : std::nullopt;
+            std::optional<Json> verifier = verifiers ? memberOf(*verifiers, signedIn) : std::nullopt;
+            if (!verifier && last.hasValue())
+                verifier = parseJson(last.value);
+            accepted = verifier && OfflineVerifier::matches(*verifier, signedIn, password);
         }
-        accepted = (sameUser || changeOfCashier) && verifier &&
-                   OfflineVerifier::matches(*verifier, signedIn, password);
     }
     if (!accepted) {
         m_throttle.recordFailure();
@@ -401,6 +403,11 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
     ApiResult result;
     result.record = Json{{"success", true}, {"offline", true}, {"data", Json{{"user", m_user}}}};
     return result;
+}
+
+std::optional<Json> AuthStore::memberOf(const Json& record, const std::string& key) {
+    const auto member = record.is_object() ? record.find(key) : record.end();
+    return record.is_object() && member != record.end() ? std::optional<Json>(*member) : std::nullopt;
 }
 
 std::string AuthStore::staffEmail(const Json& record) {

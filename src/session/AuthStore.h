@@ -153,6 +153,7 @@ private:
     [[nodiscard]] ApiResult loginOffline(const std::string& email, const std::string& password);
     void openSession();
     [[nodiscard]] static std::string staffEmail(const Json& record);
+    [[nodiscard]] static std::optional<Json> memberOf(const Json& record, const std::string& key);
     [[nodiscard]] Json withStaffVerifier(const std::string& email, const Json& verifier) const;
     void persistJson(const std::string& key, const Json& value);
     void persist(const std::string& key, const std::string& value);

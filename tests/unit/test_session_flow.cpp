@@ -922,6 +922,14 @@ TEST(SwitchCashier, AnotherStaffMemberSignsInOnlineOrOfflineWithoutPairingAgain)
     EXPECT_EQ(s.store->sessionStatus(), "authenticated");
     EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
     EXPECT_EQ(s.storage.values["pos_auth_user"], s.storage.values["staff"]);
+    // Only the chosen staff member signs in: Bayo's PIN is known here, but Ada is at the counter.
+    s.store->lockTerminal();
+    s.clock.advance(60'000);
+    EXPECT_FALSE(start(s.store->login("bayo@shop.test", "2468"))->value->success());
+    EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
+    s.clock.advance(OfflineSignInThrottle::MaxDelayMs);
+    s.enterPin("1234");
+    EXPECT_EQ(s.store->sessionStatus(), "authenticated");
 
     // Chioma never signed in here: offline, her PIN cannot be checked.
     s.flow->lockTerminal();
