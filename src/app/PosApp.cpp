@@ -24,13 +24,6 @@
 namespace tillora {
 namespace {
 
-// A stored record that parses, or nothing.
-std::optional<Json> parsedRecord(const std::optional<std::string>& text) {
-    if (!text || text->empty())
-        return std::nullopt;
-    return parseJson(*text);
-}
-
 QString localHoursAndMinutes(qint64 ms) {
     const QTime time = QDateTime::fromMSecsSinceEpoch(ms).time();
     return QLocale().toString(time, QStringLiteral("HH:mm"));
@@ -172,7 +165,7 @@ void PosApp::init() {
     restorePendingSales();
 
     m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
-    restoreShiftStats();
+    m_checkout->restoreShiftStats();
 
     m_keysSubscribed = true;
     connect(&m_ports.reachability, &Reachability::online, this, &PosApp::onOnline);
@@ -186,12 +179,6 @@ void PosApp::init() {
 
 void PosApp::restorePendingSales() {
     (void)m_pendingSales->restore();
-}
-
-void PosApp::restoreShiftStats() {
-    if (const auto record = parsedRecord(m_ports.storage.read("pos_shift_stats"));
-        record && record->is_object())
-        m_checkout->setShiftStats(ShiftStats::fromJson(*record));
 }
 
 void PosApp::load_stock() {

@@ -145,7 +145,6 @@ signals:
 
 private:
     void restorePendingSales();
-    void restoreShiftStats();
     void onOnline();
     void onOffline();
     // The selling camera pauses behind the lock; a first session fetches a missing catalogue.

@@ -92,6 +92,12 @@ void Checkout::setShiftStats(ShiftStats stats) {
     assignProperty(this, m_shiftStats, std::move(stats), &Checkout::shiftStatsChanged);
 }
 
+void Checkout::restoreShiftStats() {
+    const auto text = m_parts.storage.read(ShiftStatsKey);
+    if (const auto record = text ? parseJson(*text) : std::nullopt; record && record->is_object())
+        setShiftStats(ShiftStats::fromJson(*record));
+}
+
 void Checkout::setProcessing(bool processing) {
     assignProperty(this, m_isProcessing, processing, &Checkout::isProcessingChanged);
 }

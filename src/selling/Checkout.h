@@ -84,6 +84,8 @@ public:
     void setShowReceiptModal(bool shown);
     void setShowShiftModal(bool shown);
     void setShiftStats(ShiftStats stats);
+    // The stored totals of this shift, when a readable record is stored.
+    void restoreShiftStats();
     // A reader's burst typed into the cash field is taken back: the amount is what it was before
     // the burst's first key.
     void rememberCashBeforeKeys() { m_cashBeforeKeys = m_cashGiven; }

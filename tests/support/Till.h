@@ -6,27 +6,13 @@
 #include "support/MemoryLocalStore.h"
 #include "support/RecordingTonePlayer.h"
 #include "support/ScriptedTransport.h"
+#include "support/SellingDesk.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
 
 #include <memory>
 
 namespace tillora::testing {
-
-// The sales in a store's queue, in order, as stored.
-inline Json queuedSales(const LocalStore& store) {
-    Json queue = Json::array();
-    std::int64_t position = 0;
-    while (const auto page = store.queueAfter(position, 100)) {
-        if (page->empty())
-            break;
-        for (const QueuedRecord& record : *page) {
-            queue.push_back(Json::parse(record.value));
-            position = record.position;
-        }
-    }
-    return queue;
-}
 
 // A whole terminal on fakes: scripted back office, virtual clock, memory store, recorded tones.
 struct Till {

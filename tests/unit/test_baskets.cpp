@@ -1,6 +1,6 @@
 #include "support/OpenSession.h"
 #include "support/QtPrinters.h"
-#include "support/Till.h"
+#include "support/SellingDesk.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr const char* Shelf = R"([
   {"id":4,"uuid":"#P4","name":"Tea","sale_price":1,"available_stock":6,"discount":0.5}
 ])";
 
-struct Shop : Till {
+struct Shop : SellingDesk {
     Shop() {
         signIn();
         stock(Shelf);
@@ -39,12 +39,12 @@ TEST(BasketReservation, AddingTwiceMakesOneLineAndReservesBoth) {
     ASSERT_EQ(s.baskets().lines().size(), 1u);
     EXPECT_EQ(s.baskets().lines()[0].quantity, 2);
     EXPECT_EQ(s.stockOf(1), 0);
-    EXPECT_EQ(s.tones.played, (QStringList{"add", "add"}));
+    EXPECT_EQ(s.feedback.played, (QStringList{"add", "add"}));
     EXPECT_EQ(s.storage.values["products"], Shelf) << "reservations never reach the store";
 
     s.baskets().addToCart(0);
     EXPECT_EQ(s.toastTitles(), QStringList{"Out of Stock"});
-    EXPECT_EQ(s.app->notifications()->toasts()[0].message,
+    EXPECT_EQ(s.feedback.notices[0].message,
               "Soap is currently out of stock or already reserved by a queued offline sale.");
     EXPECT_EQ(s.baskets().lines()[0].quantity, 2);
 }
@@ -104,7 +104,7 @@ TEST(BasketReservation, PackagingOfSixWithSixAvailable) {
 }
 
 TEST(BasketReservation, PermissionAndProductDiscount) {
-    Till t;
+    SellingDesk t;
     t.signIn();
     t.storage.values["pos_auth_abilities"] = R"(["pos:access"])";
     t.stock(Shelf);
@@ -160,8 +160,8 @@ TEST(BasketDeletion, IndexRules) {
         s.baskets().delete_cart(c.deleted);
         EXPECT_EQ(s.baskets().activeCartIndex(), c.activeAfter) << c.name;
         EXPECT_EQ(s.baskets().cartCount(), c.countAfter) << c.name;
-        EXPECT_EQ(s.app->notifications()->toasts().back().title, c.toast) << c.name;
-        EXPECT_EQ(s.app->notifications()->toasts().back().message, c.message) << c.name;
+        EXPECT_EQ(s.feedback.notices.back().title, c.toast) << c.name;
+        EXPECT_EQ(s.feedback.notices.back().message, c.message) << c.name;
         if (c.baskets > 1 && c.deleted == 0) {
             EXPECT_EQ(s.baskets().activeCart().id, survivorId) << "basket 3 moved into the active position";
         }
@@ -183,28 +183,26 @@ TEST(BasketClear, NothingToClearSaysNothingAndAClearReloadsStock) {
     Shop s;
     s.baskets().clearCart();
     EXPECT_TRUE(s.toastTitles().isEmpty());
-    EXPECT_TRUE(s.tones.played.isEmpty());
+    EXPECT_TRUE(s.feedback.played.isEmpty());
 
     s.baskets().addToCart(0);
     s.checkout().setCashGiven(QStringLiteral("50"));
-    s.app->scanner()->setManualBarcode(QStringLiteral("#P1"));
     s.baskets().clearCart();
     EXPECT_TRUE(s.baskets().lines().empty());
     EXPECT_EQ(s.stockOf(1), 2);
     EXPECT_EQ(s.checkout().cashGiven(), "");
-    EXPECT_EQ(s.app->scanner()->manualBarcode(), "");
     EXPECT_EQ(s.toastTitles(), QStringList{"Cart Cleared"});
-    EXPECT_EQ(s.tones.played.last(), "click");
+    EXPECT_EQ(s.feedback.played.last(), "click");
 }
 
 TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
-    Till t;
+    SellingDesk t;
     t.stock(
         R"([{"id":1,"name":"A","sale_price":5,"available_stock":9},{"id":2,"name":"B","sale_price":2.5,"available_stock":9}])");
     t.start();
     OpenSession cashier;
-    Baskets baskets(
-        Baskets::Parts{t.catalog(), *t.app, cashier, t.clock, t.random, t.storage, 0.08, PosApp::Currency});
+    Baskets baskets(Baskets::Parts{t.catalog(), t.feedback, cashier, t.clock, t.random, t.storage, 0.08,
+                                   SellingDesk::Currency});
     baskets.startWith(newCart(t.clock, t.random));
     baskets.addToCart(0);
     baskets.addToCart(0);
@@ -267,7 +265,7 @@ struct Counter : Shop {
         for (Json& record : list)
             record["available_stock"] = stock;
         transport.answer(200, QByteArray::fromStdString(Json{{"data", list}}.dump()));
-        app->load_stock();
+        (void)catalog().load_stock(session->client());
     }
 };
 

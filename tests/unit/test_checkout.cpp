@@ -1,13 +1,10 @@
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
-#include "support/Till.h"
+#include "support/SellingDesk.h"
 
 #include <gtest/gtest.h>
 
 #include "backoffice/TextFormats.h"
-#include "platform/ReceiptPrinter.h"
-
-#include <QCoreApplication>
 
 #include <random>
 
@@ -21,7 +18,7 @@ constexpr const char* Shelf = R"([
   {"id":2,"uuid":"#P2","name":"Tea","sale_price":2.15,"available_stock":9}
 ])";
 
-struct Counter : Till {
+struct Counter : SellingDesk {
     Counter() {
         signIn();
         stock(Shelf);
@@ -38,16 +35,6 @@ struct Counter : Till {
     }
 };
 
-// Answers every print with the outcome it was given, and counts the receipts.
-struct ScriptedPrinter : ReceiptPrinter {
-    PrintOutcome outcome{PrintOutcome::Kind::Printed, {}};
-    int printed = 0;
-    PrintOutcome print(const ReceiptDocument&) override {
-        ++printed;
-        return outcome;
-    }
-};
-
 } // namespace
 
 TEST(CheckoutOpen, CashFieldIsTheTotalRoundedUp) {
@@ -56,7 +43,7 @@ TEST(CheckoutOpen, CashFieldIsTheTotalRoundedUp) {
     EXPECT_TRUE(c.checkout().showCheckoutModal());
     EXPECT_EQ(c.checkout().cashGiven(), "13") << "12.15 rounds up to 13";
 
-    Till empty;
+    SellingDesk empty;
     empty.start();
     empty.checkout().openCheckout();
     EXPECT_FALSE(empty.checkout().showCheckoutModal());
@@ -66,7 +53,7 @@ TEST(CheckoutCash, BelowTheTotalIsRefusedAndEqualIsAccepted) {
     Counter c;
     c.pay("cash", "12.14");
     EXPECT_EQ(c.toastTitles(), QStringList{"Insufficient Amount"});
-    EXPECT_EQ(c.tones.played.last(), "error");
+    EXPECT_EQ(c.feedback.played.last(), "error");
     EXPECT_TRUE(c.checkout().showCheckoutModal());
     EXPECT_TRUE(c.transport.requests.empty());
 
@@ -129,7 +116,7 @@ TEST(CheckoutPost, OutcomesByAnswer) {
         counter.clock.advance(c.waitMs);
         EXPECT_FALSE(counter.checkout().isProcessing()) << c.name;
         EXPECT_TRUE(counter.checkout().showSuccess()) << c.name;
-        EXPECT_EQ(counter.tones.played.last(), "success") << c.name;
+        EXPECT_EQ(counter.feedback.played.last(), "success") << c.name;
         const Json queue = counter.storedQueue();
         if (c.queuedState) {
             ASSERT_EQ(queue.size(), 1u) << c.name;
@@ -140,7 +127,7 @@ TEST(CheckoutPost, OutcomesByAnswer) {
             EXPECT_TRUE(queue.empty()) << c.name;
         }
         EXPECT_FALSE(counter.storage.values.contains("pending_sale_in_flight")) << c.name;
-        EXPECT_EQ(counter.app->authStore()->sessionStatus(), "authenticated") << "a 401 here locks nothing";
+        EXPECT_EQ(counter.session->sessionStatus(), "authenticated") << "a 401 here locks nothing";
         EXPECT_EQ(counter.checkout().shiftStats().salesCount, 1) << c.name;
         EXPECT_TRUE(counter.toastTitles().isEmpty()) << c.name << ": the cashier is not told";
     }
@@ -185,55 +172,6 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     EXPECT_EQ(c.stockOf(1), 3) << "then the in-memory catalogue is the stored one";
 }
 
-TEST(CheckoutReceipt, PrintingSaysWhetherItWorkedAndTwoClicksPrintOnce) {
-    struct Case {
-        const char* name;
-        PrintOutcome outcome;
-        const char* title;
-        const char* message;
-        const char* lastTone;
-    };
-    const Case cases[] = {
-        {"printed",
-         {PrintOutcome::Kind::Printed, {}},
-         "Receipt Printed",
-         "The receipt went to the printer.",
-         "click"},
-        {"cancelled",
-         {PrintOutcome::Kind::Cancelled, {}},
-         "Printing Cancelled",
-         "No receipt was printed.",
-         "click"},
-        {"failed",
-         {PrintOutcome::Kind::Failed, QStringLiteral("The printer could not be opened.")},
-         "Printing Failed",
-         "The printer could not be opened.",
-         "error"},
-    };
-    // The print itself waits for the event loop, so that the button shows "Printing..." first.
-    int argc = 0;
-    QCoreApplication loop(argc, nullptr);
-    for (const Case& c : cases) {
-        Counter counter;
-        ScriptedPrinter printer;
-        printer.outcome = c.outcome;
-        counter.app->setReceiptPrinter(&printer);
-        counter.transport.answer(201);
-        counter.pay("card", "");
-        counter.clock.advance(1200);
-        counter.checkout().print_receipt();
-        counter.checkout().print_receipt();
-        EXPECT_TRUE(counter.app->printingReceipt()) << c.name;
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(counter.app->printingReceipt()) << c.name;
-        EXPECT_EQ(printer.printed, 1) << c.name << ": a second click while printing prints nothing more";
-        const Notifications::Toast& last = counter.app->notifications()->toasts().back();
-        EXPECT_EQ(last.title, QString::fromUtf8(c.title)) << c.name;
-        EXPECT_EQ(last.message, QString::fromUtf8(c.message)) << c.name;
-        EXPECT_EQ(counter.tones.played.back(), QString::fromLatin1(c.lastTone)) << c.name;
-    }
-}
-
 TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
     Counter c;
     c.transport.hang();
@@ -276,14 +214,12 @@ TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillPostsAndQueuesTheSale) {
 }
 
 TEST(CheckoutFailurePath, WhenNothingCanBeWrittenTheCashierIsToldAndCheckoutEnds) {
-    Till t;
+    SellingDesk t;
     t.signIn();
     t.stock(Shelf);
     FailingLocalStore failing(t.storage);
-    t.app = std::make_unique<PosApp>(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport,
-                                                   t.tones, t.camera, t.decoder,
-                                                   QStringLiteral("https://bo.test/api")});
-    t.app->init();
+    t.port = &failing;
+    t.start();
     t.baskets().addToCart(0);
     failing.failFrom(failing.operations() + 1, true);
     t.transport.answer(503);
@@ -370,7 +306,7 @@ TEST(CheckoutCash, TheShownTotalAlwaysPaysAndACentLessNever) {
 }
 
 TEST(CheckoutCash, TypingTheShownTotalOfTenAndTwentyCentsPays) {
-    Till t;
+    SellingDesk t;
     t.signIn();
     t.stock(R"([{"id":1,"uuid":"#P1","name":"Gum","sale_price":0.1,"available_stock":9},
                 {"id":2,"uuid":"#P2","name":"Mint","sale_price":0.2,"available_stock":9}])");

@@ -1,6 +1,7 @@
 #include "app/Appearance.h"
 #include "app/Notifications.h"
 #include "app/PosApp.h"
+#include "platform/ReceiptPrinter.h"
 #include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
 #include "selling/Baskets.h"
@@ -14,6 +15,7 @@
 #include "support/MemoryLocalStore.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
+#include "support/Till.h"
 #include "support/VirtualClock.h"
 
 #include "support/QtPrinters.h"
@@ -369,4 +371,85 @@ TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
     app.appearance()->toggleTheme();
     ASSERT_GE(app.notifications()->rowCount(), 1);
     EXPECT_EQ(app.notifications()->toasts().back().type, "error");
+}
+
+namespace {
+
+// Answers every print with the outcome it was given, and counts the receipts.
+struct ScriptedPrinter : ReceiptPrinter {
+    PrintOutcome outcome{PrintOutcome::Kind::Printed, {}};
+    int printed = 0;
+    PrintOutcome print(const ReceiptDocument&) override {
+        ++printed;
+        return outcome;
+    }
+};
+
+} // namespace
+
+TEST(CheckoutReceipt, PrintingSaysWhetherItWorkedAndTwoClicksPrintOnce) {
+    struct Case {
+        const char* name;
+        PrintOutcome outcome;
+        const char* title;
+        const char* message;
+        const char* lastTone;
+    };
+    const Case cases[] = {
+        {"printed",
+         {PrintOutcome::Kind::Printed, {}},
+         "Receipt Printed",
+         "The receipt went to the printer.",
+         "click"},
+        {"cancelled",
+         {PrintOutcome::Kind::Cancelled, {}},
+         "Printing Cancelled",
+         "No receipt was printed.",
+         "click"},
+        {"failed",
+         {PrintOutcome::Kind::Failed, QStringLiteral("The printer could not be opened.")},
+         "Printing Failed",
+         "The printer could not be opened.",
+         "error"},
+    };
+    // The print itself waits for the event loop, so that the button shows "Printing..." first.
+    int argc = 0;
+    QCoreApplication loop(argc, nullptr);
+    for (const Case& c : cases) {
+        Till counter;
+        counter.signIn();
+        counter.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":5}])");
+        counter.start();
+        counter.baskets().addToCart(0);
+        ScriptedPrinter printer;
+        printer.outcome = c.outcome;
+        counter.app->setReceiptPrinter(&printer);
+        counter.transport.answer(201);
+        counter.checkout().openCheckout();
+        counter.checkout().setSelectedPayment(QStringLiteral("card"));
+        counter.checkout().processCheckout();
+        counter.clock.advance(1200);
+        counter.checkout().print_receipt();
+        counter.checkout().print_receipt();
+        EXPECT_TRUE(counter.app->printingReceipt()) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(counter.app->printingReceipt()) << c.name;
+        EXPECT_EQ(printer.printed, 1) << c.name << ": a second click while printing prints nothing more";
+        const Notifications::Toast& last = counter.app->notifications()->toasts().back();
+        EXPECT_EQ(last.title, QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(last.message, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(counter.tones.played.back(), QString::fromLatin1(c.lastTone)) << c.name;
+    }
+}
+
+// The selling screen's code field is part of the working copy: a cleared basket empties it too.
+TEST(PosAppWiring, ClearingTheBasketEmptiesTheCodeField) {
+    Till t;
+    t.signIn();
+    t.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":5}])");
+    t.start();
+    t.baskets().addToCart(0);
+    t.app->scanner()->setManualBarcode(QStringLiteral("#P1"));
+    t.baskets().clearCart();
+    EXPECT_EQ(t.app->scanner()->manualBarcode(), "");
 }

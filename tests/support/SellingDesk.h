@@ -1,0 +1,147 @@
+#pragma once
+
+#include "scanning/Feedback.h"
+#include "selling/Baskets.h"
+#include "selling/Catalog.h"
+#include "selling/Checkout.h"
+#include "selling/PendingSales.h"
+#include "selling/SaleSender.h"
+#include "selling/StoredCatalogue.h"
+#include "session/AuthStore.h"
+#include "support/FakeReachability.h"
+#include "support/MemoryLocalStore.h"
+#include "support/ScriptedTransport.h"
+#include "support/SequenceRandom.h"
+#include "support/VirtualClock.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tillora::testing {
+
+// The sales in a store's queue, in order, as stored.
+inline Json queuedSales(const LocalStore& store) {
+    Json queue = Json::array();
+    std::int64_t position = 0;
+    while (const auto page = store.queueAfter(position, 100)) {
+        if (page->empty())
+            break;
+        for (const QueuedRecord& record : *page) {
+            queue.push_back(Json::parse(record.value));
+            position = record.position;
+        }
+    }
+    return queue;
+}
+
+// What selling told the cashier, in order.
+struct RecordedFeedback final : Feedback {
+    struct Notice {
+        QString kind;
+        QString title;
+        QString message;
+    };
+    std::vector<Notice> notices;
+    QStringList played;
+
+    void notify(const QString& kind, const QString& title, const QString& message) override {
+        notices.push_back({kind, title, message});
+    }
+    void tone(const QString& kind) override { played.append(kind); }
+};
+
+// The selling units alone, wired as the terminal wires them, on fakes: catalogue, baskets,
+// checkout and the queue around a session store. No interface, camera or printer.
+struct SellingDesk {
+    static constexpr double TaxRate = 0;
+    static inline const QString Currency = QStringLiteral("\u20A6");
+
+    VirtualClock clock;
+    MemoryLocalStore storage;
+    FakeReachability reachability;
+    SequenceRandom random;
+    ScriptedTransport transport;
+    RecordedFeedback feedback;
+    // The store the units see, when it is not `storage` itself (a failing or real one).
+    LocalStore* port = nullptr;
+
+    std::unique_ptr<AuthStore> session;
+    std::unique_ptr<SaleSender> sender;
+    std::unique_ptr<Catalog> catalogUnit;
+    std::unique_ptr<Baskets> basketsUnit;
+    std::unique_ptr<PendingSales> queueUnit;
+    std::unique_ptr<Checkout> checkoutUnit;
+
+    SellingDesk() = default;
+    SellingDesk(const SellingDesk&) = delete;
+    SellingDesk& operator=(const SellingDesk&) = delete;
+    ~SellingDesk() { stop(); }
+
+    // Builds the units afresh from what is stored: a start of the terminal.
+    void start() {
+        stop();
+        LocalStore& store = port ? *port : storage;
+        session = std::make_unique<AuthStore>(AuthStore::Ports{store, reachability, random, clock, transport,
+                                                               QStringLiteral("https://bo.test/api")},
+                                              AuthStore::Options{});
+        sender = std::make_unique<SaleSender>(session->client());
+        catalogUnit = std::make_unique<Catalog>(store);
+        basketsUnit = std::make_unique<Baskets>(
+            Baskets::Parts{*catalogUnit, feedback, *session, clock, random, store, TaxRate, Currency});
+        catalogUnit->setHolds(basketsUnit.get());
+        queueUnit = std::make_unique<PendingSales>(
+            PendingSales::Parts{*sender, store, clock, feedback, *session, Currency});
+        checkoutUnit =
+            std::make_unique<Checkout>(Checkout::Parts{*basketsUnit, *catalogUnit, *queueUnit, *sender, store,
+                                                       clock, random, feedback, *session, Currency});
+        QObject::connect(session.get(), &AuthStore::isOnlineChanged, queueUnit.get(),
+                         &PendingSales::connectivityChanged);
+        QObject::connect(&reachability, &Reachability::online, queueUnit.get(),
+                         &PendingSales::handleConnectionRestored);
+        catalogUnit->restoreFromStore();
+        (void)queueUnit->restore();
+        basketsUnit->startWith(newCart(clock, random));
+        checkoutUnit->restoreShiftStats();
+    }
+    void stop() {
+        checkoutUnit.reset();
+        queueUnit.reset();
+        basketsUnit.reset();
+        catalogUnit.reset();
+        sender.reset();
+        session.reset();
+    }
+
+    void signIn() {
+        storage.values["pos_auth_token"] = "tok";
+        storage.values["pos_is_locked"] = "false\ntok"; // the open lock of this session
+        storage.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
+        storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
+    }
+    // A stored catalogue of products {id, uuid "#P<id>", name, price, stock}.
+    void stock(const char* productsJson) { storage.values["products"] = productsJson; }
+
+    [[nodiscard]] Baskets& baskets() const { return *basketsUnit; }
+    [[nodiscard]] Catalog& catalog() const { return *catalogUnit; }
+    [[nodiscard]] Checkout& checkout() const { return *checkoutUnit; }
+    [[nodiscard]] PendingSales& queue() const { return *queueUnit; }
+    [[nodiscard]] double stockOf(double id) const {
+        const auto index = catalog().findById(id);
+        return index ? catalog().products()[*index].availableStock : -1;
+    }
+    [[nodiscard]] QStringList toastTitles() const {
+        QStringList titles;
+        for (const auto& notice : feedback.notices)
+            titles.append(notice.title);
+        return titles;
+    }
+    // The catalogue as stored, whatever its shape inside the store.
+    [[nodiscard]] Json storedProducts() {
+        return StoredCatalogue(storage).readJson().value_or(Json(nullptr));
+    }
+    [[nodiscard]] Json storedQueue() { return queuedSales(storage); }
+};
+
+} // namespace tillora::testing
