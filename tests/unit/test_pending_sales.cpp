@@ -2,7 +2,7 @@
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/TempDir.h"
-#include "support/Till.h"
+#include "support/SellingDesk.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ Json sale(const char* id, double total = 10) {
                 {"state", "pending"}};
 }
 
-struct Queue : Till {
+struct Queue : SellingDesk {
     Queue() {
         signIn();
         start();
@@ -91,7 +91,7 @@ TEST(SyncRun, MixedOutcomesKeepOnlyWhatWasNotAccepted) {
     EXPECT_EQ(q.entry("C")["error_status"], 422);
     EXPECT_EQ(q.entry("E")["error_status"], 409);
     EXPECT_EQ(q.entry("F")["error_status"], 401);
-    EXPECT_EQ(q.app->authStore()->sessionStatus(), "authenticated") << "a 401 on a sale locks nothing";
+    EXPECT_EQ(q.session->sessionStatus(), "authenticated") << "a 401 on a sale locks nothing";
     EXPECT_EQ(q.entry("G")["state"], "failed");
     EXPECT_EQ(q.queue().count(), 6);
     const Json sentA = Json::parse(q.transport.requests[0].body.toStdString());
@@ -116,7 +116,7 @@ TEST(SyncRun, SaleQueuedWhileARunWaitsSurvivesIt) {
 }
 
 TEST(SyncRun, UnreadableQueueEndsTheRunWithoutWriting) {
-    Till t;
+    SellingDesk t;
     FailingLocalStore failing(t.storage);
     t.port = &failing;
     t.signIn();
@@ -169,7 +169,7 @@ TEST(QueueMerge, SameTransactionIdKeepsItsFirstBookkeeping) {
 }
 
 TEST(EarlierQueue, AnUnreadableOneIsKeptAsideNotOverwritten) {
-    Till t;
+    SellingDesk t;
     t.signIn();
     t.storage.values["pending_sales"] = "[{broken";
     t.start();
@@ -197,7 +197,7 @@ TEST(EarlierQueue, AListInAnOlderStoreFileBecomesOneRowPerSaleWithItsAnswers) {
     }
     auto opened = SqliteLocalStore::open(file, "t");
     ASSERT_TRUE(opened.store) << opened.error;
-    Till t;
+    SellingDesk t;
     t.port = opened.store.get();
     t.signIn();
     t.start();
@@ -221,7 +221,7 @@ TEST(SyncTriggers, ManualAndConfirmedRuns) {
     q.enqueue({"A"});
     q.reachability.goOffline();
     q.queue().manualSyncTrigger();
-    EXPECT_EQ(q.app->notifications()->toasts().back().message,
+    EXPECT_EQ(q.feedback.notices.back().message,
               "You must be connected to the internet to sync.");
     EXPECT_FALSE(q.queue().showSyncConfirmationModal());
     EXPECT_EQ(q.queue().getAutoSyncStatus(), "Offline");
@@ -235,7 +235,7 @@ TEST(SyncTriggers, ManualAndConfirmedRuns) {
     EXPECT_FALSE(q.queue().showSyncConfirmationModal());
     EXPECT_FALSE(q.queue().isSyncing());
     EXPECT_EQ(q.toastTitles().last(), "Sync Incomplete") << "a sale that failed again is no completion";
-    EXPECT_EQ(q.app->notifications()->toasts().back().message, "1 sale(s) are still waiting to sync.");
+    EXPECT_EQ(q.feedback.notices.back().message, "1 sale(s) are still waiting to sync.");
     EXPECT_EQ(q.queue().count(), 1);
 
     q.queue().manualSyncTrigger();
@@ -251,7 +251,7 @@ TEST(SyncTriggers, NetworkBackAnnouncesAndRunsTwoSecondsLater) {
     q.reachability.goOffline();
     q.reachability.goOnline();
     EXPECT_EQ(q.toastTitles().last(), "Connected!");
-    EXPECT_EQ(q.app->notifications()->toasts().back().message, "2 sale(s) ready to sync...");
+    EXPECT_EQ(q.feedback.notices.back().message, "2 sale(s) ready to sync...");
     q.clock.advance(1999);
     EXPECT_TRUE(q.transport.requests.size() <= 1u) << "only the session check may have gone out";
     const auto before = q.transport.requests.size();
@@ -269,7 +269,7 @@ TEST(SyncTriggers, NetworkBackAnnouncesAndRunsTwoSecondsLater) {
 }
 
 TEST(InFlight, ASaleLeftInFlightByACrashIsQueuedAtTheNextStart) {
-    Till t;
+    SellingDesk t;
     t.signIn();
     t.storage.values["pending_sale_in_flight"] =
         R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
@@ -280,7 +280,7 @@ TEST(InFlight, ASaleLeftInFlightByACrashIsQueuedAtTheNextStart) {
 }
 
 TEST(InFlight, ASaleThatCannotBeQueuedAtStartStaysInFlight) {
-    Till t;
+    SellingDesk t;
     t.signIn();
     const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
     t.storage.values["pending_sale_in_flight"] = held;
