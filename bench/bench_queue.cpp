@@ -3,6 +3,7 @@
 #include "DoubleServer.h"
 #include "QueuedSaleFixture.h"
 #include "backoffice/ApiClient.h"
+#include "backoffice/SaleCodec.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemClock.h"
@@ -61,7 +62,7 @@ void QueueOneSale(benchmark::State& state) {
     const auto queue = disk.open(sender);
     int next = queued;
     for (auto _ : state)
-        if (!queue->add_pending(bench::queuedSale(next++)))
+        if (!queue->add_pending(*saleFromJson(bench::queuedSale(next++))))
             state.SkipWithError("the sale was not queued");
     state.SetLabel("real SQLite file, synchronous=FULL");
 }

@@ -60,4 +60,12 @@ std::string dumpJson(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+Verbatim verbatimOf(const Json& value) {
+    return Verbatim{dumpJson(value)};
+}
+
+Json valueOf(const Verbatim& value) {
+    return value.json.empty() ? Json(nullptr) : parseJson(value.json).value_or(Json(nullptr));
+}
+
 } // namespace tillora

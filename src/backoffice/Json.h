@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Verbatim.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -19,5 +21,9 @@ using Json = nlohmann::ordered_json;
 
 // Compact JSON text, with invalid UTF-8 replaced rather than thrown on.
 [[nodiscard]] std::string dumpJson(const Json& value);
+
+[[nodiscard]] Verbatim verbatimOf(const Json& value);
+// The value again; null for an empty or unreadable text.
+[[nodiscard]] Json valueOf(const Verbatim& value);
 
 } // namespace tillora

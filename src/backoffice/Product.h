@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Json.h"
+#include "Verbatim.h"
 
 #include <optional>
 #include <string>
@@ -10,9 +10,9 @@ namespace tillora {
 
 // One physical, individually coded unit of a product.
 struct ProductLabel {
-    std::optional<Json> id;
+    std::optional<Verbatim> id;
     std::string uuid;
-    std::optional<Json> status;
+    std::optional<Verbatim> status;
     std::string otherMembers; // compact JSON object of members not read here, or empty
 };
 
@@ -44,16 +44,6 @@ struct Product {
     std::optional<std::vector<SaleUnit>> saleUnits;
     std::optional<double> discount;
     std::string otherMembers;
-
-    [[nodiscard]] static Product fromJson(const Json& record);
-    // The same, taking the members out of `record` instead of copying them.
-    [[nodiscard]] static Product fromJson(Json&& record);
-    [[nodiscard]] Json toJson() const;
 };
-
-// A list of products from JSON; entries that are not objects are skipped.
-[[nodiscard]] std::vector<Product> productsFromJson(const Json& list);
-[[nodiscard]] std::vector<Product> productsFromJson(Json&& list);
-[[nodiscard]] Json productsToJson(const std::vector<Product>& products);
 
 } // namespace tillora

@@ -60,24 +60,17 @@ void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
         return;
     }
     if (label) {
-        const Json& uuid = label->label["uuid"];
-        for (const auto& scanned : m_parts.basket.scannedLabels())
-            if (scanned.is_object() && scanned.contains("uuid") && scanned["uuid"] == uuid) {
+        const std::string& uuid = label->label.uuid;
+        for (const ScannedLabel& scanned : m_parts.basket.scannedLabels())
+            if (scanned.uuid == uuid) {
                 m_parts.feedback.notify(QStringLiteral("warning"), QStringLiteral("Already Scanned"),
-                                        QString::fromStdString(uuid.get<std::string>()));
+                                        QString::fromStdString(uuid));
                 m_parts.feedback.tone(QStringLiteral("error"));
                 restartCameraLater(fromCamera);
                 return;
             }
-        Json entry = Json::object();
-        for (const char* member : {"id", "uuid", "status"})
-            if (label->label.contains(member))
-                entry[member] = label->label[member];
-        entry["code"] = uuid;
-        if (!label->productId.is_null())
-            entry["product_id"] = label->productId;
-        entry["scanned_at"] = m_parts.clock.nowMs();
-        m_parts.basket.addScannedLabel(std::move(entry));
+        m_parts.basket.addScannedLabel(ScannedLabel{label->label.id, uuid, label->label.status,
+                                                    label->productId, m_parts.clock.nowMs()});
     }
     m_parts.basket.addToCart(static_cast<int>(*product));
     restartCameraLater(fromCamera);

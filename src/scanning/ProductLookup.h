@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/Product.h"
 
 #include <cstddef>
 #include <optional>
@@ -13,8 +13,8 @@ class ProductLookup {
 public:
     struct LabelMatch {
         std::size_t product;
-        Json label; // the ProductLabel record: id, uuid, status
-        Json productId;
+        ProductLabel label;
+        std::optional<double> productId;
     };
     virtual ~ProductLookup() = default;
     // The first label with this uuid, searching products and their labels in order.

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/ScannedLabel.h"
+
+#include <vector>
 
 namespace tillora {
 
@@ -8,8 +10,8 @@ namespace tillora {
 class ScanBasket {
 public:
     virtual ~ScanBasket() = default;
-    [[nodiscard]] virtual const Json& scannedLabels() const = 0;
-    virtual void addScannedLabel(Json label) = 0;
+    [[nodiscard]] virtual const std::vector<ScannedLabel>& scannedLabels() const = 0;
+    virtual void addScannedLabel(ScannedLabel label) = 0;
     virtual void addToCart(int catalogueIndex) = 0;
 };
 

@@ -118,7 +118,7 @@ void Baskets::sync_current_cart_state() {
     active.customerPhone = m_customerPhone.toStdString();
     active.customerEmail = m_customerEmail.toStdString();
     active.discount = m_orderDiscount;
-    active.scannedLabels = m_scannedLabels.is_array() ? m_scannedLabels : Json::array();
+    active.scannedLabels = m_scannedLabels;
     emit cartsChanged();
 }
 
@@ -129,7 +129,7 @@ void Baskets::loadWorkingCopy() {
     m_customerPhone = QString::fromStdString(active.customerPhone);
     m_customerEmail = QString::fromStdString(active.customerEmail);
     m_orderDiscount = active.discount;
-    m_scannedLabels = active.scannedLabels.is_array() ? active.scannedLabels : Json::array();
+    m_scannedLabels = active.scannedLabels;
     emit customerChanged();
     emit linesChanged();
 }
@@ -206,7 +206,7 @@ void Baskets::addToCart(int catalogueIndex) {
         CartLine line;
         line.product = product;
         line.quantity = 1;
-        line.discount = product.discount ? Json(numberJson(*product.discount)) : Json("");
+        line.discount = product.discount;
         m_lines.append(std::move(line));
     }
     m_catalog.setAvailableStock(index, product.availableStock - 1);
@@ -292,7 +292,7 @@ void Baskets::setLineDiscount(int line, const QString& text) {
         return;
     // Kept as typed when empty; otherwise the amount it reads as.
     m_lines.setDiscount(static_cast<std::size_t>(line),
-                        text.trimmed().isEmpty() ? Json("") : numberJson(readTypedNumber(text)));
+                        text.trimmed().isEmpty() ? std::nullopt : std::optional(readTypedNumber(text)));
     sync_current_cart_state();
 }
 
@@ -303,7 +303,7 @@ void Baskets::resetCurrentCart() {
     m_customerPhone.clear();
     m_customerEmail.clear();
     m_orderDiscount = 0;
-    m_scannedLabels = Json::array();
+    m_scannedLabels.clear();
     emit customerChanged();
     emit linesChanged();
     emit workingCopyReset();
@@ -321,17 +321,17 @@ void Baskets::clearCart() {
     tone("click");
 }
 
-void Baskets::addScannedLabel(Json label) {
+void Baskets::addScannedLabel(ScannedLabel label) {
     m_scannedLabels.push_back(std::move(label));
     sync_current_cart_state();
 }
 
 void Baskets::moveScannedLabelsToCheckout() {
     Cart& active = m_carts[activePosition()];
-    for (const auto& label : active.scannedLabels)
-        active.checkoutLabels.push_back(label);
-    active.scannedLabels = Json::array();
-    m_scannedLabels = Json::array();
+    active.checkoutLabels.insert(active.checkoutLabels.end(), active.scannedLabels.begin(),
+                                 active.scannedLabels.end());
+    active.scannedLabels.clear();
+    m_scannedLabels.clear();
 }
 
 void Baskets::restoreLines(std::vector<CartLine> lines) {

@@ -71,7 +71,7 @@ public:
     [[nodiscard]] QString customerPhone() const { return m_customerPhone; }
     [[nodiscard]] QString customerEmail() const { return m_customerEmail; }
     [[nodiscard]] double orderDiscount() const { return m_orderDiscount; }
-    [[nodiscard]] const Json& scannedLabels() const override { return m_scannedLabels; }
+    [[nodiscard]] const std::vector<ScannedLabel>& scannedLabels() const override { return m_scannedLabels; }
     [[nodiscard]] Totals totals() const { return Totals::of(lines(), m_orderDiscount, m_taxRate); }
     [[nodiscard]] double subtotal() const { return totals().subtotal; }
     [[nodiscard]] double discountTotal() const { return totals().discountTotal; }
@@ -111,7 +111,7 @@ public:
     Q_INVOKABLE void clearCart();
 
     // Checkout's bookkeeping on the active basket.
-    void addScannedLabel(Json label) override;
+    void addScannedLabel(ScannedLabel label) override;
     void moveScannedLabelsToCheckout();
     void renewActiveCartId();
     // Puts lines back into the working copy, holding their units again.
@@ -152,7 +152,7 @@ private:
     QString m_customerPhone;
     QString m_customerEmail;
     double m_orderDiscount = 0;
-    Json m_scannedLabels = Json::array();
+    std::vector<ScannedLabel> m_scannedLabels;
 };
 
 } // namespace tillora

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "backoffice/Json.h"
 #include "backoffice/Product.h"
+#include "backoffice/ScannedLabel.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -12,24 +14,24 @@ class Clock;
 class Random;
 
 // One basket line: the product as it stood when the line was made, with its quantity and the
-// line discount (an amount; an empty text counts as 0).
+// line discount (an amount; none while its field is empty, which counts as 0).
 struct CartLine {
     Product product;
     int quantity = 1;
-    Json discount = "";
+    std::optional<double> discount;
 };
 
 // One customer basket.
 struct Cart {
     std::string id;
-    Json loyaltyCardUuid = nullptr;
+    std::optional<std::string> loyaltyCardUuid;
     std::string customerName;
     std::string customerPhone;
     std::string customerEmail;
     std::vector<CartLine> items;
     double discount = 0;
-    Json scannedLabels = Json::array();
-    Json checkoutLabels = Json::array();
+    std::vector<ScannedLabel> scannedLabels;
+    std::vector<ScannedLabel> checkoutLabels;
 };
 
 // "cart-" + now in ms + "-" + six random base-36 characters.

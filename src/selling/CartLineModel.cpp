@@ -1,6 +1,5 @@
 #include "CartLineModel.h"
 
-#include "backoffice/JsonVariant.h"
 #include "backoffice/TextFormats.h"
 
 #include <algorithm>
@@ -42,7 +41,7 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
     case QuantityRole:
         return line.quantity;
     case DiscountRole:
-        return toVariant(line.discount);
+        return line.discount ? QVariant(*line.discount) : QVariant(QString());
     case LineAmountRole:
         return lineAmount(line);
     case EmojiRole:
@@ -76,7 +75,7 @@ QHash<int, QByteArray> CartLineModel::roleNames() const {
 
 double CartLineModel::lineAmount(const CartLine& line) {
     const double price = line.product.salePrice.value_or(0);
-    const double discount = line.discount.is_number() ? line.discount.get<double>() : 0;
+    const double discount = line.discount.value_or(0);
     return std::max(0.0, price * line.quantity - discount);
 }
 
@@ -99,7 +98,7 @@ void CartLineModel::setQuantity(std::size_t row, int quantity) {
     emit dataChanged(changed, changed, {QuantityRole, LineAmountRole, LineAmountTextRole});
 }
 
-void CartLineModel::setDiscount(std::size_t row, Json discount) {
+void CartLineModel::setDiscount(std::size_t row, std::optional<double> discount) {
     m_lines[row].discount = std::move(discount);
     const QModelIndex changed = index(static_cast<int>(row));
     emit dataChanged(changed, changed, {DiscountRole, LineAmountRole, LineAmountTextRole});

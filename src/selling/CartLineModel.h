@@ -35,7 +35,7 @@ public:
     void append(CartLine line);
     void remove(std::size_t row);
     void setQuantity(std::size_t row, int quantity);
-    void setDiscount(std::size_t row, Json discount);
+    void setDiscount(std::size_t row, std::optional<double> discount);
 
     [[nodiscard]] static double lineAmount(const CartLine& line);
 

@@ -1,6 +1,7 @@
 #include "Catalog.h"
 
 #include "backoffice/ApiClient.h"
+#include "backoffice/ProductCodec.h"
 #include "backoffice/TextFormats.h"
 #include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
@@ -33,21 +34,6 @@ std::string haystackOf(const Product& product) {
     return text;
 }
 
-// A successful answer's catalogue: `data` itself or `data.products`, when a list.
-const Json* catalogueIn(const ApiResult& result) {
-    if (!result.success())
-        return nullptr;
-    const Json& data = result.member("data");
-    if (data.is_array())
-        return &data;
-    if (data.is_object()) {
-        const auto products = data.find("products");
-        if (products != data.end() && products->is_array())
-            return &*products;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Catalog::Catalog(LocalStore& storage, QObject* parent)
@@ -74,10 +60,10 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     if (!self.alive())
         co_return;
     bool replaced = false;
-    if (const Json* list = catalogueIn(result)) {
+    if (auto loaded = catalogueIn(result)) {
         // What is stored is what the back office sent, whole.
-        if (m_stored.write(*list)) {
-            replaceProducts(productsFromJson(*list));
+        if (m_stored.write(loaded->sent)) {
+            replaceProducts(std::move(loaded->products));
             replaced = true;
         } else {
             // Selling goes on from the stored copy, whose stock the sales keep up to date.
@@ -211,15 +197,8 @@ std::optional<ProductLookup::LabelMatch> Catalog::findLabel(const std::string& l
         return std::nullopt;
     const Product& product = m_products.products()[*index];
     for (const ProductLabel& label : *product.labels) {
-        if (label.uuid != labelUuid)
-            continue;
-        Json record = Json::object();
-        if (label.id)
-            record["id"] = *label.id;
-        record["uuid"] = label.uuid;
-        if (label.status)
-            record["status"] = *label.status;
-        return LabelMatch{*index, std::move(record), product.id ? numberJson(*product.id) : Json(nullptr)};
+        if (label.uuid == labelUuid)
+            return LabelMatch{*index, label, product.id};
     }
     return std::nullopt;
 }

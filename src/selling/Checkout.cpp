@@ -5,7 +5,7 @@
 #include "SalePayload.h"
 #include "SaleSender.h"
 #include "StockLedger.h"
-#include "backoffice/JsonVariant.h"
+#include "StoreCodec.h"
 #include "backoffice/TextFormats.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
@@ -20,14 +20,6 @@
 #include <map>
 
 namespace tillora {
-namespace {
-
-double numberOr0(const Json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-} // namespace
 
 Checkout::Checkout(Parts parts, QObject* parent)
     : QObject(parent)
@@ -53,7 +45,14 @@ QString Checkout::lastSaleTotalText() const {
 }
 
 QVariantMap Checkout::shiftStatsVariant() const {
-    QVariantMap stats = toVariant(m_shiftStats.toJson()).toMap();
+    QVariantMap stats{{QStringLiteral("salesCount"), m_shiftStats.salesCount},
+                      {QStringLiteral("totalRevenue"), m_shiftStats.totalRevenue},
+                      {QStringLiteral("itemsSold"), m_shiftStats.itemsSold},
+                      {QStringLiteral("avgSale"), m_shiftStats.avgSale},
+                      {QStringLiteral("cashTotal"), m_shiftStats.cashTotal},
+                      {QStringLiteral("cardTotal"), m_shiftStats.cardTotal},
+                      {QStringLiteral("digitalTotal"), m_shiftStats.digitalTotal},
+                      {QStringLiteral("startTime"), QString::fromStdString(m_shiftStats.startTime)}};
     const auto money = [&](const char* member, double amount) {
         stats.insert(QString::fromLatin1(member) + QStringLiteral("Text"),
                      moneyText(m_parts.currency, amount));
@@ -94,8 +93,8 @@ void Checkout::setShiftStats(ShiftStats stats) {
 
 void Checkout::restoreShiftStats() {
     const auto text = m_parts.storage.read(ShiftStatsKey);
-    if (const auto record = text ? parseJson(*text) : std::nullopt; record && record->is_object())
-        setShiftStats(ShiftStats::fromJson(*record));
+    if (auto stats = text ? shiftStatsFromText(*text) : std::nullopt)
+        setShiftStats(std::move(*stats));
 }
 
 void Checkout::setProcessing(bool processing) {
@@ -115,13 +114,11 @@ void Checkout::processCheckout() {
     (void)processCheckoutTask();
 }
 
-bool Checkout::update_product_stock(const Json& soldLines) {
+bool Checkout::update_product_stock(const std::vector<SaleLine>& soldLines) {
     std::vector<SoldUnits> sold;
-    for (const auto& line : soldLines) {
-        const auto id = line.find("id");
-        if (id != line.end() && id->is_number())
-            sold.push_back({id->get<double>(), numberOr0(line, "quantity")});
-    }
+    for (const SaleLine& line : soldLines)
+        if (line.productId)
+            sold.push_back({*line.productId, line.quantity});
     return m_parts.stock.recordSold(sold);
 }
 
@@ -135,11 +132,10 @@ bool Checkout::recordShift(double total, double units, const QString& method) {
             if (stored.failed())
                 return std::nullopt;
             ShiftStats base;
-            const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-            if (parsed && parsed->is_object())
-                base = ShiftStats::fromJson(*parsed);
+            if (stored.hasValue())
+                base = shiftStatsFromText(stored.value).value_or(ShiftStats{});
             written = base.withSale(total, units, methodName);
-            return std::vector<LocalStore::Change>{{ShiftStatsKey, dumpJson(written.toJson())}};
+            return std::vector<LocalStore::Change>{{ShiftStatsKey, shiftStatsText(written)}};
         });
     setShiftStats(saved ? written : m_shiftStats.withSale(total, units, methodName));
     return saved;
@@ -151,12 +147,9 @@ Receipt Checkout::makeReceipt(const std::vector<CartLine>& lines, const Totals& 
         QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
     receipt.date =
         QLocale().toString(QDateTime::fromMSecsSinceEpoch(m_parts.clock.nowMs()), QLocale::ShortFormat);
-    const Json& staff = m_parts.session.staff();
-    const auto name = staff.is_object() ? staff.find("name") : staff.end();
+    const auto cashier = m_parts.session.cashier();
     receipt.cashier =
-        staff.is_object() && name != staff.end() && name->is_string() && !name->get<std::string>().empty()
-            ? QString::fromStdString(name->get<std::string>())
-            : QStringLiteral("Cashier");
+        cashier && !cashier->name.empty() ? QString::fromStdString(cashier->name) : QStringLiteral("Cashier");
     const QString customer = m_parts.baskets.customerName();
     receipt.customer = customer.isEmpty() ? QStringLiteral("Walk-in Customer") : customer;
     const QString phone = m_parts.baskets.customerPhone();
@@ -185,38 +178,38 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     setProcessing(true);
 
     const std::vector<CartLine> soldLines = baskets.lines();
-    SaleInputs inputs{baskets.activeCart().id, m_parts.session.staff(),
+    SaleInputs inputs{baskets.activeCart().id, m_parts.session.cashier(),
                       m_selectedPayment,       soldLines,
                       baskets.scannedLabels(), totals,
                       baskets.customerName(),  baskets.customerPhone(),
                       baskets.customerEmail()};
-    Json payload = buildSalePayload(inputs);
+    Sale sale = buildSale(inputs);
     // Durable before anything else happens to it: a crash from here on cannot lose the sale.
-    const bool heldInFlight = m_parts.outbox.holdInFlight(payload);
+    const bool heldInFlight = m_parts.outbox.holdInFlight(sale);
     emit saleRungUp(QString::fromStdString(inputs.transactionId));
 
     // No local write stands between the sale and the back office.
     const auto self = m_lifetime.watch();
-    const SendOutcome outcome = co_await m_parts.sender.send_sale(payload);
+    const SendOutcome outcome = co_await m_parts.sender.send_sale(sale);
     // Closed while the post travelled: the sale stays held in flight and is queued at the next start.
     if (!self.alive())
         co_return;
     const bool accepted = outcome.state == "fresh";
     bool queued = false;
     if (!accepted) {
-        payload["state"] = outcome.state;
-        queued = m_parts.outbox.add_pending(payload, outcome.state == "failed" ? outcome.answerText() : "");
+        sale.state = outcome.state;
+        queued = m_parts.outbox.add_pending(sale, outcome.state == "failed" ? outcome.answerText() : "");
     }
     if (!accepted && !queued) {
-        refuseUnsavedSale(payload, heldInFlight);
+        refuseUnsavedSale(sale, heldInFlight);
         co_return;
     }
-    m_parts.outbox.releaseInFlight(payload);
+    m_parts.outbox.releaseInFlight(sale);
     baskets.moveScannedLabelsToCheckout();
     double units = 0;
     for (const CartLine& line : soldLines)
         units += line.quantity;
-    const bool stockSaved = update_product_stock(payload["products"]);
+    const bool stockSaved = update_product_stock(sale.lines);
     const bool shiftSaved = recordShift(totals.total, units, m_selectedPayment);
     if (!stockSaved || !shiftSaved)
         m_parts.feedback.notify(
@@ -238,12 +231,12 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     m_parts.clock.startTimer(SuccessPopupMs, m_lifetime.guard([this, soldLines] { finish(soldLines); }));
 }
 
-void Checkout::refuseUnsavedSale(const Json& payload, bool heldInFlight) {
+void Checkout::refuseUnsavedSale(const Sale& sale, bool heldInFlight) {
     // Neither sent nor saved: the sale did not happen. The dialog stays open on the same basket
     // and transaction id, so confirming again retries it and the back office can never count it
     // twice.
     if (heldInFlight)
-        m_parts.outbox.releaseInFlight(payload);
+        m_parts.outbox.releaseInFlight(sale);
     setProcessing(false);
     m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
                             QStringLiteral("This sale was neither sent to the back office nor saved on "

@@ -3,6 +3,7 @@
 #include "Receipt.h"
 #include "SessionView.h"
 #include "ShiftStats.h"
+#include "backoffice/Sale.h"
 #include "platform/Lifetime.h"
 
 #include <QObject>
@@ -95,7 +96,7 @@ public:
     Q_INVOKABLE void processCheckout();
     QCoro::Task<> processCheckoutTask();
     // Subtracts the sold units from the stored catalogue and makes it the in-memory one.
-    [[nodiscard]] bool update_product_stock(const Json& soldLines);
+    [[nodiscard]] bool update_product_stock(const std::vector<SaleLine>& soldLines);
     Q_INVOKABLE void print_receipt();
 
 signals:
@@ -114,7 +115,7 @@ private:
     [[nodiscard]] bool recordShift(double total, double units, const QString& method);
     [[nodiscard]] Receipt makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const;
     void finish(const std::vector<CartLine>& soldLines);
-    void refuseUnsavedSale(const Json& payload, bool heldInFlight);
+    void refuseUnsavedSale(const Sale& sale, bool heldInFlight);
     void setProcessing(bool processing);
 
     Parts m_parts;

@@ -1,6 +1,6 @@
 #include "PendingSales.h"
 
-#include "backoffice/JsonVariant.h"
+#include "backoffice/SaleCodec.h"
 #include "backoffice/TextFormats.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
@@ -20,24 +20,8 @@
 namespace tillora {
 namespace {
 
-// Transaction ids compare as text.
-std::string transactionKey(const Json& sale) {
-    const auto id = sale.is_object() ? sale.find("transaction_id") : sale.end();
-    if (!sale.is_object() || id == sale.end())
-        return {};
-    return id->is_string() ? id->get<std::string>() : dumpJson(*id);
-}
-
-double numberOr(const Json& record, const char* key, double fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-QString textOr(const Json& record, const char* key, const QString& fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() && !it->get<std::string>().empty()
-               ? QString::fromStdString(it->get<std::string>())
-               : fallback;
+QString textOr(const std::optional<std::string>& text, const QString& fallback) {
+    return text && !text->empty() ? QString::fromStdString(*text) : fallback;
 }
 
 } // namespace
@@ -59,17 +43,14 @@ PendingSaleListModel::Row PendingSaleListModel::rowFrom(const QueuedRecord& reco
     if (!record.note.empty())
         row.lastAnswer =
             QStringLiteral("Refused by the back office: %1").arg(QString::fromStdString(record.note));
-    const auto parsed = parseJson(record.value);
-    const Json sale = parsed && parsed->is_object() ? *parsed : Json::object();
-    row.customer = textOr(sale, "customer_name", QStringLiteral("Walk-in Customer"));
-    row.totalText = moneyText(m_currency, numberOr(sale, "total", 0));
-    row.paymentMethod = textOr(sale, "payment_method", QStringLiteral("cash"));
-    row.createdAtText = QLocale().toString(
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(numberOr(sale, "created_at", 0))),
-        QLocale::ShortFormat);
-    const auto products = sale.find("products");
-    const std::size_t items = products != sale.end() && products->is_array() ? products->size() : 0;
-    row.itemsText = QStringLiteral("%1 item(s)").arg(items);
+    const QueuedSale queued = queuedSaleFromText(record.value).value_or(QueuedSale{});
+    const Sale& sale = queued.sale;
+    row.customer = textOr(sale.customerName, QStringLiteral("Walk-in Customer"));
+    row.totalText = moneyText(m_currency, sale.total);
+    row.paymentMethod = textOr(sale.paymentMethod, QStringLiteral("cash"));
+    row.createdAtText =
+        QLocale().toString(QDateTime::fromMSecsSinceEpoch(queued.createdAt), QLocale::ShortFormat);
+    row.itemsText = QStringLiteral("%1 item(s)").arg(sale.lines.size());
     return row;
 }
 
@@ -198,17 +179,12 @@ bool PendingSales::adoptEarlierQueue() {
     // The list and its answers go in one transaction: moved whole, or left where they are.
     std::vector<LocalStore::Change> changes{{QueueKey, std::nullopt}, {AnswersKey, std::nullopt}};
     std::vector<QueuedRecord> records;
-    const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-    if (parsed && parsed->is_array()) {
-        const auto answers = storedAnswers.hasValue() ? parseJson(storedAnswers.value) : std::nullopt;
-        for (const Json& sale : *parsed) {
-            QueuedRecord record{transactionKey(sale), dumpJson(sale), {}, 0};
-            if (answers && answers->is_object())
-                if (const auto it = answers->find(record.id); it != answers->end() && it->is_string())
-                    record.note = it->get<std::string>();
-            records.push_back(std::move(record));
-        }
-    } else if (stored.hasValue() && !stored.value.empty()) {
+    const auto earlier =
+        stored.hasValue() ? earlierQueueFromText(stored.value, storedAnswers.value) : std::nullopt;
+    if (earlier)
+        for (const EarlierQueuedSale& sale : earlier->sales)
+            records.push_back(QueuedRecord{sale.key, sale.text, sale.answer, 0});
+    if (stored.hasValue() && !stored.value.empty() && (!earlier || earlier->skippedEntries)) {
         // Nobody's money vanishes with text we cannot read: it is kept aside as it was.
         changes.emplace_back(unreadableCopyKey(stored.value), stored.value);
     }
@@ -223,38 +199,39 @@ void PendingSales::tellStoreFailure(const QString& message) {
     m_feedback.notify(QStringLiteral("error"), QStringLiteral("Storage Error"), message);
 }
 
-std::vector<Json> PendingSales::sales() const {
-    std::vector<Json> sales;
+std::vector<QueuedSale> PendingSales::sales() const {
+    std::vector<QueuedSale> sales;
     std::int64_t position = 0;
     while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
         if (page->empty())
             break;
         for (const QueuedRecord& record : *page) {
-            sales.push_back(parseJson(record.value).value_or(Json(nullptr)));
+            if (auto queued = queuedSaleFromText(record.value))
+                sales.push_back(std::move(*queued));
             position = record.position;
         }
     }
     return sales;
 }
 
-bool PendingSales::changeSale(const std::string& key,
-                              const std::function<bool(Json& sale, std::string& answer)>& change) {
+bool PendingSales::changeSale(
+    const std::string& key,
+    const std::function<bool(std::optional<QueuedSale>& sale, std::string& answer)>& change) {
     const bool landed =
         m_storage.queueUpdate(key, [&](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
             // A read that failed is not a missing sale: writing now could destroy it.
             if (stored.failed())
                 return std::nullopt;
-            Json sale = nullptr;
+            std::optional<QueuedSale> sale;
             if (stored.hasValue()) {
-                auto parsed = parseJson(stored.record.value);
-                if (!parsed || !parsed->is_object())
+                sale = queuedSaleFromText(stored.record.value);
+                if (!sale)
                     return std::nullopt;
-                sale = std::move(*parsed);
             }
             std::string answer = stored.record.note;
-            if (!change(sale, answer))
+            if (!change(sale, answer) || !sale)
                 return std::nullopt;
-            return LocalStore::QueueEdit{QueuedRecord{key, dumpJson(sale), answer, 0}};
+            return LocalStore::QueueEdit{QueuedRecord{key, queuedSaleText(*sale), answer, 0}};
         });
     (void)refresh();
     return landed;
@@ -271,61 +248,70 @@ bool PendingSales::removeSale(const std::string& key) {
     return landed;
 }
 
-bool PendingSales::add_pending(const Json& sale, const std::string& answer) {
+bool PendingSales::add_pending(const Sale& sale, const std::string& answer) {
     const qint64 now = m_clock.nowMs();
-    return changeSale(transactionKey(sale), [&](Json& entry, std::string& lastAnswer) {
+    return changeSale(sale.transactionId, [&](std::optional<QueuedSale>& entry, std::string& lastAnswer) {
         if (!answer.empty())
             lastAnswer = answer;
-        if (entry.is_object()) {
-            for (const auto& [member, value] : sale.items())
-                entry[member] = value;
+        if (!entry) {
+            entry = QueuedSale{sale, now, 0, std::nullopt, std::nullopt};
             return true;
         }
-        entry = sale;
-        entry["created_at"] = now;
-        entry["attempts"] = 0;
-        entry["last_attempt_at"] = nullptr;
+        // Queued again: the sale as it is now, with what the queue has kept of it.
+        std::string kept = std::move(entry->sale.otherMembers);
+        entry->sale = sale;
+        if (sale.otherMembers.empty())
+            entry->sale.otherMembers = std::move(kept);
         return true;
     });
 }
 
-std::optional<Json> PendingSales::readInFlight() const {
+std::optional<std::vector<HeldSale>> PendingSales::readInFlight() const {
     const StoredRead stored = m_storage.readChecked(InFlightKey);
     if (stored.failed())
         return std::nullopt;
-    auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-    return parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
+    return (stored.hasValue() ? heldSalesFromText(stored.value) : std::nullopt)
+        .value_or(std::vector<HeldSale>{});
 }
 
-bool PendingSales::changeInFlight(const std::function<void(Json&)>& change) {
+bool PendingSales::changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change) {
     return m_storage.update(
         InFlightKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
             if (stored.failed())
                 return std::nullopt;
             std::vector<LocalStore::Change> changes;
-            auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-            Json held = Json::object();
-            if (parsed && parsed->is_object())
-                held = std::move(*parsed);
+            auto read = stored.hasValue() ? heldSalesFromText(stored.value) : std::nullopt;
+            std::vector<HeldSale> held;
+            if (read)
+                held = std::move(*read);
             else if (stored.hasValue() && !stored.value.empty())
                 changes.emplace_back(std::string(InFlightKey) + ".unreadable", stored.value);
             change(held);
             if (held.empty())
                 changes.emplace_back(InFlightKey, std::nullopt);
             else
-                changes.emplace_back(InFlightKey, dumpJson(held));
+                changes.emplace_back(InFlightKey, heldSalesText(held));
             return changes;
         });
 }
 
-bool PendingSales::holdInFlight(const Json& sale) {
-    return changeInFlight([&](Json& held) { held[transactionKey(sale)] = sale; });
+bool PendingSales::holdInFlight(const Sale& sale) {
+    return changeInFlight([&](std::vector<HeldSale>& held) {
+        const auto same = std::find_if(
+            held.begin(), held.end(), [&](const HeldSale& entry) { return entry.key == sale.transactionId; });
+        if (same != held.end())
+            same->sale = sale;
+        else
+            held.push_back(HeldSale{sale.transactionId, sale});
+    });
 }
 
-void PendingSales::releaseInFlight(const Json& sale) {
+void PendingSales::releaseInFlight(const Sale& sale) {
     // A release that fails leaves the sale held: the next start queues it again, and the back
     // office answers a sale it already holds as already processed.
-    (void)changeInFlight([&](Json& held) { held.erase(transactionKey(sale)); });
+    (void)changeInFlight([&](std::vector<HeldSale>& held) {
+        std::erase_if(held, [&](const HeldSale& entry) { return entry.key == sale.transactionId; });
+    });
 }
 
 void PendingSales::recoverInFlight() {
@@ -334,13 +320,10 @@ void PendingSales::recoverInFlight() {
     const auto held = readInFlight();
     if (!held)
         return;
-    for (const auto& [key, sale] : held->items()) {
-        if (!sale.is_object())
-            continue;
-        Json entry = sale;
-        entry["state"] = "unresolved";
-        if (add_pending(entry))
-            releaseInFlight(entry);
+    for (HeldSale entry : *held) {
+        entry.sale.state = "unresolved";
+        if (add_pending(entry.sale))
+            releaseInFlight(entry.sale);
     }
 }
 
@@ -376,13 +359,12 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
             if (record.position > *last)
                 co_return;
             walked = record.position;
-            auto parsed = parseJson(record.value);
-            if (!parsed || !parsed->is_object())
+            auto entry = queuedSaleFromText(record.value);
+            if (!entry)
                 continue;
-            Json entry = std::move(*parsed);
-            entry["attempts"] = numberJson(numberOr(entry, "attempts", 0) + 1);
-            entry["last_attempt_at"] = m_clock.nowMs();
-            const SendOutcome outcome = co_await m_sender.send_sale(entry);
+            entry->attempts += 1;
+            entry->lastAttemptAt = m_clock.nowMs();
+            const SendOutcome outcome = co_await m_sender.send_sale(*entry);
             // Closed mid-run: what was not written stays queued, and a sale posted again is
             // answered as already processed.
             if (!self.alive())
@@ -394,26 +376,31 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
                 (void)removeSale(record.id);
                 continue;
             }
-            Json changed{{"attempts", entry["attempts"]}, {"last_attempt_at", entry["last_attempt_at"]}};
+            std::optional<std::string> state;
+            std::optional<int> errorStatus;
             std::optional<std::string> refusal;
             if (outcome.status == 419) {
                 stopped = true;
             } else if (outcome.state == "unresolved") {
-                changed["state"] = "unresolved";
+                state = "unresolved";
                 stopped = true;
             } else if (outcome.state == "pending") {
-                changed["state"] = "pending";
+                state = "pending";
             } else {
-                changed["state"] = "failed";
-                changed["error_status"] = outcome.status;
+                state = "failed";
+                errorStatus = outcome.status;
                 refusal = outcome.answerText();
             }
             // Written over the sale as it is now; one taken out meanwhile stays out.
-            (void)changeSale(record.id, [&](Json& sale, std::string& answer) {
-                if (!sale.is_object())
+            (void)changeSale(record.id, [&](std::optional<QueuedSale>& sale, std::string& answer) {
+                if (!sale)
                     return false;
-                for (const auto& [member, value] : changed.items())
-                    sale[member] = value;
+                sale->attempts = entry->attempts;
+                sale->lastAttemptAt = entry->lastAttemptAt;
+                if (state)
+                    sale->sale.state = *state;
+                if (errorStatus)
+                    sale->errorStatus = errorStatus;
                 if (refusal)
                     answer = *refusal;
                 return true;

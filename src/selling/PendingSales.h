@@ -3,7 +3,8 @@
 #include "Connectivity.h"
 #include "SaleOutbox.h"
 #include "SaleSender.h"
-#include "backoffice/Json.h"
+#include "StoreCodec.h"
+#include "backoffice/Sale.h"
 #include "platform/Lifetime.h"
 #include "platform/LocalStore.h"
 
@@ -111,7 +112,7 @@ public:
     [[nodiscard]] PendingSaleListModel* model() { return &m_model; }
     [[nodiscard]] int count() const { return m_model.rowCount(); }
     // The whole queue read from the store, for checks and tools; selling never needs it.
-    [[nodiscard]] std::vector<Json> sales() const;
+    [[nodiscard]] std::vector<QueuedSale> sales() const;
     [[nodiscard]] bool isModalOpen() const { return m_modalOpen; }
     [[nodiscard]] bool showSyncConfirmationModal() const { return m_showSyncConfirmation; }
     [[nodiscard]] bool isSyncing() const { return m_isSyncing; }
@@ -129,10 +130,10 @@ public:
 
     // Returns false when the queue could not be written (the sale is then not safe). `answer` is
     // what the back office said to it, if it answered.
-    [[nodiscard]] bool add_pending(const Json& sale, const std::string& answer) override;
-    [[nodiscard]] bool add_pending(const Json& sale) { return add_pending(sale, {}); }
-    [[nodiscard]] bool holdInFlight(const Json& sale) override;
-    void releaseInFlight(const Json& sale) override;
+    [[nodiscard]] bool add_pending(const Sale& sale, const std::string& answer) override;
+    [[nodiscard]] bool add_pending(const Sale& sale) { return add_pending(sale, {}); }
+    [[nodiscard]] bool holdInFlight(const Sale& sale) override;
+    void releaseInFlight(const Sale& sale) override;
 
     QCoro::Task<> sync_pending_sales();
     Q_INVOKABLE void manualSyncTrigger();
@@ -154,13 +155,14 @@ private:
     [[nodiscard]] bool adoptEarlierQueue();
     [[nodiscard]] bool refresh();
     // Read, change and write one queued sale under one lock of the store. `change` gets the sale
-    // as stored (null when it is not queued) and its answer; false from it gives up.
-    [[nodiscard]] bool changeSale(const std::string& key,
-                                  const std::function<bool(Json& sale, std::string& answer)>& change);
+    // as stored (nothing when it is not queued) and its answer; false from it gives up.
+    [[nodiscard]] bool
+    changeSale(const std::string& key,
+               const std::function<bool(std::optional<QueuedSale>& sale, std::string& answer)>& change);
     [[nodiscard]] bool removeSale(const std::string& key);
     [[nodiscard]] std::optional<std::int64_t> lastQueuedPosition() const;
-    [[nodiscard]] std::optional<Json> readInFlight() const;
-    [[nodiscard]] bool changeInFlight(const std::function<void(Json&)>& change);
+    [[nodiscard]] std::optional<std::vector<HeldSale>> readInFlight() const;
+    [[nodiscard]] bool changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change);
     [[nodiscard]] bool keepUnreadableCopy(const std::string& text);
     void tellStoreFailure(const QString& message);
     void setSyncing(bool syncing);

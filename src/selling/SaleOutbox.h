@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/Sale.h"
 
 #include <string>
 
@@ -12,10 +12,10 @@ class SaleOutbox {
 public:
     virtual ~SaleOutbox() = default;
     // Kept durably until released; false when the store could not take it.
-    [[nodiscard]] virtual bool holdInFlight(const Json& sale) = 0;
-    virtual void releaseInFlight(const Json& sale) = 0;
+    [[nodiscard]] virtual bool holdInFlight(const Sale& sale) = 0;
+    virtual void releaseInFlight(const Sale& sale) = 0;
     // Queued for the next run, with the back office's answer when it refused the sale.
-    [[nodiscard]] virtual bool add_pending(const Json& sale, const std::string& answer) = 0;
+    [[nodiscard]] virtual bool add_pending(const Sale& sale, const std::string& answer) = 0;
 };
 
 } // namespace tillora

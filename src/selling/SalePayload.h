@@ -2,24 +2,28 @@
 
 #include "Cart.h"
 #include "Totals.h"
+#include "backoffice/Sale.h"
+#include "backoffice/StaffMember.h"
 
 #include <QString>
 
+#include <optional>
+
 namespace tillora {
 
-// The body of one sale, members in the order the back office documents.
+// What a checkout knows of one sale.
 struct SaleInputs {
     std::string transactionId;
-    Json staff; // the chosen staff record, or null
+    std::optional<StaffMember> staff; // the chosen staff member, if any
     QString paymentMethod;
     std::vector<CartLine> lines;
-    Json scannedLabels;
+    std::vector<ScannedLabel> scannedLabels;
     Totals totals;
     QString customerName;
     QString customerPhone;
     QString customerEmail;
 };
 
-[[nodiscard]] Json buildSalePayload(const SaleInputs& inputs);
+[[nodiscard]] Sale buildSale(const SaleInputs& inputs);
 
 } // namespace tillora

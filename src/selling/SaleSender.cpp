@@ -1,40 +1,39 @@
 #include "SaleSender.h"
 
 #include "backoffice/ApiClient.h"
+#include "backoffice/SaleCodec.h"
 
 namespace tillora {
 
 bool SendOutcome::alreadyProcessed() const {
-    if (status != 409)
-        return false;
-    const auto body_ = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-    if (!body_ || !body_->is_object())
-        return false;
-    const auto flag = body_->find("already_processed");
-    return flag != body_->end() && flag->is_boolean() && flag->get<bool>();
+    return status == 409 && readSaleAnswer(body).alreadyProcessed;
 }
 
 bool SaleSender::isBackOfficeAnswer(const QByteArray& body) {
     if (body.trimmed().isEmpty())
         return true;
-    const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-    return parsed && parsed->is_object();
+    return readSaleAnswer(body).isObject;
 }
 
 std::string SendOutcome::answerText() const {
     if (status == 0)
         return {};
-    const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
-    const auto message = parsed && parsed->is_object() ? parsed->find("message") : Json::const_iterator{};
-    const bool hasMessage = parsed && parsed->is_object() && message != parsed->end() &&
-                            message->is_string() && !message->get<std::string>().empty();
-    return std::to_string(status) + ": " + (hasMessage ? message->get<std::string>() : "no message");
+    const std::string message = readSaleAnswer(body).message;
+    return std::to_string(status) + ": " + (message.empty() ? "no message" : message);
 }
 
-QCoro::Task<SendOutcome> SaleSender::send_sale(Json sale) {
+QCoro::Task<SendOutcome> SaleSender::send_sale(const Sale& sale) {
+    return post(QByteArray::fromStdString(saleText(sale)));
+}
+
+QCoro::Task<SendOutcome> SaleSender::send_sale(const QueuedSale& queued) {
+    return post(QByteArray::fromStdString(queuedSaleText(queued)));
+}
+
+QCoro::Task<SendOutcome> SaleSender::post(QByteArray body) {
     ApiClient::RequestOptions options;
     options.method = "POST";
-    options.body = QByteArray::fromStdString(dumpJson(sale));
+    options.body = std::move(body);
     options.timeoutMs = TimeoutMs;
     const HttpResponse response = co_await m_client.exchange(QStringLiteral("/new-sale"), std::move(options));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/Sale.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,11 +35,15 @@ public:
     explicit SaleSender(ApiClient& client)
         : m_client(client) {}
 
-    QCoro::Task<SendOutcome> send_sale(Json sale);
+    QCoro::Task<SendOutcome> send_sale(const Sale& sale);
+    // A queued sale is posted with what the queue keeps of it.
+    QCoro::Task<SendOutcome> send_sale(const QueuedSale& queued);
     // A 2xx body the back office would send: empty, or a JSON object.
     [[nodiscard]] static bool isBackOfficeAnswer(const QByteArray& body);
 
 private:
+    QCoro::Task<SendOutcome> post(QByteArray body);
+
     ApiClient& m_client;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/StaffMember.h"
+
+#include <optional>
 
 #include <string>
 
@@ -11,8 +13,8 @@ class SessionView {
 public:
     virtual ~SessionView() = default;
     [[nodiscard]] virtual bool hasAbility(const std::string& ability) const = 0;
-    // The chosen staff record, or null.
-    [[nodiscard]] virtual const Json& staff() const = 0;
+    // The chosen staff member, if any.
+    [[nodiscard]] virtual std::optional<StaffMember> cashier() const = 0;
     // A cashier's session is open and unlocked. Behind the lock or signed out, nothing changes a
     // basket, whatever input asks.
     [[nodiscard]] virtual bool sessionIsOpen() const = 0;

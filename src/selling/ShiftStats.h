@@ -1,7 +1,5 @@
 #pragma once
 
-#include "backoffice/Json.h"
-
 #include <string>
 #include <string_view>
 
@@ -18,9 +16,6 @@ struct ShiftStats {
     double digitalTotal = 0;
     std::string startTime;
 
-    // A stored record replaces the fresh one whole; members that are missing or not numbers read as 0.
-    [[nodiscard]] static ShiftStats fromJson(const Json& record);
-    [[nodiscard]] Json toJson() const;
     // These totals with one more sale: its total counts toward cash, card or (any other method)
     // digital.
     [[nodiscard]] ShiftStats withSale(double total, double units, std::string_view method) const;

@@ -1,5 +1,6 @@
 #include "StoredCatalogue.h"
 
+#include "backoffice/ProductCodec.h"
 #include "platform/LocalStore.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ std::optional<std::vector<Product>> StoredCatalogue::read() {
     for (auto& chunk : chunks)
         for (auto& record : chunk)
             if (record.is_object())
-                products.push_back(Product::fromJson(std::move(record)));
+                products.push_back(productFromJson(std::move(record)));
     return products;
 }
 

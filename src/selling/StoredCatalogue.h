@@ -4,6 +4,7 @@
 
 #include "backoffice/Json.h"
 #include "backoffice/Product.h"
+#include "backoffice/ProductCodec.h"
 #include "platform/LocalStore.h"
 
 #include <optional>
@@ -32,6 +33,7 @@ public:
     [[nodiscard]] static std::vector<LocalStore::Change> removal(const LocalStore& storage);
     // Replaces the stored catalogue with `list` (records kept whole).
     [[nodiscard]] bool write(const Json& list);
+    [[nodiscard]] bool write(const SentCatalogue& sent) { return write(sent.list); }
 
     using Sold = SoldUnits;
     // For each sold line, the first stored product with that id: stock lowered (never below 0)

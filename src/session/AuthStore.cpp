@@ -1,6 +1,7 @@
 #include "AuthStore.h"
 
 #include "backoffice/JsonVariant.h"
+#include "backoffice/SaleCodec.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/Random.h"
@@ -534,6 +535,10 @@ QVariant AuthStore::brancheVariant() const {
 }
 QVariant AuthStore::storeVariant() const {
     return toVariant(m_store);
+}
+
+std::optional<StaffMember> AuthStore::cashier() const {
+    return staffMemberFromJson(m_staff);
 }
 
 } // namespace tillora

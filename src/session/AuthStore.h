@@ -96,7 +96,8 @@ public:
     [[nodiscard]] const Json& user() const { return m_user; }
     [[nodiscard]] const Json& abilities() const { return m_abilities; }
     [[nodiscard]] const Json& staffs() const { return m_staffs; }
-    [[nodiscard]] const Json& staff() const override { return m_staff; }
+    [[nodiscard]] const Json& staff() const { return m_staff; }
+    [[nodiscard]] std::optional<StaffMember> cashier() const override;
     [[nodiscard]] const Json& branche() const { return m_branche; }
     [[nodiscard]] const Json& store() const { return m_store; }
     [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }

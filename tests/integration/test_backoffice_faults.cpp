@@ -92,8 +92,8 @@ struct Terminal {
     }
     [[nodiscard]] std::set<std::string> queued() const {
         std::set<std::string> ids;
-        for (const Json& sale : app->pendingSales()->sales())
-            ids.insert(sale.value("transaction_id", ""));
+        for (const QueuedSale& queued : app->pendingSales()->sales())
+            ids.insert(queued.sale.transactionId);
         return ids;
     }
 };

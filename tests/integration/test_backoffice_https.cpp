@@ -2,6 +2,7 @@
 #include "DemoShop.h"
 #include "DoubleServer.h"
 #include "backoffice/ApiClient.h"
+#include "backoffice/SaleCodec.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SystemClock.h"
 #include "selling/SaleSender.h"
@@ -81,7 +82,7 @@ TEST(BackofficeHttps, EveryEndpointReachesTheDoubleWithItsMethodAndPath) {
     client.wait(client.api.activate_and_load_data("t"));
     client.wait(client.api.getProducts());
     client.wait(client.api.getStaffs());
-    QCoro::waitFor(SaleSender(client.api).send_sale(Json{{"transaction_id", "cart-1"}}));
+    QCoro::waitFor(SaleSender(client.api).send_sale(*saleFromJson(Json{{"transaction_id", "cart-1"}})));
     client.wait(client.api.verify());
     client.wait(client.api.getMe());
     client.wait(client.api.logout());
@@ -250,7 +251,7 @@ TEST(BackofficeHttps, DemoShopServesAWholeDay) {
     ASSERT_TRUE(products.success());
     EXPECT_GE(products.member("data").size(), 60u);
 
-    const Json sale = Json{{"transaction_id", "cart-1-abcdef"}, {"total", 12.5}};
+    const Sale sale = *saleFromJson(Json{{"transaction_id", "cart-1-abcdef"}, {"total", 12.5}});
     SaleSender sales(client.api);
     EXPECT_EQ(QCoro::waitFor(sales.send_sale(sale)).state, "fresh");
     const SendOutcome again = QCoro::waitFor(sales.send_sale(sale));

@@ -7,9 +7,9 @@ namespace tillora::testing {
 
 // A cashier who may do everything, signed in and unlocked, with no staff record.
 struct OpenSession final : SessionView {
-    Json staffRecord;
+    std::optional<StaffMember> member;
     [[nodiscard]] bool hasAbility(const std::string& /*ability*/) const override { return true; }
-    [[nodiscard]] const Json& staff() const override { return staffRecord; }
+    [[nodiscard]] std::optional<StaffMember> cashier() const override { return member; }
     [[nodiscard]] bool sessionIsOpen() const override { return true; }
 };
 

@@ -5,6 +5,7 @@
 // `drain` synchronises until the queue is empty; `queue` puts SALES sales straight into the queue
 // (as a long time offline would have) and stops.
 #include "app/PosApp.h"
+#include "backoffice/SaleCodec.h"
 #include "platform/ProtectedLocalStore.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SodiumCredentialVault.h"
@@ -108,11 +109,11 @@ int main(int argc, char** argv) {
         for (int sale = 0; sale < sales; ++sale) {
             const std::string id = "queued-" + std::to_string(sale);
             if (!app.pendingSales()->add_pending(
-                    Json{{"transaction_id", id},
-                         {"customer_name", "m-" + id},
-                         {"payment_method", "cash"},
-                         {"total", 5},
-                         {"products", Json::array({Json{{"id", 1}, {"quantity", 1}}})}}))
+                    *saleFromJson(Json{{"transaction_id", id},
+                                       {"customer_name", "m-" + id},
+                                       {"payment_method", "cash"},
+                                       {"total", 5},
+                                       {"products", Json::array({Json{{"id", 1}, {"quantity", 1}}})}})))
                 return 5;
             journal(journalFd, "rungup " + id);
             journal(journalFd, "confirm " + id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/SaleCodec.h"
 #include "scanning/Feedback.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
@@ -20,6 +21,11 @@
 #include <vector>
 
 namespace tillora::testing {
+
+// A sale written as the back office receives it.
+inline Sale saleOf(const Json& record) {
+    return saleFromJson(record).value();
+}
 
 // The sales in a store's queue, in order, as stored.
 inline Json queuedSales(const LocalStore& store) {

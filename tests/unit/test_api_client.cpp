@@ -248,8 +248,10 @@ TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
                                   true, "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
     p.run(p.client.activate_and_load_data("term-9"));
     SaleSender sales(p.client);
-    EXPECT_TRUE(
-        start(sales.send_sale(Json::parse(R"({"transaction_id":"cart-1","state":"fresh"})")))->done());
+    Sale sale;
+    sale.transactionId = "cart-1";
+    sale.paymentMethod = "cash";
+    EXPECT_TRUE(start(sales.send_sale(sale))->done());
     struct Expected {
         const char* method;
         const char* path;
@@ -261,7 +263,8 @@ TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
         {"POST", "/api/auth/register-device",
          R"({"code":{"raw":"PAIR-1","productUuid":"#PAIR-1","labelUuid":null},"is_safe":true,"finger_print":"0f8fad5b-d9cb-469f-a165-70867728950e","client":"tillora","runtime":"desktop"})"},
         {"POST", "/api/auth/device-activation", R"({"terminal_token":"term-9"})"},
-        {"POST", "/api/new-sale", R"({"transaction_id":"cart-1","state":"fresh"})"},
+        {"POST", "/api/new-sale",
+         R"({"transaction_id":"cart-1","client_id":null,"payment_method":"cash","is_refund":false,"products":[],"labels":[],"subtotal":0,"discount_total":0,"total":0,"customer_name":null,"customer_phone":null,"customer_email":null,"state":"fresh"})"},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(p.transport.requests[i].method, expected[i].method);

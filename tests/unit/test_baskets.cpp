@@ -222,7 +222,7 @@ TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
     baskets.setLineDiscount(0, QStringLiteral("99"));
     EXPECT_DOUBLE_EQ(CartLineModel::lineAmount(baskets.lines()[0]), 0.0);
     baskets.setLineDiscount(0, QString());
-    EXPECT_EQ(baskets.lines()[0].discount, "");
+    EXPECT_FALSE(baskets.lines()[0].discount.has_value());
 }
 
 TEST(BasketLabels, ActiveLabelAndTabs) {

@@ -1,3 +1,4 @@
+#include "backoffice/ProductCodec.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/Till.h"
@@ -104,7 +105,7 @@ TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
             t.stock(Shelf);
         t.start();
         if (!c.cached)
-            t.catalog().replaceProducts({Product::fromJson(Json{{"id", 9}, {"name", "In memory"}})});
+            t.catalog().replaceProducts({productFromJson(Json{{"id", 9}, {"name", "In memory"}})});
         t.transport.answer(c.status, c.body);
         auto outcome = start(t.app->loadStockTask());
         EXPECT_EQ(t.catalog().catalogError(), c.error) << c.name;

@@ -83,11 +83,12 @@ TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {
 
 TEST(CheckoutPost, ScannedLabelsTravelWithTheSale) {
     Counter c;
-    c.baskets().addScannedLabel(Json{{"id", 7}, {"uuid", "L-7"}});
+    c.baskets().addScannedLabel(ScannedLabel{Verbatim{"7"}, "L-7", std::nullopt, 3, 1000});
     c.pay("card", "");
     ASSERT_EQ(c.transport.requests.size(), 1u);
     const Json posted = Json::parse(c.transport.requests[0].body.toStdString());
-    EXPECT_EQ(posted["labels"], Json::parse(R"([{"id":7,"uuid":"L-7"}])"));
+    EXPECT_EQ(posted["labels"],
+              Json::parse(R"([{"id":7,"uuid":"L-7","code":"L-7","product_id":3,"scanned_at":1000}])"));
 }
 
 TEST(CheckoutPost, OutcomesByAnswer) {

@@ -49,14 +49,14 @@ TEST(Lifetimes, AnswersAndTimersAfterTheTerminalClosedTouchNothing) {
          }},
         {"a sync run",
          [](Till& t) {
-             EXPECT_TRUE(t.queue().add_pending(Json{{"transaction_id", "cart-1"}, {"total", 2.5}}));
+             EXPECT_TRUE(t.queue().add_pending(saleOf(Json{{"transaction_id", "cart-1"}, {"total", 2.5}})));
              auto later = t.transport.answerLater(201, "{}");
              t.queue().confirmAutoSync();
              return later;
          }},
         {"the network back, a run two seconds away",
          [](Till& t) {
-             EXPECT_TRUE(t.queue().add_pending(Json{{"transaction_id", "cart-1"}, {"total", 2.5}}));
+             EXPECT_TRUE(t.queue().add_pending(saleOf(Json{{"transaction_id", "cart-1"}, {"total", 2.5}})));
              t.reachability.goOffline();
              t.transport.answer(200, R"({"status":"authenticated"})");
              t.reachability.goOnline();

@@ -1,8 +1,8 @@
 #include "platform/SqliteLocalStore.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
-#include "support/TempDir.h"
 #include "support/SellingDesk.h"
+#include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -13,12 +13,13 @@ using namespace tillora::testing;
 
 namespace {
 
-Json sale(const char* id, double total = 10) {
-    return Json{{"transaction_id", id},
-                {"payment_method", "cash"},
-                {"products", Json::array({Json{{"id", 1}}})},
-                {"total", total},
-                {"state", "pending"}};
+Sale sale(const char* id, double total = 10) {
+    return saleOf(
+        Json{{"transaction_id", id},
+             {"payment_method", "cash"},
+             {"products", Json::array({Json{{"id", 1}, {"quantity", 1}, {"price", 10}, {"discount", 0}}})},
+             {"total", total},
+             {"state", "pending"}});
 }
 
 struct Queue : SellingDesk {
@@ -159,8 +160,8 @@ TEST(QueueMerge, SameTransactionIdKeepsItsFirstBookkeeping) {
     q.enqueue({"A"});
     const Json first = q.entry("A");
     q.clock.advance(60'000);
-    Json again = sale("A", 99);
-    again["state"] = "failed";
+    Sale again = sale("A", 99);
+    again.state = "failed";
     EXPECT_TRUE(q.queue().add_pending(again));
     ASSERT_EQ(q.storedQueue().size(), 1u);
     EXPECT_EQ(q.entry("A")["created_at"], first["created_at"]);
@@ -221,8 +222,7 @@ TEST(SyncTriggers, ManualAndConfirmedRuns) {
     q.enqueue({"A"});
     q.reachability.goOffline();
     q.queue().manualSyncTrigger();
-    EXPECT_EQ(q.feedback.notices.back().message,
-              "You must be connected to the internet to sync.");
+    EXPECT_EQ(q.feedback.notices.back().message, "You must be connected to the internet to sync.");
     EXPECT_FALSE(q.queue().showSyncConfirmationModal());
     EXPECT_EQ(q.queue().getAutoSyncStatus(), "Offline");
 

@@ -1,6 +1,7 @@
 #include "app/Appearance.h"
 #include "app/Notifications.h"
 #include "app/PosApp.h"
+#include "backoffice/ProductCodec.h"
 #include "platform/ReceiptPrinter.h"
 #include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
@@ -221,7 +222,7 @@ TEST_P(PosAppKeys, HandlesShortcutsOnlyWhenTheyApply) {
     PosApp& app = t.start();
     if (c.withLine) {
         Cart cart = newCart(t.clock, t.random);
-        cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}}), 1, ""});
+        cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt});
         app.baskets()->startWith(std::move(cart));
     }
     int focusRequests = 0;
@@ -239,7 +240,7 @@ TEST(PosAppKeysUnderADialog, ShortcutsAreTakenAndDoNothing) {
     QObject::connect(&app, &PosApp::focusBarcodeFieldRequested, [&] { ++focusRequests; });
     app.checkout()->setShowShiftModal(true);
     Cart cart = newCart(t.clock, t.random);
-    cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}}), 1, ""});
+    cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt});
     app.baskets()->startWith(std::move(cart));
     EXPECT_TRUE(app.handleKey(Qt::Key_F2, Qt::NoModifier));
     EXPECT_TRUE(app.handleKey(Qt::Key_F9, Qt::NoModifier));
@@ -267,7 +268,8 @@ TEST(PosAppKeysInCheckout, AReaderBurstIsTakenBackAndTypedCashStays) {
     t.signIn();
     PosApp& app = t.start();
     Cart cart = newCart(t.clock, t.random);
-    cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}, {"price", 7}}), 1, ""});
+    cart.items.push_back(
+        CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}, {"price", 7}}), 1, std::nullopt});
     app.baskets()->startWith(std::move(cart));
     app.openCheckout();
     Checkout& checkout = *app.checkout();
@@ -301,7 +303,7 @@ TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
     t.storage.values["pos_is_locked"] = "true";
     PosApp& app = t.start();
     Cart cart = newCart(t.clock, t.random);
-    cart.items.push_back(CartLine{Product::fromJson(Json{{"id", 1}, {"name", "A"}}), 1, ""});
+    cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt});
     app.baskets()->startWith(std::move(cart));
     EXPECT_TRUE(app.handleKey(Qt::Key_F9, Qt::NoModifier));
     EXPECT_FALSE(app.checkout()->showCheckoutModal());

@@ -1,4 +1,4 @@
-#include "backoffice/Product.h"
+#include "backoffice/ProductCodec.h"
 
 #include "support/QtPrinters.h"
 
@@ -14,7 +14,7 @@ TEST(Product, ReadsTheMembersTheTerminalUsesAndKeepsTheRest) {
         "sale_units": [{"code": "CTN", "label": "Carton", "quantity": 12, "weight": 6}],
         "discount": 1.5, "supplier": {"name": "Acme"}, "tags": ["a", "b"]
     })");
-    const Product product = Product::fromJson(record);
+    const Product product = productFromJson(record);
     EXPECT_EQ(product.id, 7.0);
     EXPECT_EQ(product.uuid, "#P7");
     EXPECT_EQ(product.salePrice, 12.5);
@@ -24,17 +24,17 @@ TEST(Product, ReadsTheMembersTheTerminalUsesAndKeepsTheRest) {
     ASSERT_TRUE(product.saleUnits);
     EXPECT_EQ(product.saleUnits->at(0).quantity, 12.0);
 
-    const Json written = product.toJson();
+    const Json written = productToJson(product);
     EXPECT_EQ(written, record) << written.dump();
 }
 
 TEST(Product, MembersOfAnUnexpectedTypeAreKeptAsReceived) {
     const Json record =
         Json::parse(R"({"id": "7", "name": "Odd", "sale_price": "12.50", "available_stock": 2})");
-    const Product product = Product::fromJson(record);
+    const Product product = productFromJson(record);
     EXPECT_FALSE(product.id);
     EXPECT_FALSE(product.salePrice);
-    const Json written = product.toJson();
+    const Json written = productToJson(product);
     EXPECT_EQ(written["sale_price"], "12.50");
     EXPECT_EQ(written["id"], "7");
 }

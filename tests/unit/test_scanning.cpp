@@ -134,11 +134,11 @@ TEST(ScanMatching, LabelsWinAndAreRecordedOncePerBasket) {
     ASSERT_EQ(c.baskets().lines().size(), 1u);
     EXPECT_EQ(c.baskets().lines()[0].product.name, "Lamp") << "the label's owner, not the named product";
     ASSERT_EQ(c.baskets().scannedLabels().size(), 1u);
-    const Json& label = c.baskets().scannedLabels()[0];
-    EXPECT_EQ(label["id"], 21);
-    EXPECT_EQ(label["code"], "#L1");
-    EXPECT_EQ(label["product_id"], 2);
-    EXPECT_EQ(label["scanned_at"], c.clock.nowMs());
+    const ScannedLabel& label = c.baskets().scannedLabels()[0];
+    EXPECT_EQ(label.id, Verbatim{"21"});
+    EXPECT_EQ(label.uuid, "#L1");
+    EXPECT_EQ(label.productId, 2);
+    EXPECT_EQ(label.scannedAt, c.clock.nowMs());
 
     c.camera("https://shop.test/u#P2/L1");
     EXPECT_EQ(c.toastTitles(), QStringList{"Already Scanned"});

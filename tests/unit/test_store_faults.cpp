@@ -66,8 +66,8 @@ bool queuedAfterRestart(MemoryLocalStore& disk, const std::string& id) {
     Till restarted;
     restarted.storage = disk;
     restarted.start();
-    for (const Json& sale : restarted.queue().sales())
-        if (sale.value("transaction_id", "") == id)
+    for (const QueuedSale& queued : restarted.queue().sales())
+        if (queued.sale.transactionId == id)
             return true;
     return false;
 }
@@ -197,8 +197,8 @@ TEST(StoreReads, AFailedReadOfTheQueueIsNeverTakenForAnEmptyOne) {
     EXPECT_EQ(t.storage.values["pending_sales"], R"([{"transaction_id":"old","total":5}])")
         << "an earlier queue that cannot be read stays where it is";
     failing.failQueueReads();
-    EXPECT_FALSE(t.queue().add_pending(Json{{"transaction_id", "old"}}));
-    EXPECT_FALSE(t.queue().add_pending(Json{{"transaction_id", "new"}}));
+    EXPECT_FALSE(t.queue().add_pending(saleOf(Json{{"transaction_id", "old"}})));
+    EXPECT_FALSE(t.queue().add_pending(saleOf(Json{{"transaction_id", "new"}})));
     EXPECT_TRUE(t.storedQueue().empty());
 }
 
@@ -207,7 +207,7 @@ TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
     t.storage.values["pending_sales"] = "[{broken";
     t.start();
     t.start();
-    ASSERT_TRUE(t.queue().add_pending(Json{{"transaction_id", "A"}}));
+    ASSERT_TRUE(t.queue().add_pending(saleOf(Json{{"transaction_id", "A"}})));
     int copies = 0;
     for (const auto& [key, value] : t.storage.values)
         if (key.rfind("pending_sales.unreadable-", 0) == 0) {

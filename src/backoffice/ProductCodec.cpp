@@ -1,4 +1,4 @@
-#include "Product.h"
+#include "ProductCodec.h"
 
 namespace tillora {
 namespace {
@@ -38,12 +38,12 @@ ProductLabel labelFromJson(const Json& record) {
     ProductLabel label;
     Json rest = record;
     if (auto it = rest.find("id"); it != rest.end()) {
-        label.id = *it;
+        label.id = verbatimOf(*it);
         rest.erase("id");
     }
     takeText(rest, "uuid", label.uuid);
     if (auto it = rest.find("status"); it != rest.end()) {
-        label.status = *it;
+        label.status = verbatimOf(*it);
         rest.erase("status");
     }
     label.otherMembers = remainder(rest);
@@ -53,10 +53,10 @@ ProductLabel labelFromJson(const Json& record) {
 Json labelToJson(const ProductLabel& label) {
     Json out = Json::object();
     if (label.id)
-        out["id"] = *label.id;
+        out["id"] = valueOf(*label.id);
     out["uuid"] = label.uuid;
     if (label.status)
-        out["status"] = *label.status;
+        out["status"] = valueOf(*label.status);
     putRemainder(out, label.otherMembers);
     return out;
 }
@@ -88,12 +88,12 @@ template <typename T, typename Read> std::vector<T> listOf(const Json& list, Rea
 
 } // namespace
 
-Product Product::fromJson(const Json& record) {
+Product productFromJson(const Json& record) {
     Json copy = record;
-    return fromJson(std::move(copy));
+    return productFromJson(std::move(copy));
 }
 
-Product Product::fromJson(Json&& record) {
+Product productFromJson(Json&& record) {
     Product product;
     if (!record.is_object())
         return product;
@@ -157,7 +157,9 @@ Product Product::fromJson(Json&& record) {
     return product;
 }
 
-Json Product::toJson() const {
+Json productToJson(const Product& product) {
+    const auto& [id, uuid, name, subTitle, description, category, salePrice, barcode, availableStock, sold,
+                 labels, image, emoji, saleUnits, discount, otherMembers] = product;
     Json out = Json::object();
     if (id)
         out["id"] = numberJson(*id);
@@ -205,7 +207,7 @@ std::vector<Product> productsFromJson(const Json& list) {
     products.reserve(list.size());
     for (const auto& entry : list)
         if (entry.is_object())
-            products.push_back(Product::fromJson(entry));
+            products.push_back(productFromJson(entry));
     return products;
 }
 
@@ -216,15 +218,30 @@ std::vector<Product> productsFromJson(Json&& list) {
     products.reserve(list.size());
     for (auto& entry : list)
         if (entry.is_object())
-            products.push_back(Product::fromJson(std::move(entry)));
+            products.push_back(productFromJson(std::move(entry)));
     return products;
 }
 
 Json productsToJson(const std::vector<Product>& products) {
     Json list = Json::array();
     for (const auto& product : products)
-        list.push_back(product.toJson());
+        list.push_back(productToJson(product));
     return list;
+}
+
+std::optional<LoadedCatalogue> catalogueIn(const ApiResult& result) {
+    if (!result.success())
+        return std::nullopt;
+    const Json& data = result.member("data");
+    const Json* list = nullptr;
+    if (data.is_array())
+        list = &data;
+    else if (const auto products = data.is_object() ? data.find("products") : data.end();
+             data.is_object() && products != data.end() && products->is_array())
+        list = &*products;
+    if (!list)
+        return std::nullopt;
+    return LoadedCatalogue{productsFromJson(*list), SentCatalogue{*list}};
 }
 
 } // namespace tillora

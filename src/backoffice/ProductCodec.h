@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ApiResult.h"
+#include "Json.h"
+
+#include "Product.h"
+#include <optional>
+
+#include <vector>
+
+namespace tillora {
+
+[[nodiscard]] Product productFromJson(const Json& record);
+// The same, taking the members out of `record` instead of copying them.
+[[nodiscard]] Product productFromJson(Json&& record);
+[[nodiscard]] Json productToJson(const Product& product);
+
+// A list of products from JSON; entries that are not objects are skipped.
+[[nodiscard]] std::vector<Product> productsFromJson(const Json& list);
+[[nodiscard]] std::vector<Product> productsFromJson(Json&& list);
+[[nodiscard]] Json productsToJson(const std::vector<Product>& products);
+
+// The catalogue list exactly as the back office sent it; only the store's codec looks inside.
+struct SentCatalogue {
+    Json list;
+};
+
+struct LoadedCatalogue {
+    std::vector<Product> products;
+    SentCatalogue sent;
+};
+
+// A successful answer's catalogue: `data` itself or `data.products`, when a list.
+[[nodiscard]] std::optional<LoadedCatalogue> catalogueIn(const ApiResult& result);
+
+} // namespace tillora

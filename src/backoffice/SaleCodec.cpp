@@ -1,0 +1,319 @@
+#include "SaleCodec.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace tillora {
+namespace {
+
+// A number, or 0 when it is not a finite one.
+Json amount(double value) {
+    return std::isfinite(value) ? numberJson(value) : Json(0);
+}
+
+Json textOrNull(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+bool isWhole(const Json& value) {
+    return value.is_number_integer() || value.is_number_unsigned() ||
+           (value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>());
+}
+
+std::int64_t wholeOf(const Json& value) {
+    return value.is_number_float() ? static_cast<std::int64_t>(value.get<double>())
+                                   : value.get<std::int64_t>();
+}
+
+void putRemainder(Json& out, const std::string& otherMembers) {
+    if (otherMembers.empty())
+        return;
+    if (auto extra = parseJson(otherMembers); extra && extra->is_object())
+        for (auto& [key, value] : extra->items())
+            out[key] = value;
+}
+
+std::string remainder(const Json& rest) {
+    return rest.empty() ? std::string{} : dumpJson(rest);
+}
+
+Json lineToJson(const SaleLine& line) {
+    Json entry = Json::object();
+    entry["id"] = line.productId ? numberJson(*line.productId) : Json(nullptr);
+    entry["quantity"] = numberJson(line.quantity);
+    entry["price"] = amount(line.price);
+    entry["discount"] = amount(line.discount);
+    putRemainder(entry, line.otherMembers);
+    return entry;
+}
+
+std::optional<SaleLine> lineFromJson(const Json& entry) {
+    if (!entry.is_object())
+        return std::nullopt;
+    SaleLine line;
+    Json rest = Json::object();
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "id" && (value.is_number() || value.is_null()))
+            line.productId = value.is_number() ? std::optional(value.get<double>()) : std::nullopt;
+        else if (key == "quantity" && value.is_number())
+            line.quantity = value.get<double>();
+        else if (key == "price" && value.is_number())
+            line.price = value.get<double>();
+        else if (key == "discount" && value.is_number())
+            line.discount = value.get<double>();
+        else if (key == "id" || key == "quantity" || key == "price" || key == "discount")
+            return std::nullopt;
+        else
+            rest[key] = value;
+    }
+    line.otherMembers = remainder(rest);
+    return line;
+}
+
+Json labelToJson(const ScannedLabel& label) {
+    Json entry = Json::object();
+    if (label.id)
+        entry["id"] = valueOf(*label.id);
+    entry["uuid"] = label.uuid;
+    if (label.status)
+        entry["status"] = valueOf(*label.status);
+    entry["code"] = label.uuid;
+    if (label.productId)
+        entry["product_id"] = numberJson(*label.productId);
+    entry["scanned_at"] = label.scannedAt;
+    return entry;
+}
+
+// Only a label exactly as the terminal writes one is typed; anything else keeps its list verbatim.
+std::optional<ScannedLabel> labelFromJson(const Json& entry) {
+    if (!entry.is_object())
+        return std::nullopt;
+    ScannedLabel label;
+    const auto uuid = entry.find("uuid");
+    const auto code = entry.find("code");
+    const auto scannedAt = entry.find("scanned_at");
+    if (uuid == entry.end() || !uuid->is_string() || code == entry.end() || *code != *uuid ||
+        scannedAt == entry.end() || !isWhole(*scannedAt))
+        return std::nullopt;
+    label.uuid = uuid->get<std::string>();
+    label.scannedAt = wholeOf(*scannedAt);
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "id")
+            label.id = verbatimOf(value);
+        else if (key == "status")
+            label.status = verbatimOf(value);
+        else if (key == "product_id" && value.is_number())
+            label.productId = value.get<double>();
+        else if (key != "uuid" && key != "code" && key != "scanned_at")
+            return std::nullopt;
+    }
+    if (labelToJson(label) != entry) // members in another order
+        return std::nullopt;
+    return label;
+}
+
+template <typename T, typename Read> std::optional<std::vector<T>> listFrom(const Json& value, Read read) {
+    if (!value.is_array())
+        return std::nullopt;
+    std::vector<T> items;
+    items.reserve(value.size());
+    for (const auto& entry : value) {
+        auto item = read(entry);
+        if (!item)
+            return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+// Reads the members the sale knows from `record`; the rest, and known ones of an unexpected type,
+// are left in `rest`.
+Sale readSale(const Json& record, Json& rest, std::initializer_list<const char*> queueMembers) {
+    Sale sale;
+    for (const auto& [key, value] : record.items()) {
+        bool taken = true;
+        const auto number = [&](double& target) {
+            taken = value.is_number();
+            if (taken)
+                target = value.get<double>();
+        };
+        const auto text = [&](std::string& target) {
+            taken = value.is_string();
+            if (taken)
+                target = value.get<std::string>();
+        };
+        const auto textOrNothing = [&](std::optional<std::string>& target) {
+            taken = value.is_string() || value.is_null();
+            if (value.is_string())
+                target = value.get<std::string>();
+        };
+        if (key == "transaction_id") {
+            // Keys compare as text; an id of another type is also kept as it came.
+            taken = value.is_string();
+            sale.transactionId = taken ? value.get<std::string>() : dumpJson(value);
+        } else if (key == "user_id")
+            sale.userId = verbatimOf(value);
+        else if (key == "client_id")
+            sale.clientId = verbatimOf(value);
+        else if (key == "payment_method")
+            text(sale.paymentMethod);
+        else if (key == "is_refund") {
+            taken = value.is_boolean();
+            if (taken)
+                sale.isRefund = value.get<bool>();
+        } else if (key == "products") {
+            auto lines = listFrom<SaleLine>(value, lineFromJson);
+            taken = lines.has_value();
+            if (taken)
+                sale.lines = std::move(*lines);
+        } else if (key == "labels") {
+            auto labels = listFrom<ScannedLabel>(value, labelFromJson);
+            taken = labels.has_value();
+            if (taken)
+                sale.labels = std::move(*labels);
+        } else if (key == "subtotal")
+            number(sale.subtotal);
+        else if (key == "discount_total")
+            number(sale.discountTotal);
+        else if (key == "total")
+            number(sale.total);
+        else if (key == "customer_name")
+            textOrNothing(sale.customerName);
+        else if (key == "customer_phone")
+            textOrNothing(sale.customerPhone);
+        else if (key == "customer_email")
+            textOrNothing(sale.customerEmail);
+        else if (key == "state")
+            text(sale.state);
+        else
+            taken = false;
+        bool queueMember = false;
+        for (const char* member : queueMembers)
+            queueMember = queueMember || key == member;
+        if (!taken && !queueMember)
+            rest[key] = value;
+    }
+    return sale;
+}
+
+} // namespace
+
+Json saleToJson(const Sale& sale) {
+    Json out = Json::object();
+    out["transaction_id"] = sale.transactionId;
+    if (sale.userId)
+        out["user_id"] = valueOf(*sale.userId);
+    out["client_id"] = valueOf(sale.clientId);
+    out["payment_method"] = sale.paymentMethod;
+    out["is_refund"] = sale.isRefund;
+    Json products = Json::array();
+    for (const SaleLine& line : sale.lines)
+        products.push_back(lineToJson(line));
+    out["products"] = std::move(products);
+    Json labels = Json::array();
+    for (const ScannedLabel& label : sale.labels)
+        labels.push_back(labelToJson(label));
+    out["labels"] = std::move(labels);
+    out["subtotal"] = amount(sale.subtotal);
+    out["discount_total"] = amount(sale.discountTotal);
+    out["total"] = amount(sale.total);
+    out["customer_name"] = textOrNull(sale.customerName);
+    out["customer_phone"] = textOrNull(sale.customerPhone);
+    out["customer_email"] = textOrNull(sale.customerEmail);
+    out["state"] = sale.state;
+    putRemainder(out, sale.otherMembers);
+    return out;
+}
+
+Json queuedSaleToJson(const QueuedSale& queued) {
+    Sale sale = queued.sale;
+    std::string otherMembers = std::move(sale.otherMembers);
+    sale.otherMembers.clear();
+    Json out = saleToJson(sale);
+    out["created_at"] = queued.createdAt;
+    out["attempts"] = numberJson(queued.attempts);
+    out["last_attempt_at"] = queued.lastAttemptAt ? Json(*queued.lastAttemptAt) : Json(nullptr);
+    if (queued.errorStatus)
+        out["error_status"] = *queued.errorStatus;
+    putRemainder(out, otherMembers);
+    return out;
+}
+
+std::string saleText(const Sale& sale) {
+    return dumpJson(saleToJson(sale));
+}
+
+std::string queuedSaleText(const QueuedSale& queued) {
+    return dumpJson(queuedSaleToJson(queued));
+}
+
+std::optional<Sale> saleFromJson(const Json& record) {
+    if (!record.is_object())
+        return std::nullopt;
+    Json rest = Json::object();
+    Sale sale = readSale(record, rest, {});
+    sale.otherMembers = remainder(rest);
+    return sale;
+}
+
+std::optional<QueuedSale> queuedSaleFromJson(const Json& record) {
+    if (!record.is_object())
+        return std::nullopt;
+    QueuedSale queued;
+    Json rest = Json::object();
+    queued.sale = readSale(record, rest, {"created_at", "attempts", "last_attempt_at", "error_status"});
+    // The queue's own members are written again each time; one of another type reads as unset.
+    if (const auto it = record.find("created_at"); it != record.end() && isWhole(*it))
+        queued.createdAt = wholeOf(*it);
+    if (const auto it = record.find("attempts"); it != record.end() && it->is_number())
+        queued.attempts = it->get<double>();
+    if (const auto it = record.find("last_attempt_at"); it != record.end() && isWhole(*it))
+        queued.lastAttemptAt = wholeOf(*it);
+    if (const auto it = record.find("error_status"); it != record.end() && it->is_number_integer())
+        queued.errorStatus = it->get<int>();
+    queued.sale.otherMembers = remainder(rest);
+    return queued;
+}
+
+std::optional<QueuedSale> queuedSaleFromText(std::string_view text) {
+    const auto parsed = parseJson(text);
+    return parsed ? queuedSaleFromJson(*parsed) : std::nullopt;
+}
+
+std::optional<StaffMember> staffMemberFromJson(const Json& record) {
+    if (!record.is_object())
+        return std::nullopt;
+    StaffMember member;
+    if (const auto id = record.find("id"); id != record.end())
+        member.id = verbatimOf(*id);
+    // A client id that is empty, 0 or false is none.
+    if (const auto clientId = record.find("client_id"); clientId != record.end()) {
+        const Json& value = *clientId;
+        const bool none = value.is_null() || (value.is_string() && value.get<std::string>().empty()) ||
+                          (value.is_number() && value.get<double>() == 0) ||
+                          (value.is_boolean() && !value.get<bool>());
+        if (!none)
+            member.clientId = verbatimOf(value);
+    }
+    if (const auto name = record.find("name"); name != record.end() && name->is_string())
+        member.name = name->get<std::string>();
+    if (const auto email = record.find("email"); email != record.end() && email->is_string())
+        member.email = email->get<std::string>();
+    return member;
+}
+
+SaleAnswer readSaleAnswer(const QByteArray& body) {
+    SaleAnswer answer;
+    const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    if (!parsed || !parsed->is_object())
+        return answer;
+    answer.isObject = true;
+    const auto flag = parsed->find("already_processed");
+    answer.alreadyProcessed = flag != parsed->end() && flag->is_boolean() && flag->get<bool>();
+    const auto message = parsed->find("message");
+    if (message != parsed->end() && message->is_string())
+        answer.message = message->get<std::string>();
+    return answer;
+}
+
+} // namespace tillora

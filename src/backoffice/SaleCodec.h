@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Json.h"
+#include "Sale.h"
+#include "StaffMember.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tillora {
+
+// A sale's body as the back office receives it; a queued sale is posted and stored as the same
+// body with the queue's members added.
+[[nodiscard]] Json saleToJson(const Sale& sale);
+[[nodiscard]] Json queuedSaleToJson(const QueuedSale& queued);
+[[nodiscard]] std::string saleText(const Sale& sale);
+[[nodiscard]] std::string queuedSaleText(const QueuedSale& queued);
+
+// Read back; nothing for a value that is not a JSON object.
+[[nodiscard]] std::optional<Sale> saleFromJson(const Json& record);
+[[nodiscard]] std::optional<QueuedSale> queuedSaleFromJson(const Json& record);
+[[nodiscard]] std::optional<QueuedSale> queuedSaleFromText(std::string_view text);
+
+// The chosen staff record as a sale and a receipt need it; nothing for a record that is not an
+// object.
+[[nodiscard]] std::optional<StaffMember> staffMemberFromJson(const Json& record);
+
+// What the back office's answer to a sale says.
+struct SaleAnswer {
+    bool isObject = false;
+    bool alreadyProcessed = false; // "already_processed": true
+    std::string message;           // "message", when a non-empty text
+};
+[[nodiscard]] SaleAnswer readSaleAnswer(const QByteArray& body);
+
+} // namespace tillora

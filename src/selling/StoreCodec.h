@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ShiftStats.h"
+#include "backoffice/Sale.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tillora {
+
+// How selling's records are written in the local store's values.
+
+// A stored record replaces the fresh one whole; members that are missing or not numbers read as 0.
+// Nothing for text that is not a JSON object.
+[[nodiscard]] std::optional<ShiftStats> shiftStatsFromText(std::string_view text);
+[[nodiscard]] std::string shiftStatsText(const ShiftStats& stats);
+
+// Sales a checkout is posting, in the order they were held. Nothing for text that is not a JSON
+// object; entries that are not sales are left out.
+struct HeldSale {
+    std::string key;
+    Sale sale;
+};
+[[nodiscard]] std::optional<std::vector<HeldSale>> heldSalesFromText(std::string_view text);
+[[nodiscard]] std::string heldSalesText(const std::vector<HeldSale>& held);
+
+// A queue of an earlier version: one list, with the back office's answers by transaction id
+// beside it. Each sale is moved over member for member as it was. Nothing for a list that cannot
+// be read.
+struct EarlierQueuedSale {
+    std::string key; // its transaction id
+    std::string text;
+    std::string answer;
+};
+struct EarlierQueue {
+    std::vector<EarlierQueuedSale> sales;
+    bool skippedEntries = false; // some entries were not sales
+};
+[[nodiscard]] std::optional<EarlierQueue> earlierQueueFromText(std::string_view list,
+                                                               std::string_view answers);
+
+} // namespace tillora
