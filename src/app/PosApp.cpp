@@ -2,7 +2,6 @@
 
 #include "Appearance.h"
 #include "Notifications.h"
-#include "backoffice/Json.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/Reachability.h"
@@ -69,7 +68,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
             m_codes->scanQR(code);
     });
     connect(m_scanner, &CameraScanner::pairingCodeRead, m_session.get(),
-            [this](const ScanCode& code) { m_session->request_actication(code.toJson()); });
+            [this](const ScanCode& code) { m_session->request_actication(code); });
     connect(m_session.get(), &SessionFlow::pairingScanRequested, m_scanner,
             [this] { m_scanner->startCameraScan(true); });
     connect(m_session.get(), &SessionFlow::catalogueReloadRequested, this, &PosApp::load_stock);

@@ -2,7 +2,7 @@
 
 #include "Notifications.h"
 #include "backoffice/ApiResult.h"
-#include "backoffice/JsonVariant.h"
+#include "backoffice/SessionRecordCodec.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/Random.h"
@@ -18,25 +18,6 @@ namespace {
 
 constexpr qint64 PairingScanDelayMs = 1000;
 
-// Identifiers compare as text, so 5 and "5" name the same entry.
-std::string identifierText(const Json& value) {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number())
-        return dumpJson(numberJson(value.get<double>()));
-    return value.is_null() ? std::string{} : dumpJson(value);
-}
-
-bool hasName(const Json& record) {
-    const auto name = record.is_object() ? record.find("name") : record.end();
-    return record.is_object() && name != record.end() && name->is_string() &&
-           !name->get<std::string>().empty();
-}
-
-QVariantMap errorsToVariant(const Json& errors) {
-    return toVariant(errors).toMap();
-}
-
 } // namespace
 
 SessionFlow::SessionFlow(Parts parts, QObject* parent)
@@ -48,9 +29,8 @@ void SessionFlow::notify(const char* kind, const char* title, const QString& mes
 }
 
 QString SessionFlow::chosenStaffName() const {
-    const Json& staff = m_parts.authStore.staff();
-    return hasName(staff) ? QString::fromStdString(staff["name"].get<std::string>())
-                          : QStringLiteral("Operator");
+    const StaffMember& staff = m_parts.authStore.staff();
+    return staff.isNamed() ? QString::fromStdString(staff.name) : QStringLiteral("Operator");
 }
 
 void SessionFlow::lockTerminal() {
@@ -102,19 +82,11 @@ QCoro::Task<> SessionFlow::openDevicesModalTask() {
     if (!self.alive())
         co_return;
     m_parts.devices.setFetching(false);
-    const Json& data = result.member("data");
-    if (result.success() && !data.is_null()) {
-        m_parts.devices.setDevicesList(data);
+    if (auto sessions = deviceSessionsIn(result)) {
+        m_parts.devices.setDevicesList(std::move(*sessions));
         co_return;
     }
-    Json fallback = Json::object();
-    fallback["id"] = "dev-1";
-    const auto& name = m_parts.authStore.terminalName();
-    fallback["device_name"] = name ? Json(*name) : Json(nullptr);
-    fallback["is_current"] = true;
-    fallback["last_active"] = "Just now";
-    fallback["ip_address"] = "127.0.0.1";
-    m_parts.devices.setDevicesList(Json::array({fallback}));
+    m_parts.devices.setDevicesList({thisTerminalOnly(m_parts.authStore.terminalName())});
 }
 
 void SessionFlow::revokeDeviceSession(const QVariant& identifier) {
@@ -135,15 +107,10 @@ QCoro::Task<> SessionFlow::revokeDeviceSessionTask(std::string identifier) {
                                : QString::fromStdString(message));
         co_return;
     }
-    Json remaining = Json::array();
-    for (const auto& entry : m_parts.devices.devices()) {
-        const bool revoked =
-            entry.is_object() &&
-            ((entry.contains("id") && identifierText(entry["id"]) == identifier) ||
-             (entry.contains("token_id") && identifierText(entry["token_id"]) == identifier));
-        if (!revoked)
+    std::vector<DeviceSession> remaining;
+    for (const DeviceSession& entry : m_parts.devices.devices())
+        if (entry.idText != identifier && entry.tokenIdText != identifier)
             remaining.push_back(entry);
-    }
     m_parts.devices.setDevicesList(std::move(remaining));
     notify("success", "Device Revoked", QStringLiteral("Session revoked successfully."));
 }
@@ -174,13 +141,13 @@ void SessionFlow::init_register_device() {
     }));
 }
 
-void SessionFlow::request_actication(const Json& code) {
+void SessionFlow::request_actication(const ScanCode& code) {
     (void)requestActivationTask(code);
 }
 
 void SessionFlow::submitPairingCode(const QString& typed) {
     if (const auto code = extractCodeFromUrl(typed.trimmed().toStdString()))
-        request_actication(code->toJson());
+        request_actication(*code);
 }
 
 void SessionFlow::registerTerminal(const QString& typed) {
@@ -190,7 +157,7 @@ void SessionFlow::registerTerminal(const QString& typed) {
         submitPairingCode(typed);
 }
 
-QCoro::Task<> SessionFlow::requestActivationTask(Json code) {
+QCoro::Task<> SessionFlow::requestActivationTask(ScanCode code) {
     if (m_pairingInFlight)
         co_return;
     const auto self = m_lifetime.watch();
@@ -229,33 +196,33 @@ QCoro::Task<> SessionFlow::activateTask() {
 }
 
 void SessionFlow::set_device_branche(int index) {
-    const Json& list = m_parts.authStore.branches();
+    const auto& list = m_parts.authStore.branches();
     if (index >= 0 && static_cast<std::size_t>(index) < list.size())
         set_device_branche(list[static_cast<std::size_t>(index)]);
 }
 
 void SessionFlow::set_device_store(int index) {
-    const Json& list = m_parts.authStore.stores();
+    const auto& list = m_parts.authStore.stores();
     if (index >= 0 && static_cast<std::size_t>(index) < list.size())
         set_device_store(list[static_cast<std::size_t>(index)]);
 }
 
 void SessionFlow::set_device_user(int index) {
-    const Json& list = m_parts.authStore.staffs();
-    if (list.is_array() && index >= 0 && static_cast<std::size_t>(index) < list.size())
+    const auto& list = m_parts.authStore.staffs();
+    if (index >= 0 && static_cast<std::size_t>(index) < list.size())
         set_device_user(list[static_cast<std::size_t>(index)]);
 }
 
-void SessionFlow::set_device_branche(const Json& branche) {
+void SessionFlow::set_device_branche(const Branch& branche) {
     m_parts.authStore.chooseBranche(branche);
     m_parts.devices.setShowLogoutModal(false);
 }
 
-void SessionFlow::set_device_store(const Json& store) {
+void SessionFlow::set_device_store(const Store& store) {
     m_parts.authStore.chooseStore(store);
 }
 
-void SessionFlow::set_device_user(const Json& staff) {
+void SessionFlow::set_device_user(const StaffMember& staff) {
     m_parts.authStore.chooseStaff(staff);
 }
 
@@ -297,14 +264,11 @@ void SessionFlow::pin_input(const QString& key) {
 }
 
 void SessionFlow::verifyPin() {
-    const Json& staff = m_parts.authStore.staff();
-    if (!staff.is_object())
+    const StaffMember& staff = m_parts.authStore.staff();
+    if (!staff.isObject)
         return;
-    const auto email = staff.find("email");
     m_parts.signIn.setPassword(m_parts.signIn.pinEntry());
-    m_parts.signIn.setEmail(email != staff.end() && email->is_string()
-                                ? QString::fromStdString(email->get<std::string>())
-                                : QString());
+    m_parts.signIn.setEmail(QString::fromStdString(staff.email));
     (void)submitLoginTask();
     m_parts.signIn.setPinEntry({});
 }
@@ -340,7 +304,7 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
         co_return;
     form.setLoggingIn(false);
     // A success that opened no session (no `data`) is reported as the failure it is.
-    const bool opened = result.success() && result.member("data").is_object();
+    const bool opened = signInAnswerIn(result).has_value();
     if (opened) {
         form.setPassword({});
         form.setErrors({}, {});
@@ -349,11 +313,10 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
         co_return;
     }
     const std::string message = result.message();
-    const Json& errors = result.member("errors");
-    if (result.statusIs(422) && !errors.is_null()) {
-        form.setErrors(errorsToVariant(errors), message.empty()
-                                                    ? QStringLiteral("Please fix validation errors.")
-                                                    : QString::fromStdString(message));
+    const auto errors = result.statusIs(422) ? result.fieldErrors() : std::nullopt;
+    if (errors) {
+        form.setErrors(*errors, message.empty() ? QStringLiteral("Please fix validation errors.")
+                                                : QString::fromStdString(message));
     } else {
         form.setErrors({}, message.empty()
                                ? QStringLiteral("Authentication failed. Please verify credentials.")

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/ScanCodeRecord.h"
+#include "backoffice/SessionRecord.h"
 
 #include "platform/Lifetime.h"
 
@@ -53,7 +54,7 @@ public:
     Q_INVOKABLE void triggerManualVerification();
 
     Q_INVOKABLE void init_register_device();
-    void request_actication(const Json& code);
+    void request_actication(const ScanCode& code);
     // A pairing code typed or entered by a keyboard-style reader, read like a camera's.
     Q_INVOKABLE void submitPairingCode(const QString& typed);
     // The pairing form's big button: the typed code when the field holds one, else the camera.
@@ -63,9 +64,9 @@ public:
     Q_INVOKABLE void set_device_branche(int index);
     Q_INVOKABLE void set_device_store(int index);
     Q_INVOKABLE void set_device_user(int index);
-    void set_device_branche(const Json& branche);
-    void set_device_store(const Json& store);
-    void set_device_user(const Json& staff);
+    void set_device_branche(const Branch& branche);
+    void set_device_store(const Store& store);
+    void set_device_user(const StaffMember& staff);
     // From the PIN: the shop's staff list, to sign another cashier in without pairing again.
     Q_INVOKABLE void switchCashier();
     Q_INVOKABLE void keepCashier();
@@ -79,7 +80,7 @@ public:
     QCoro::Task<> openDevicesModalTask();
     QCoro::Task<> revokeDeviceSessionTask(std::string identifier);
     QCoro::Task<> triggerManualVerificationTask();
-    QCoro::Task<> requestActivationTask(Json code);
+    QCoro::Task<> requestActivationTask(ScanCode code);
     QCoro::Task<> activateTask();
     QCoro::Task<> submitLoginTask();
 

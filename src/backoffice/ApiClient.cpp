@@ -136,8 +136,7 @@ QCoro::Task<ApiResult> ApiClient::request(QString path, RequestOptions options) 
     switch (response.outcome) {
     case HttpResponse::Outcome::Answered:
         if (response.status == 401 && self.alive() && m_session)
-            m_session->unauthorized(
-                Json{{"path", unauthorizedNoticePath(normalised).toStdString()}, {"status", 401}});
+            m_session->unauthorized(unauthorizedNoticePath(normalised).toStdString());
         co_return classify(response.status, response.body);
     case HttpResponse::Outcome::Cancelled:
         co_return ApiResult::failure(0, "Request timed out while contacting the server.");

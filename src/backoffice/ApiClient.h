@@ -2,6 +2,7 @@
 
 #include "ApiResult.h"
 #include "Json.h"
+#include "ScanCodeRecord.h"
 #include "SessionCredentials.h"
 #include "platform/HttpTransport.h"
 #include "platform/Lifetime.h"
@@ -29,7 +30,7 @@ class ApiClient {
 public:
     static constexpr qint64 DefaultTimeoutMs = 15000;
     // The abilities a sign-in asks for, and assumes when an answer names none.
-    [[nodiscard]] static Json defaultAbilities();
+    [[nodiscard]] static std::vector<std::string> defaultAbilities();
 
     struct RequestOptions {
         QByteArray method = QByteArrayLiteral("GET");
@@ -59,8 +60,8 @@ public:
     // Endpoints; each returns the pipeline's result unchanged.
     QCoro::Task<ApiResult> login(const std::string& email, const std::string& password,
                                  const std::string& terminalToken,
-                                 std::optional<Json> abilities = std::nullopt);
-    QCoro::Task<ApiResult> registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
+                                 std::optional<std::vector<std::string>> abilities = std::nullopt);
+    QCoro::Task<ApiResult> registerDevice(const ScanCode& code, bool isSafe, const std::string& fingerPrint,
                                           const std::string& runtime);
     QCoro::Task<ApiResult> activate_and_load_data(const std::string& terminalToken);
     QCoro::Task<ApiResult> getProducts();

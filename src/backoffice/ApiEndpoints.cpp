@@ -1,20 +1,12 @@
 // The back-office endpoints: each builds a path, a method and a body, and returns the
 // pipeline's result unchanged. Body members go out in their documented order.
 #include "ApiClient.h"
+#include "SessionRecordCodec.h"
 
 namespace tillora {
-namespace {
 
-// A member of a ScanCode, or null.
-Json codeMember(const Json& code, const char* key) {
-    const auto it = code.find(key);
-    return it == code.end() ? Json(nullptr) : *it;
-}
-
-} // namespace
-
-Json ApiClient::defaultAbilities() {
-    return Json::array({"pos:access", "pos:transactions", "pos:offline-sync"});
+std::vector<std::string> ApiClient::defaultAbilities() {
+    return {"pos:access", "pos:transactions", "pos:offline-sync"};
 }
 
 QCoro::Task<ApiResult> ApiClient::postJson(const char* path, const Json& body) {
@@ -31,23 +23,20 @@ QCoro::Task<ApiResult> ApiClient::getJson(const char* path) {
 }
 
 QCoro::Task<ApiResult> ApiClient::login(const std::string& email, const std::string& password,
-                                        const std::string& terminalToken, std::optional<Json> abilities) {
+                                        const std::string& terminalToken,
+                                        std::optional<std::vector<std::string>> abilities) {
     Json body = Json::object();
     body["email"] = email;
     body["password"] = password;
     body["terminal_token"] = terminalToken;
-    body["abilities"] = abilities ? std::move(*abilities) : defaultAbilities();
+    body["abilities"] = abilities ? Json(*abilities) : Json(defaultAbilities());
     co_return co_await postJson("/auth/login", body);
 }
 
-QCoro::Task<ApiResult> ApiClient::registerDevice(const Json& code, bool isSafe,
+QCoro::Task<ApiResult> ApiClient::registerDevice(const ScanCode& code, bool isSafe,
                                                  const std::string& fingerPrint, const std::string& runtime) {
-    Json scanCode = Json::object();
-    scanCode["raw"] = codeMember(code, "raw");
-    scanCode["productUuid"] = codeMember(code, "productUuid");
-    scanCode["labelUuid"] = codeMember(code, "labelUuid");
     Json body = Json::object();
-    body["code"] = std::move(scanCode);
+    body["code"] = scanCodeToJson(code);
     body["is_safe"] = isSafe;
     body["finger_print"] = fingerPrint;
     body["client"] = "tillora";

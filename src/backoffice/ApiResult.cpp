@@ -1,5 +1,7 @@
 #include "ApiResult.h"
 
+#include "JsonVariant.h"
+
 namespace tillora {
 namespace {
 const Json& nullJson() {
@@ -40,6 +42,17 @@ const Json& ApiResult::member(const char* key) const {
 
 ApiResult ApiResult::failure(int status, std::string message) {
     return ApiResult{Json{{"success", false}, {"status", status}, {"message", std::move(message)}}};
+}
+
+std::optional<QVariantMap> ApiResult::fieldErrors() const {
+    const Json& errors = member("errors");
+    if (errors.is_null())
+        return std::nullopt;
+    return toVariant(errors).toMap();
+}
+
+ApiResult ApiResult::offlineSignIn(const Verbatim& user) {
+    return ApiResult{Json{{"success", true}, {"offline", true}, {"data", Json{{"user", valueOf(user)}}}}};
 }
 
 } // namespace tillora

@@ -2,6 +2,10 @@
 
 #include "Json.h"
 
+#include <QVariantMap>
+
+#include <optional>
+
 #include <string>
 
 namespace tillora {
@@ -18,6 +22,10 @@ struct ApiResult {
     [[nodiscard]] bool statusIs(const char* text) const;
     [[nodiscard]] std::string message() const;
     [[nodiscard]] const Json& member(const char* key) const;
+    // A 422's field errors as the sign-in form shows them; nothing when the answer has none.
+    [[nodiscard]] std::optional<QVariantMap> fieldErrors() const;
+    // A sign-in made on this terminal without the back office, for `user`.
+    [[nodiscard]] static ApiResult offlineSignIn(const Verbatim& user);
 
     [[nodiscard]] static ApiResult failure(int status, std::string message);
 };

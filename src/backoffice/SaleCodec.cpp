@@ -280,28 +280,6 @@ std::optional<QueuedSale> queuedSaleFromText(std::string_view text) {
     return parsed ? queuedSaleFromJson(*parsed) : std::nullopt;
 }
 
-std::optional<StaffMember> staffMemberFromJson(const Json& record) {
-    if (!record.is_object())
-        return std::nullopt;
-    StaffMember member;
-    if (const auto id = record.find("id"); id != record.end())
-        member.id = verbatimOf(*id);
-    // A client id that is empty, 0 or false is none.
-    if (const auto clientId = record.find("client_id"); clientId != record.end()) {
-        const Json& value = *clientId;
-        const bool none = value.is_null() || (value.is_string() && value.get<std::string>().empty()) ||
-                          (value.is_number() && value.get<double>() == 0) ||
-                          (value.is_boolean() && !value.get<bool>());
-        if (!none)
-            member.clientId = verbatimOf(value);
-    }
-    if (const auto name = record.find("name"); name != record.end() && name->is_string())
-        member.name = name->get<std::string>();
-    if (const auto email = record.find("email"); email != record.end() && email->is_string())
-        member.email = email->get<std::string>();
-    return member;
-}
-
 SaleAnswer readSaleAnswer(const QByteArray& body) {
     SaleAnswer answer;
     const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));

@@ -2,7 +2,6 @@
 
 #include "Json.h"
 #include "Sale.h"
-#include "StaffMember.h"
 
 #include <QByteArray>
 
@@ -23,10 +22,6 @@ namespace tillora {
 [[nodiscard]] std::optional<Sale> saleFromJson(const Json& record);
 [[nodiscard]] std::optional<QueuedSale> queuedSaleFromJson(const Json& record);
 [[nodiscard]] std::optional<QueuedSale> queuedSaleFromText(std::string_view text);
-
-// The chosen staff record as a sale and a receipt need it; nothing for a record that is not an
-// object.
-[[nodiscard]] std::optional<StaffMember> staffMemberFromJson(const Json& record);
 
 // What the back office's answer to a sale says.
 struct SaleAnswer {

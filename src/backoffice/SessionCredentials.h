@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Json.h"
-
 #include <optional>
 #include <string>
 
@@ -12,7 +10,8 @@ class SessionCredentials {
 public:
     virtual ~SessionCredentials() = default;
     [[nodiscard]] virtual std::optional<std::string> sessionToken() const = 0;
-    virtual void unauthorized(const Json& notice) = 0;
+    // `path` is the refused request's, as the notice names it.
+    virtual void unauthorized(const std::string& path) = 0;
 };
 
 } // namespace tillora

@@ -1,7 +1,5 @@
 #include "TextFormats.h"
 
-#include "Json.h"
-
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 

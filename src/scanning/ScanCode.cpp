@@ -54,14 +54,6 @@ std::string withoutOneHash(const std::string& text) {
 
 } // namespace
 
-Json ScanCode::toJson() const {
-    Json code = Json::object();
-    code["raw"] = raw;
-    code["productUuid"] = productUuid ? Json(*productUuid) : Json(nullptr);
-    code["labelUuid"] = labelUuid ? Json(*labelUuid) : Json(nullptr);
-    return code;
-}
-
 std::optional<std::string> decodeUriComponent(const std::string& text) {
     std::string decoded;
     decoded.reserve(text.size());

@@ -3,7 +3,7 @@
 #include "Cart.h"
 #include "Totals.h"
 #include "backoffice/Sale.h"
-#include "backoffice/StaffMember.h"
+#include "backoffice/SessionRecord.h"
 
 #include <QString>
 

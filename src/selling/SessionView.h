@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/StaffMember.h"
+#include "backoffice/SessionRecord.h"
 
 #include <optional>
 

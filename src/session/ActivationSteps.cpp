@@ -3,20 +3,6 @@
 #include "AuthStore.h"
 
 namespace tillora {
-namespace {
-
-bool named(const Json& record) {
-    if (!record.is_object())
-        return false;
-    const auto name = record.find("name");
-    return name != record.end() && name->is_string() && !name->get<std::string>().empty();
-}
-
-bool emptyList(const Json& list) {
-    return !list.is_array() || list.empty();
-}
-
-} // namespace
 
 ActivationSteps::ActivationSteps(const AuthStore& session, QObject* parent)
     : QObject(parent)
@@ -36,34 +22,33 @@ void ActivationSteps::setSwitchingCashier(bool switching) {
 }
 
 bool ActivationSteps::canSwitchCashier() const {
-    const Json& staffs = m_session.staffs();
-    return brancheChosen() && storeChosen() && staffChosen() && staffs.is_array() && staffs.size() > 1;
+    return brancheChosen() && storeChosen() && staffChosen() && m_session.staffs().size() > 1;
 }
 
 bool ActivationSteps::brancheChosen() const {
-    return named(m_session.branche());
+    return m_session.branche().isNamed();
 }
 
 bool ActivationSteps::storeChosen() const {
-    return named(m_session.store());
+    return m_session.store().isNamed();
 }
 
 bool ActivationSteps::staffChosen() const {
-    return named(m_session.staff());
+    return m_session.staff().isNamed();
 }
 
 bool ActivationSteps::showActivationButton() const {
-    const Json& branches = m_session.branches();
-    const Json& stores = m_session.stores();
-    const Json& staffs = m_session.staffs();
-    if (emptyList(branches) && emptyList(stores) && emptyList(staffs))
+    const bool noBranches = m_session.branches().empty();
+    const bool noStores = m_session.stores().empty();
+    const bool noStaffs = m_session.staffs().empty();
+    if (noBranches && noStores && noStaffs)
         return true;
     if (!brancheChosen())
-        return emptyList(branches);
+        return noBranches;
     if (!storeChosen())
-        return emptyList(stores);
+        return noStores;
     if (!staffChosen())
-        return emptyList(staffs);
+        return noStaffs;
     return false;
 }
 
@@ -76,7 +61,7 @@ bool ActivationSteps::showStoreList() const {
 }
 
 bool ActivationSteps::showStaffPanel() const {
-    return (!emptyList(m_session.staffs()) && storeChosen() && !staffChosen()) || m_switchingCashier;
+    return (!m_session.staffs().empty() && storeChosen() && !staffChosen()) || m_switchingCashier;
 }
 
 bool ActivationSteps::showPinPad() const {

@@ -1,7 +1,7 @@
 #include "AuthStore.h"
 
-#include "backoffice/JsonVariant.h"
-#include "backoffice/SaleCodec.h"
+#include "SessionStoreCodec.h"
+#include "backoffice/SessionRecordCodec.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 #include "platform/Random.h"
@@ -12,15 +12,6 @@
 
 namespace tillora {
 namespace {
-
-// A stored JSON value, or null when the key is missing, empty or does not parse.
-Json readJson(const LocalStore& storage, const std::string& key) {
-    const auto text = storage.read(key);
-    if (!text || text->empty())
-        return nullptr;
-    auto parsed = parseJson(*text);
-    return parsed ? std::move(*parsed) : Json(nullptr);
-}
 
 // The open lock names the session token it was written for: a row copied from an earlier
 // session, or from before a lock, does not open this one.
@@ -56,25 +47,23 @@ void AuthStore::init() {
         persist("pos_device_id", m_deviceId);
     }
 
-    m_staff = readJson(m_storage, "staff");
-    m_store = readJson(m_storage, "store");
-    m_branche = readJson(m_storage, "branche");
+    m_staff = storedRecord(m_storage.read("staff"));
+    m_store = storedRecord(m_storage.read("store"));
+    m_branche = storedRecord(m_storage.read("branche"));
 
     const auto token = m_storage.read("pos_auth_token");
     m_token = token && !token->empty() ? token : std::nullopt;
     m_terminalToken = m_storage.read("terminal_token").value_or("");
 
-    m_user = readJson(m_storage, "pos_auth_user");
+    m_user = storedRecord(m_storage.read("pos_auth_user"));
 
     // Missing or unreadable: the default list. A stored null is a value, and grants nothing.
-    const auto storedAbilities = m_storage.read("pos_auth_abilities");
-    auto abilities =
-        storedAbilities && !storedAbilities->empty() ? parseJson(*storedAbilities) : std::nullopt;
-    m_abilities = abilities ? std::move(*abilities) : ApiClient::defaultAbilities();
+    m_abilities =
+        storedAbilities(m_storage.read("pos_auth_abilities")).value_or(ApiClient::defaultAbilities());
 
     // With a session stored, only a lock row that opens and belongs to this session clears the
     // lock: a missing, planted or copied row locks the terminal.
-    const bool sessionStored = m_token && !m_user.is_null();
+    const bool sessionStored = m_token && !m_user.isNull();
     const auto lockRow = m_storage.read("pos_is_locked");
     const bool closedRow = lockRow == std::optional<std::string>("true");
     const bool open = m_token && lockRow == openLockRecord(*m_token);
@@ -98,17 +87,16 @@ void AuthStore::init() {
 // that nothing else writes them at start.
 void AuthStore::restoreTerminalChoices() {
     m_terminalName = m_storage.read("terminal_name");
-    const Json staffs = readJson(m_storage, "staffs");
-    if (!staffs.is_null())
-        m_staffs = staffs;
-    if (m_staff.is_object())
+    if (auto staffs = storedList(m_storage.read("staffs")))
+        m_staffs = std::move(*staffs);
+    if (m_staff.isObject)
         m_user = m_staff;
-    if (!m_store.is_object())
-        m_store = nullptr;
-    if (!m_branche.is_object())
-        m_branche = nullptr;
-    if (!m_staff.is_object())
-        m_staff = nullptr;
+    if (!m_store.isObject)
+        m_store = {};
+    if (!m_branche.isObject)
+        m_branche = {};
+    if (!m_staff.isObject)
+        m_staff = {};
 }
 
 bool AuthStore::isOpen() const {
@@ -178,7 +166,7 @@ QCoro::Task<bool> AuthStore::verifySession() {
     co_return true;
 }
 
-void AuthStore::unauthorized(const Json& /*notice*/) {
+void AuthStore::unauthorized(const std::string& /*path*/) {
     // A request sent without a session (a terminal that never signed in) has no session to
     // expire: a 401 to it is that request's failure, not a lock.
     if (!m_token || m_token->empty())
@@ -193,12 +181,8 @@ void AuthStore::handleUnauthorized() {
 }
 
 bool AuthStore::hasAbility(const std::string& name) const {
-    if (!m_abilities.is_array())
-        return false;
-    for (const auto& ability : m_abilities)
-        if (ability.is_string() && (ability.get<std::string>() == name || ability.get<std::string>() == "*"))
-            return true;
-    return false;
+    return std::any_of(m_abilities.begin(), m_abilities.end(),
+                       [&name](const std::string& ability) { return ability == name || ability == "*"; });
 }
 
 void AuthStore::lockTerminal() {
@@ -213,47 +197,41 @@ void AuthStore::writeLock(bool locked) {
     persist("pos_is_locked", locked || !m_token ? std::string("true") : openLockRecord(*m_token));
 }
 
-QCoro::Task<Json> AuthStore::logout() {
+QCoro::Task<bool> AuthStore::logout() {
     if (m_isOnline && m_token) {
         const auto self = m_lifetime.watch();
         (void)co_await m_client.logout();
         if (!self.alive())
-            co_return Json{{"success", false}};
+            co_return false;
     }
     clearLocalSession();
-    co_return Json{{"success", true}};
+    co_return true;
 }
 
-QCoro::Task<Json> AuthStore::logoutAll() {
+QCoro::Task<bool> AuthStore::logoutAll() {
     if (m_isOnline && m_token) {
         const auto self = m_lifetime.watch();
         (void)co_await m_client.logoutAll();
         if (!self.alive())
-            co_return Json{{"success", false}};
+            co_return false;
     }
     clearLocalSession();
-    co_return Json{{"success", true}};
+    co_return true;
 }
 
 QCoro::Task<ApiResult> AuthStore::fetchDevices() {
-    if (!m_isOnline) {
-        ApiResult refused;
-        refused.record = Json{{"success", false}, {"message", "Cannot fetch active devices while offline."}};
-        co_return refused;
-    }
+    if (!m_isOnline)
+        co_return ApiResult::failure(0, "Cannot fetch active devices while offline.");
     co_return co_await m_client.getDevices();
 }
 
 QCoro::Task<ApiResult> AuthStore::revokeDevice(const std::string& identifier) {
-    if (!m_isOnline) {
-        ApiResult refused;
-        refused.record = Json{{"success", false}, {"message", "Cannot revoke devices while offline."}};
-        co_return refused;
-    }
+    if (!m_isOnline)
+        co_return ApiResult::failure(0, "Cannot revoke devices while offline.");
     co_return co_await m_client.revokeDevice(identifier);
 }
 
-QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe,
+QCoro::Task<ApiResult> AuthStore::registerDevice(const ScanCode& code, bool isSafe,
                                                  const std::string& fingerPrint, const std::string& runtime) {
     if (!m_isOnline)
         co_return ApiResult::failure(0, "Terminal is offline.");
@@ -261,9 +239,8 @@ QCoro::Task<ApiResult> AuthStore::registerDevice(const Json& code, bool isSafe,
     ApiResult result = co_await m_client.registerDevice(code, isSafe, fingerPrint, runtime);
     if (!self.alive())
         co_return ApiResult::failure(0, "The terminal was closed.");
-    const Json& key = result.member("key");
-    if (result.success() && key.is_string() && !key.get<std::string>().empty()) {
-        m_terminalToken = key.get<std::string>();
+    if (auto key = pairingKeyIn(result)) {
+        m_terminalToken = std::move(*key);
         persist("terminal_token", m_terminalToken);
         emit pairingChanged();
     }
@@ -277,25 +254,18 @@ QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
     ApiResult result = co_await m_client.activate_and_load_data(m_terminalToken);
     if (!self.alive())
         co_return ApiResult::failure(0, "The terminal was closed.");
-    const Json& success = result.member("success");
-    if (success.is_boolean() && !success.get<bool>() && result.statusIs("pairing")) {
+    ActivationAnswer answer = activationAnswerIn(result);
+    if (answer.pairingWithdrawn) {
         clearLocalSession();
         m_terminalToken.clear();
         emit pairingChanged();
-    } else if (result.success() && result.statusIs("active")) {
-        const auto listOf = [&result](const char* key) {
-            const Json& value = result.member(key);
-            return value.is_array() ? value : Json::array();
-        };
-        m_branches = listOf("branches");
-        m_stores = listOf("stores");
-        m_staffs = listOf("staffs");
-        persistJson("staffs", m_staffs);
-        const Json& client = result.member("client");
-        persistJson("business", client.is_null() ? Json::object() : client);
-        const Json& name = result.member("terminal_name");
-        m_terminalName =
-            name.is_string() && !name.get<std::string>().empty() ? name.get<std::string>() : "Terminal";
+    } else if (answer.active) {
+        m_branches = std::move(answer.branches);
+        m_stores = std::move(answer.stores);
+        m_staffs = std::move(answer.staffs);
+        persist("staffs", sessionListText(m_staffs));
+        persist("business", answer.client.json);
+        m_terminalName = std::move(answer.terminalName);
         persist("terminal_name", *m_terminalName);
         emit choicesChanged();
         emit pairingChanged();
@@ -313,12 +283,10 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
         co_return ApiResult::failure(0, "The terminal was closed.");
     if (m_signOuts != signOutsBefore)
         co_return ApiResult::failure(0, "Signed out while signing in. Sign in again.");
-    const Json& data = result.member("data");
-    if (!result.success() || !data.is_object())
+    auto answer = signInAnswerIn(result);
+    if (!answer)
         co_return result;
-    const auto token = data.find("token");
-    const std::string received =
-        token != data.end() && token->is_string() ? token->get<std::string>() : std::string{};
+    const std::string received = answer->token;
     // The token becomes a header line of every later request: anything but visible ASCII could
     // end that line and add headers of the answer's choosing.
     if (!isPlainHeaderValue(received))
@@ -326,16 +294,13 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
                                         "Sign in again, and report it if it persists.");
     const std::optional<std::string> replaced = m_token;
     m_token = received;
-    const auto user = data.find("user");
-    m_user = user != data.end() ? *user : Json(nullptr);
-    const auto abilities = data.find("abilities");
-    m_abilities =
-        abilities != data.end() && !abilities->is_null() ? *abilities : ApiClient::defaultAbilities();
+    m_user = std::move(answer->user);
+    m_abilities = answer->abilities.value_or(ApiClient::defaultAbilities());
     // One write, so that a power cut mid sign-in leaves the old session or the new one whole.
     std::vector<LocalStore::Change> session = {
         {"pos_auth_token", *m_token},
-        {"pos_auth_user", dumpJson(m_user)},
-        {"pos_auth_abilities", dumpJson(m_abilities)},
+        {"pos_auth_user", recordText(m_user)},
+        {"pos_auth_abilities", abilitiesText(m_abilities)},
         {"pos_is_locked", openLockRecord(*m_token)},
     };
     // A sign-out removed the stored pairing but kept it for this run; the back office has just
@@ -345,8 +310,13 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     if (m_terminalName)
         session.emplace_back("terminal_name", *m_terminalName);
     if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost)) {
-        session.emplace_back("pos_auth_verifier", dumpJson(*verifier));
-        session.emplace_back(StaffVerifiersKey, dumpJson(withStaffVerifier(email, *verifier)));
+        session.emplace_back("pos_auth_verifier", verifierText(*verifier));
+        // Every staff member who signed in online here, with this one's replaced. A record that
+        // cannot be read starts afresh: it only ever allows sign-ins, so losing it locks no one out
+        // who can reach the back office.
+        const StoredRead all = m_storage.readChecked(StaffVerifiersKey);
+        session.emplace_back(StaffVerifiersKey,
+                             withStaffVerifier(all.hasValue() ? all.value : "", *verifier));
     }
     const bool stored = m_storage.writeAll(session);
     if (!stored)
@@ -365,17 +335,16 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
         return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " +
                                          std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
     }
-    const auto userEmail = m_user.is_object() ? m_user.find("email") : m_user.end();
-    const bool hasCachedUser = m_user.is_object() && userEmail != m_user.end() && userEmail->is_string();
+    const bool hasCachedUser = m_user.isObject && !m_user.email.empty();
     bool accepted = false;
     std::string signedIn;
     if (hasCachedUser) {
-        const std::string cachedEmail = userEmail->get<std::string>();
+        const std::string cachedEmail = m_user.email;
         signedIn = email.empty() ? cachedEmail : email;
         // The cashier of the session, or another staff member of this terminal who has signed in
         // online here before (a change of cashier while offline).
         const bool sameUser = signedIn == cachedEmail;
-        const bool changeOfCashier = !sameUser && staffEmail(m_staff) == signedIn;
+        const bool changeOfCashier = !sameUser && m_staff.email == signedIn;
         if (sameUser || changeOfCashier) {
             // Each staff member's own verifier; the last sign-in's for a store written before
             // there was one per staff member.
@@ -385,10 +354,9 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
             if (all.failed() || last.failed())
                 return ApiResult::failure(0, "The offline sign-in record on this terminal could not be "
                                              "verified. Connect to the network and sign in online.");
-            const std::optional<Json> verifiers = all.hasValue() ? parseJson(all.value) : std::nullopt;
-            std::optional<Json> verifier = verifiers ? memberOf(*verifiers, signedIn) : std::nullopt;
+            auto verifier = all.hasValue() ? staffVerifierIn(all.value, signedIn) : std::nullopt;
             if (!verifier && last.hasValue())
-                verifier = parseJson(last.value);
+                verifier = verifierFromText(last.value);
             accepted = verifier && OfflineVerifier::matches(*verifier, signedIn, password);
         }
     }
@@ -396,37 +364,12 @@ ApiResult AuthStore::loginOffline(const std::string& email, const std::string& p
         m_throttle.recordFailure();
         return ApiResult::failure(0, "Terminal is offline. Offline unlock only available for cached user.");
     }
-    if (signedIn != staffEmail(m_user)) {
+    if (signedIn != m_user.email) {
         m_user = m_staff;
-        persistJson("pos_auth_user", m_user);
+        persist("pos_auth_user", recordText(m_user));
     }
     openSession();
-    ApiResult result;
-    result.record = Json{{"success", true}, {"offline", true}, {"data", Json{{"user", m_user}}}};
-    return result;
-}
-
-std::optional<Json> AuthStore::memberOf(const Json& record, const std::string& key) {
-    const auto member = record.is_object() ? record.find(key) : record.end();
-    return record.is_object() && member != record.end() ? std::optional<Json>(*member) : std::nullopt;
-}
-
-std::string AuthStore::staffEmail(const Json& record) {
-    const auto email = record.is_object() ? record.find("email") : record.end();
-    return record.is_object() && email != record.end() && email->is_string() ? email->get<std::string>()
-                                                                             : std::string{};
-}
-
-// The stored verifiers of every staff member who signed in online here, with this one's replaced.
-// A record that cannot be read starts afresh: it only ever allows sign-ins, so losing it locks no
-// one out who can reach the back office.
-Json AuthStore::withStaffVerifier(const std::string& email, const Json& verifier) const {
-    const StoredRead stored = m_storage.readChecked(StaffVerifiersKey);
-    std::optional<Json> all = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-    if (!all || !all->is_object())
-        all = Json::object();
-    (*all)[email] = verifier;
-    return *all;
+    return ApiResult::offlineSignIn(m_user.whole);
 }
 
 void AuthStore::openSession() {
@@ -436,32 +379,28 @@ void AuthStore::openSession() {
     updatesync_status();
 }
 
-void AuthStore::chooseBranche(Json branche) {
-    persistJson("branche", branche);
+void AuthStore::chooseBranche(Branch branche) {
+    persist("branche", recordText(branche));
     m_branche = std::move(branche);
     emit choicesChanged();
 }
 
-void AuthStore::chooseStore(Json store) {
-    persistJson("store", store);
+void AuthStore::chooseStore(Store store) {
+    persist("store", recordText(store));
     m_store = std::move(store);
     emit choicesChanged();
 }
 
-void AuthStore::chooseStaff(Json staff) {
-    persistJson("staff", staff);
+void AuthStore::chooseStaff(StaffMember staff) {
+    persist("staff", recordText(staff));
     m_staff = std::move(staff);
     emit choicesChanged();
 }
 
-void AuthStore::persistJson(const std::string& key, const Json& value) {
-    persist(key, dumpJson(value));
-}
-
 void AuthStore::clearLocalSession() {
     m_token.reset();
-    m_user = nullptr;
-    m_abilities = Json::array();
+    m_user = {};
+    m_abilities.clear();
     m_isLocked = false;
     m_lockUnverified = false;
     ++m_signOuts;
@@ -498,15 +437,13 @@ void AuthStore::forget(const std::string& key) {
 }
 
 QVariant AuthStore::userVariant() const {
-    return toVariant(m_user);
+    return toVariant(m_user.whole);
 }
 
 QStringList AuthStore::abilitiesList() const {
     QStringList list;
-    if (m_abilities.is_array())
-        for (const auto& ability : m_abilities)
-            if (ability.is_string())
-                list.append(QString::fromStdString(ability.get<std::string>()));
+    for (const std::string& ability : m_abilities)
+        list.append(QString::fromStdString(ability));
     return list;
 }
 
@@ -528,17 +465,17 @@ QVariant AuthStore::storesVariant() const {
     return toVariant(m_stores);
 }
 QVariant AuthStore::staffVariant() const {
-    return toVariant(m_staff);
+    return toVariant(m_staff.whole);
 }
 QVariant AuthStore::brancheVariant() const {
-    return toVariant(m_branche);
+    return toVariant(m_branche.whole);
 }
 QVariant AuthStore::storeVariant() const {
-    return toVariant(m_store);
+    return toVariant(m_store.whole);
 }
 
 std::optional<StaffMember> AuthStore::cashier() const {
-    return staffMemberFromJson(m_staff);
+    return m_staff.isObject ? std::optional(m_staff) : std::nullopt;
 }
 
 } // namespace tillora

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "backoffice/ApiClient.h"
-#include "backoffice/Json.h"
+#include "backoffice/ScanCodeRecord.h"
 #include "backoffice/SessionCredentials.h"
+#include "backoffice/SessionRecord.h"
 #include "platform/Lifetime.h"
 #include "selling/Connectivity.h"
 #include "selling/SessionView.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tillora {
 
@@ -93,21 +95,21 @@ public:
     [[nodiscard]] const std::optional<std::string>& token() const { return m_token; }
     [[nodiscard]] const std::string& terminalToken() const { return m_terminalToken; }
     [[nodiscard]] const std::optional<std::string>& terminalName() const { return m_terminalName; }
-    [[nodiscard]] const Json& user() const { return m_user; }
-    [[nodiscard]] const Json& abilities() const { return m_abilities; }
-    [[nodiscard]] const Json& staffs() const { return m_staffs; }
-    [[nodiscard]] const Json& staff() const { return m_staff; }
+    [[nodiscard]] const SessionRecord& user() const { return m_user; }
+    [[nodiscard]] const std::vector<std::string>& abilities() const { return m_abilities; }
+    [[nodiscard]] const std::vector<StaffMember>& staffs() const { return m_staffs; }
+    [[nodiscard]] const StaffMember& staff() const { return m_staff; }
     [[nodiscard]] std::optional<StaffMember> cashier() const override;
-    [[nodiscard]] const Json& branche() const { return m_branche; }
-    [[nodiscard]] const Json& store() const { return m_store; }
+    [[nodiscard]] const Branch& branche() const { return m_branche; }
+    [[nodiscard]] const Store& store() const { return m_store; }
     [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }
 
     // An answer came from the back office: the network is there whatever reachability said.
     void backOfficeAnswered() override;
 
-    [[nodiscard]] const Json& branches() const { return m_branches; }
+    [[nodiscard]] const std::vector<Branch>& branches() const { return m_branches; }
     [[nodiscard]] bool isActivated() const { return false; }
-    [[nodiscard]] const Json& stores() const { return m_stores; }
+    [[nodiscard]] const std::vector<Store>& stores() const { return m_stores; }
 
     void updatesync_status();
     QCoro::Task<> handleNetworkChange(bool online);
@@ -116,22 +118,23 @@ public:
     [[nodiscard]] bool hasAbility(const std::string& name) const override;
     [[nodiscard]] bool sessionIsOpen() const override { return isOpen() && !isLockedOut(); }
     [[nodiscard]] std::optional<std::string> sessionToken() const override { return m_token; }
-    void unauthorized(const Json& notice) override;
+    void unauthorized(const std::string& path) override;
     void lockTerminal();
-    QCoro::Task<Json> logout();
-    QCoro::Task<Json> logoutAll();
+    // False when the terminal closed before the sign-out ended.
+    QCoro::Task<bool> logout();
+    QCoro::Task<bool> logoutAll();
     void clearLocalSession();
     QCoro::Task<ApiResult> fetchDevices();
     QCoro::Task<ApiResult> revokeDevice(const std::string& identifier);
 
     // Pairing, activation and sign-in.
-    QCoro::Task<ApiResult> registerDevice(const Json& code, bool isSafe, const std::string& fingerPrint,
+    QCoro::Task<ApiResult> registerDevice(const ScanCode& code, bool isSafe, const std::string& fingerPrint,
                                           const std::string& runtime);
     QCoro::Task<ApiResult> activate_and_load_data();
     QCoro::Task<ApiResult> login(const std::string& email, const std::string& password);
-    void chooseBranche(Json branche);
-    void chooseStore(Json store);
-    void chooseStaff(Json staff);
+    void chooseBranche(Branch branche);
+    void chooseStore(Store store);
+    void chooseStaff(StaffMember staff);
 
 signals:
     void sessionChanged();
@@ -153,10 +156,6 @@ private:
     void writeLock(bool locked);
     [[nodiscard]] ApiResult loginOffline(const std::string& email, const std::string& password);
     void openSession();
-    [[nodiscard]] static std::string staffEmail(const Json& record);
-    [[nodiscard]] static std::optional<Json> memberOf(const Json& record, const std::string& key);
-    [[nodiscard]] Json withStaffVerifier(const std::string& email, const Json& verifier) const;
-    void persistJson(const std::string& key, const Json& value);
     void persist(const std::string& key, const std::string& value);
     void forget(const std::string& key);
 
@@ -187,18 +186,18 @@ private:
     // is gone.
     quint64 m_signOuts = 0;
     std::optional<std::string> m_token;
-    Json m_user; // null when none
-    Json m_abilities = Json::array();
+    SessionRecord m_user; // null when none
+    std::vector<std::string> m_abilities;
     bool m_isLocked = false;
     std::string m_terminalToken;
     std::optional<std::string> m_terminalName;
     std::string m_deviceId;
-    Json m_staffs = Json::array();
-    Json m_branches = Json::array();
-    Json m_stores = Json::array();
-    Json m_staff; // null when none
-    Json m_branche;
-    Json m_store;
+    std::vector<StaffMember> m_staffs;
+    std::vector<Branch> m_branches;
+    std::vector<Store> m_stores;
+    StaffMember m_staff; // null when none
+    Branch m_branche;
+    Store m_store;
     Lifetime m_lifetime; // last: answers that arrive after the store is gone find it gone
 };
 

@@ -1,6 +1,5 @@
 #include "DeviceSessions.h"
 
-#include "backoffice/JsonVariant.h"
 #include "platform/PropertyAssign.h"
 
 namespace tillora {
@@ -17,7 +16,7 @@ QVariantList DeviceSessions::devicesList() const {
     return toVariant(m_devices).toList();
 }
 
-void DeviceSessions::setDevicesList(Json devices) {
+void DeviceSessions::setDevicesList(std::vector<DeviceSession> devices) {
     m_devices = std::move(devices);
     emit devicesChanged();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "backoffice/Json.h"
+#include "backoffice/SessionRecordCodec.h"
+
+#include <vector>
 
 #include <QObject>
 #include <QVariantList>
@@ -23,13 +25,13 @@ public:
     [[nodiscard]] bool showLogoutModal() const { return m_showLogoutModal; }
     [[nodiscard]] bool showDevicesModal() const { return m_showDevicesModal; }
     [[nodiscard]] QVariantList devicesList() const;
-    [[nodiscard]] const Json& devices() const { return m_devices; }
+    [[nodiscard]] const std::vector<DeviceSession>& devices() const { return m_devices; }
     [[nodiscard]] bool isFetchingDevices() const { return m_isFetchingDevices; }
     [[nodiscard]] QString deviceActionMessage() const { return m_deviceActionMessage; }
 
     void setShowLogoutModal(bool shown);
     void setShowDevicesModal(bool shown);
-    void setDevicesList(Json devices);
+    void setDevicesList(std::vector<DeviceSession> devices);
     void setFetching(bool fetching);
     void setActionMessage(const QString& message);
 
@@ -40,7 +42,7 @@ signals:
 private:
     bool m_showLogoutModal = false;
     bool m_showDevicesModal = false;
-    Json m_devices = Json::array();
+    std::vector<DeviceSession> m_devices;
     bool m_isFetchingDevices = false;
     QString m_deviceActionMessage;
 };

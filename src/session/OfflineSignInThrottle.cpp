@@ -1,6 +1,6 @@
 #include "OfflineSignInThrottle.h"
 
-#include "backoffice/Json.h"
+#include "SessionStoreCodec.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
 
@@ -25,16 +25,11 @@ void OfflineSignInThrottle::restore() {
     const StoredRead stored = m_storage.readChecked(StorageKey);
     if (stored.status == StoredRead::Status::Missing)
         return;
-    const auto parsed = stored.hasValue() ? parseJson(stored.value) : std::nullopt;
-    const Json record = parsed && parsed->is_object() ? *parsed : Json::object();
-    const Json failures = record.value("failures", Json());
-    const Json last = record.value("last_failure_at", Json());
-    const bool readable = failures.is_number_integer() && last.is_number();
+    const auto record = stored.hasValue() ? throttleFromText(stored.value) : std::nullopt;
     // Unreadable counts as throttled, not as a clean slate.
-    m_failures =
-        readable ? static_cast<int>(std::clamp<qint64>(failures.get<qint64>(), 0, 1'000'000)) : FreeAttempts;
+    m_failures = record ? static_cast<int>(std::clamp<qint64>(record->failures, 0, 1'000'000)) : FreeAttempts;
     const qint64 step = delayAfter(m_failures);
-    const qint64 sinceLast = readable ? m_clock.nowMs() - last.get<qint64>() : 0;
+    const qint64 sinceLast = record ? m_clock.nowMs() - record->lastFailureAt : 0;
     const qint64 remaining = std::clamp<qint64>(step - sinceLast, 0, step);
     m_readyAtMonotonic = m_clock.monotonicMs() + remaining;
 }
@@ -46,10 +41,7 @@ qint64 OfflineSignInThrottle::waitMs() const {
 void OfflineSignInThrottle::recordFailure() {
     m_failures += 1;
     m_readyAtMonotonic = m_clock.monotonicMs() + delayAfter(m_failures);
-    Json record = Json::object();
-    record["failures"] = m_failures;
-    record["last_failure_at"] = m_clock.nowMs();
-    (void)m_storage.write(StorageKey, dumpJson(record));
+    (void)m_storage.write(StorageKey, throttleText(ThrottleRecord{m_failures, m_clock.nowMs()}));
 }
 
 void OfflineSignInThrottle::reset() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "backoffice/Json.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,9 +7,13 @@
 namespace tillora {
 
 // The proof of the last online sign-in that lets the same user sign in without network:
-// Argon2id over the e-mail and password (the salt is inside the hash string). Stored as JSON.
+// Argon2id over the e-mail and password (the salt is inside the hash string).
 class OfflineVerifier {
 public:
+    struct Record {
+        std::string email;
+        std::string hash;
+    };
     struct Cost {
         unsigned long long opsLimit;
         std::size_t memLimit;
@@ -20,10 +22,10 @@ public:
     // terminal (bench_session), so trying all 10,000 PINs takes about an hour of one core.
     [[nodiscard]] static Cost unlockCost();
 
-    [[nodiscard]] static std::optional<Json> make(const std::string& email, const std::string& password,
-                                                  Cost cost);
+    [[nodiscard]] static std::optional<Record> make(const std::string& email, const std::string& password,
+                                                    Cost cost);
     // True when `stored` belongs to `email` and was made from `password`.
-    [[nodiscard]] static bool matches(const Json& stored, const std::string& email,
+    [[nodiscard]] static bool matches(const Record& stored, const std::string& email,
                                       const std::string& password);
 };
 

@@ -182,7 +182,8 @@ TEST(BackofficeFaults, EverySaleIsAcceptedExactlyOnceOrStaysQueued) {
         HoldingBackOffice backOffice;
         for (const RecordedRequest& request : server->requests()) {
             if (request.method == "POST" && request.path == "/new-sale-moved")
-                ++backOffice.accepted[Json::parse(request.body.toStdString())["transaction_id"]];
+                ++backOffice
+                      .accepted[Json::parse(request.body.toStdString())["transaction_id"].get<std::string>()];
         }
         for (const auto& [id, name] : sales)
             if (!terminal.queued().contains(id) && !backOffice.accepted.contains(id))

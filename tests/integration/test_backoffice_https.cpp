@@ -44,7 +44,7 @@ struct Client : SessionCredentials {
         , api(transport, clock, storage, baseUrl, this) {}
 
     [[nodiscard]] std::optional<std::string> sessionToken() const override { return token; }
-    void unauthorized(const Json& /*notice*/) override {}
+    void unauthorized(const std::string& /*path*/) override {}
 
     ApiResult wait(QCoro::Task<ApiResult> task) { return QCoro::waitFor(std::move(task)); }
 };
@@ -77,8 +77,8 @@ TEST(BackofficeHttps, RoundTripCarriesExactBodyAndHeaders) {
 TEST(BackofficeHttps, EveryEndpointReachesTheDoubleWithItsMethodAndPath) {
     auto server = httpsDouble();
     Client client(server->baseUrl(), caFile());
-    client.wait(client.api.registerDevice(Json{{"raw", "C"}, {"productUuid", "#C"}, {"labelUuid", nullptr}},
-                                          true, "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
+    client.wait(client.api.registerDevice(ScanCode{"C", "#C", std::nullopt}, true,
+                                          "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
     client.wait(client.api.activate_and_load_data("t"));
     client.wait(client.api.getProducts());
     client.wait(client.api.getStaffs());
@@ -227,11 +227,13 @@ TEST(BackofficeHttps, DemoShopServesAWholeDay) {
     server->setFallback([&shop](const RecordedRequest& request) { return shop.handle(request); });
     Client client(server->baseUrl(), caFile());
 
-    EXPECT_EQ(
-        client.wait(client.api.registerDevice(Json{{"raw", "WRONG"}}, true, "f", "desktop")).member("status"),
-        422);
-    const ApiResult paired = client.wait(client.api.registerDevice(
-        Json{{"raw", "PAIR-TEST"}, {"productUuid", "#PAIR-TEST"}}, true, "f", "desktop"));
+    EXPECT_EQ(client
+                  .wait(client.api.registerDevice(ScanCode{"WRONG", std::nullopt, std::nullopt}, true, "f",
+                                                  "desktop"))
+                  .member("status"),
+              422);
+    const ApiResult paired = client.wait(
+        client.api.registerDevice(ScanCode{"PAIR-TEST", "#PAIR-TEST", std::nullopt}, true, "f", "desktop"));
     ASSERT_TRUE(paired.success());
     const std::string terminalToken = paired.member("key").get<std::string>();
 

@@ -79,8 +79,8 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
     {
         TerminalRun run(dir, server.baseUrl(), ca.fileName());
         EXPECT_FALSE(run.auth().isPaired());
-        QCoro::waitFor(run.session().requestActivationTask(
-            Json{{"raw", "PAIR-FLOW"}, {"productUuid", "#PAIR-FLOW"}, {"labelUuid", nullptr}}));
+        QCoro::waitFor(
+            run.session().requestActivationTask(ScanCode{"PAIR-FLOW", "#PAIR-FLOW", std::nullopt}));
         ASSERT_TRUE(run.auth().isPaired());
         QCoro::waitFor(run.session().activateTask());
         ASSERT_EQ(run.auth().branches().size(), 2u);
@@ -99,7 +99,7 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
     {
         TerminalRun restarted(dir, server.baseUrl(), ca.fileName());
         EXPECT_TRUE(restarted.app->isAuthenticated()) << "a stored, unlocked session opens directly";
-        EXPECT_EQ(restarted.auth().staff()["name"], "Bayo Adeyemi");
+        EXPECT_EQ(restarted.auth().staff().name, "Bayo Adeyemi");
         QCoro::waitFor(restarted.session().triggerManualVerificationTask());
         EXPECT_EQ(restarted.app->notifications()->toasts().back().title, "Token Verified");
         EXPECT_TRUE(server.requests().back().header("Authorization").startsWith("Bearer sess_"));
@@ -124,7 +124,7 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoro::waitFor(restarted.session().openDevicesModalTask());
         EXPECT_EQ(restarted.app->deviceSessions()->devices().size(), 1u)
-            << restarted.app->deviceSessions()->devices().dump();
+            << restarted.app->deviceSessions()->devicesList().size();
 
         ASSERT_TRUE(restarted.storage->write("pending_sales", R"([{"transaction_id":"cart-9"}])"));
         QCoro::waitFor(restarted.session().logoutCurrentTerminalTask());
@@ -133,7 +133,7 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
     }
     TerminalRun afterSignOut(dir, server.baseUrl(), ca.fileName());
     EXPECT_FALSE(afterSignOut.auth().isPaired()) << "the next start pairs again";
-    EXPECT_EQ(afterSignOut.auth().staff()["name"], "Bayo Adeyemi") << "the choices stay";
+    EXPECT_EQ(afterSignOut.auth().staff().name, "Bayo Adeyemi") << "the choices stay";
     EXPECT_EQ(afterSignOut.app->pendingSales()->count(), 1) << "the queue stays";
 }
 

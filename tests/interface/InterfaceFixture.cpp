@@ -166,7 +166,7 @@ QString InterfaceFixture::printedPageSize() const {
 }
 
 void InterfaceFixture::rejectSession() {
-    m_app->authStore()->unauthorized(Json{{"path", "/auth/verify"}, {"status", 401}});
+    m_app->authStore()->unauthorized("/auth/verify");
 }
 
 void InterfaceFixture::refuseSignIn(const QString& general, const QString& pin) {

@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
 
     AuthStore& auth = *app.authStore();
     if (!auth.isPaired()) {
-        QCoro::waitFor(app.session()->requestActivationTask(
-            Json{{"raw", "PAIR-KILL"}, {"productUuid", "#PAIR-KILL"}, {"labelUuid", nullptr}}));
+        QCoro::waitFor(
+            app.session()->requestActivationTask(ScanCode{"PAIR-KILL", "#PAIR-KILL", std::nullopt}));
         QCoro::waitFor(app.session()->activateTask());
         app.session()->set_device_branche(0);
         app.session()->set_device_store(0);

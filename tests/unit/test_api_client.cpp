@@ -18,14 +18,14 @@ struct Pipeline : SessionCredentials {
     VirtualClock clock;
     MemoryLocalStore storage;
     std::optional<std::string> token;
-    std::vector<Json> notices;
+    std::vector<std::string> notices;
     ApiClient client;
 
     explicit Pipeline(QString baseUrl = QStringLiteral("https://bo.test/api"))
         : client(transport, clock, storage, std::move(baseUrl), this) {}
 
     [[nodiscard]] std::optional<std::string> sessionToken() const override { return token; }
-    void unauthorized(const Json& notice) override { notices.push_back(notice); }
+    void unauthorized(const std::string& path) override { notices.push_back(path); }
 
     ApiResult run(QCoro::Task<ApiResult> task) {
         auto outcome = start(std::move(task));
@@ -231,21 +231,21 @@ TEST(ApiClientUnauthorized, NoticeReachesTheCallbackBeforeTheCaller) {
     ASSERT_TRUE(outcome->done());
     EXPECT_TRUE(callbackSawResult);
     ASSERT_EQ(p.notices.size(), 1u);
-    EXPECT_EQ(p.notices[0], Json::parse(R"({"path":"/login","status":401})"));
+    EXPECT_EQ(p.notices[0], "/login");
 
     for (const auto& [path, noticePath] : std::vector<std::pair<const char*, const char*>>{
              {"/auth/verify", "/verify"}, {"/devices", "/devices"}, {"/auth", "/"}}) {
         p.transport.answer(401);
         p.run(p.client.request(QString::fromLatin1(path), ApiClient::RequestOptions()));
-        EXPECT_EQ(p.notices.back()["path"], noticePath) << path;
+        EXPECT_EQ(p.notices.back(), noticePath) << path;
     }
 }
 
 TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
     Pipeline p;
     p.run(p.client.login("ada@shop.test", "4321", "term-9"));
-    p.run(p.client.registerDevice(Json::parse(R"({"labelUuid":null,"raw":"PAIR-1","productUuid":"#PAIR-1"})"),
-                                  true, "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
+    p.run(p.client.registerDevice(ScanCode{"PAIR-1", "#PAIR-1", std::nullopt}, true,
+                                  "0f8fad5b-d9cb-469f-a165-70867728950e", "desktop"));
     p.run(p.client.activate_and_load_data("term-9"));
     SaleSender sales(p.client);
     Sale sale;

@@ -151,8 +151,8 @@ TEST(PosAppStartup, StoredStaffBecomesTheUser) {
     t.storage.values["staffs"] = R"([{"id":4,"name":"Ada"}])";
     t.storage.values["terminal_name"] = "Till 2";
     PosApp& app = t.start();
-    EXPECT_EQ(app.authStore()->user()["email"], "ada@shop.test");
-    EXPECT_EQ(app.authStore()->staff()["id"], 4);
+    EXPECT_EQ(app.authStore()->user().email, "ada@shop.test");
+    EXPECT_EQ(app.authStore()->staff().id, Verbatim{"4"});
     EXPECT_EQ(app.authStore()->staffs().size(), 1u);
     EXPECT_EQ(app.authStore()->terminalName(), "Till 2");
 }
@@ -163,8 +163,8 @@ TEST(PosAppStartup, UnreadableStaffChangesNothing) {
     t.storage.values["staff"] = "{broken";
     t.storage.values["staffs"] = "also broken";
     PosApp& app = t.start();
-    EXPECT_EQ(app.authStore()->user()["email"], "cashier@shop.test");
-    EXPECT_TRUE(app.authStore()->staff().is_null());
+    EXPECT_EQ(app.authStore()->user().email, "cashier@shop.test");
+    EXPECT_TRUE(app.authStore()->staff().isNull());
     EXPECT_TRUE(app.authStore()->staffs().empty());
     EXPECT_FALSE(app.authStore()->terminalName().has_value());
 }

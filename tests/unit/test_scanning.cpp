@@ -1,3 +1,4 @@
+#include "backoffice/SessionRecordCodec.h"
 #include "scanning/AbsoluteUrl.h"
 #include "scanning/ReaderBurst.h"
 #include "scanning/ScanCode.h"
@@ -46,7 +47,7 @@ TEST(ScanCodeParsing, Table) {
         EXPECT_EQ(code->labelUuid, c.label) << c.text;
     }
     EXPECT_FALSE(extractCodeFromUrl(""));
-    EXPECT_EQ(extractCodeFromUrl("A1")->toJson(),
+    EXPECT_EQ(scanCodeToJson(*extractCodeFromUrl("A1")),
               Json::parse(R"({"raw":"A1","productUuid":"#A1","labelUuid":null})"));
 }
 

@@ -26,6 +26,14 @@ using namespace tillora::testing;
 
 namespace {
 
+// The device sessions as the dialog lists them.
+Json listed(const std::vector<DeviceSession>& sessions) {
+    Json list = Json::array();
+    for (const DeviceSession& session : sessions)
+        list.push_back(Json::parse(session.whole.json));
+    return list;
+}
+
 const OfflineVerifier::Cost FastCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 
 constexpr const char* Ada = R"({"id":1,"name":"Ada Okafor","email":"ada@shop.test","client_id":9})";
@@ -85,7 +93,7 @@ struct Session {
     void signInOnline(const char* pin = "1234") {
         transport.answer(
             200, R"({"data":{"user":{"id":1,"email":"ada@shop.test"},"token":"fresh","abilities":null}})");
-        store->chooseStaff(Json::parse(Ada));
+        store->chooseStaff(sessionRecordFromJson(Json::parse(Ada)));
         enterPin(pin);
     }
     void enterPin(const char* pin) {
@@ -316,7 +324,7 @@ TEST(SessionDevices, ListFallbackAndRevocation) {
     s.transport.answer(200);
     s.flow->revokeDeviceSession(QVariant(5.0));
     EXPECT_EQ(s.sentPaths().back(), "/api/devices/5");
-    EXPECT_EQ(s.devices->devices(), Json::parse(R"([{"id":7}])"));
+    EXPECT_EQ(listed(s.devices->devices()), Json::parse(R"([{"id":7}])"));
     EXPECT_EQ(s.toastTitles(), (QStringList{"Device Revoked", "Device Revoked"}));
 
     s.transport.answer(404, R"({"message":"No such device session."})");
@@ -326,7 +334,8 @@ TEST(SessionDevices, ListFallbackAndRevocation) {
 
     s.reachability.goOffline();
     s.flow->openDevicesModal();
-    EXPECT_EQ(s.devices->devices(), Json::parse(R"([{"id":"dev-1","device_name":"Till 1","is_current":true,
+    EXPECT_EQ(listed(s.devices->devices()),
+              Json::parse(R"([{"id":"dev-1","device_name":"Till 1","is_current":true,
         "last_active":"Just now","ip_address":"127.0.0.1"}])"));
     const auto sent = s.transport.requests.size();
     s.flow->revokeDeviceSession(QVariant(QStringLiteral("dev-1")));
@@ -346,7 +355,7 @@ TEST(Pairing, RegistrationSendsOneFingerprintAndStoresTheKey) {
     EXPECT_EQ(s.pairingScans, 1);
     EXPECT_FALSE(s.form->isLoggingIn());
 
-    const Json code = Json::parse(R"({"raw":"PAIR-1","productUuid":"#PAIR-1","labelUuid":null})");
+    const ScanCode code{"PAIR-1", "#PAIR-1", std::nullopt};
     s.transport.answer(200, R"({"success":true})"); // no key: nothing changes
     s.flow->request_actication(code);
     EXPECT_FALSE(s.store->isPaired());
@@ -361,7 +370,7 @@ TEST(Pairing, RegistrationSendsOneFingerprintAndStoresTheKey) {
     EXPECT_EQ(first["finger_print"], s.storage.values["tillora_device_id"]);
     EXPECT_EQ(first["is_safe"], true);
     EXPECT_EQ(first["runtime"], "desktop");
-    EXPECT_EQ(first["code"], code);
+    EXPECT_EQ(first["code"], Json::parse(R"({"raw":"PAIR-1","productUuid":"#PAIR-1","labelUuid":null})"));
     EXPECT_FALSE(s.form->isLoggingIn());
 
     Session offline;
@@ -449,13 +458,15 @@ TEST(Choices, EachIsStoredWholeAndLeavesTheUserAlone) {
     Session s;
     s.storeSession();
     s.start();
-    s.flow->set_device_branche(Json::parse(R"({"id":2,"name":"Ikeja","zone":"west"})"));
-    s.flow->set_device_store(Json::parse(R"({"id":3,"name":"Mart"})"));
-    s.flow->set_device_user(Json::parse(R"({"id":4,"name":"Dele","email":"dele@shop.test"})"));
+    s.flow->set_device_branche(
+        sessionRecordFromJson(Json::parse(R"({"id":2,"name":"Ikeja","zone":"west"})")));
+    s.flow->set_device_store(sessionRecordFromJson(Json::parse(R"({"id":3,"name":"Mart"})")));
+    s.flow->set_device_user(
+        sessionRecordFromJson(Json::parse(R"({"id":4,"name":"Dele","email":"dele@shop.test"})")));
     EXPECT_EQ(s.storage.values["branche"], R"({"id":2,"name":"Ikeja","zone":"west"})");
     EXPECT_EQ(s.storage.values["store"], R"({"id":3,"name":"Mart"})");
-    EXPECT_EQ(s.store->staff()["name"], "Dele");
-    EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
+    EXPECT_EQ(s.store->staff().name, "Dele");
+    EXPECT_EQ(s.store->user().email, "ada@shop.test");
 }
 
 TEST(PinPad, KeySequences) {
@@ -644,12 +655,12 @@ TEST(OfflineSignIn, RepeatedFailuresWaitLongerAndASuccessResets) {
 TEST(OfflineVerifierCost, ProductionVerifierIsArgon2idAtUnlockCost) {
     const auto verifier = OfflineVerifier::make("ada@shop.test", "1234", OfflineVerifier::unlockCost());
     ASSERT_TRUE(verifier);
-    const std::string hash = (*verifier)["hash"].get<std::string>();
+    const std::string hash = verifier->hash;
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
     EXPECT_NE(hash.find("m=131072,t=3"), std::string::npos) << hash;
     EXPECT_TRUE(OfflineVerifier::matches(*verifier, "ada@shop.test", "1234"));
-    Json moved = *verifier;
-    moved["email"] = "mallory@shop.test";
+    OfflineVerifier::Record moved = *verifier;
+    moved.email = "mallory@shop.test";
     EXPECT_FALSE(OfflineVerifier::matches(moved, "mallory@shop.test", "1234")) << "bound to its e-mail";
 }
 
@@ -672,7 +683,7 @@ TEST(Activation, ButtonStaysReachableWhileTheNextChoiceHasNoList) {
     EXPECT_TRUE(s.steps->staffChosen());
     EXPECT_FALSE(s.steps->showActivationButton());
 
-    s.flow->set_device_branche(Json::parse(R"({"id":9})"));
+    s.flow->set_device_branche(sessionRecordFromJson(Json::parse(R"({"id":9})")));
     EXPECT_FALSE(s.steps->brancheChosen()) << "a record without a name is not a choice";
 }
 
@@ -770,7 +781,7 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
              const auto held = s.transport.answerLater(
                  200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"fresh"}})");
              s.transport.answer(401, R"({"message":"bad"})"); // what a second login would get
-             s.store->chooseStaff(Json::parse(Ada));
+             s.store->chooseStaff(sessionRecordFromJson(Json::parse(Ada)));
              for (const char* pin : {"1234", "9999"})
                  s.enterPin(pin);
              s.flow->verifyPin();
@@ -781,7 +792,7 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
          [](Session& s) {
              const auto held = s.transport.answerLater(
                  200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"late"}})");
-             s.store->chooseStaff(Json::parse(Ada));
+             s.store->chooseStaff(sessionRecordFromJson(Json::parse(Ada)));
              s.enterPin("1234");
              s.reachability.goOffline(); // sign-out sends nothing offline
              s.flow->logoutCurrentTerminal();
@@ -792,7 +803,7 @@ TEST(SessionRaces, OneRequestPerSubmissionAndLateAnswersChangeNothing) {
          [](Session& s) {
              const auto held = s.transport.answerLater(
                  200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"fresh"}})");
-             s.store->chooseStaff(Json::parse(Ada));
+             s.store->chooseStaff(sessionRecordFromJson(Json::parse(Ada)));
              s.enterPin("1234");
              s.flow->lockTerminal();
              held->cancel(); // the PIN was right: the sign-in opens the session it was asked for
@@ -892,7 +903,7 @@ TEST(SwitchCashier, AnotherStaffMemberSignsInOnlineOrOfflineWithoutPairingAgain)
     EXPECT_FALSE(s.steps->showPinPad());
     s.flow->keepCashier();
     EXPECT_TRUE(s.steps->showPinPad());
-    EXPECT_EQ(s.store->staff()["email"], "ada@shop.test");
+    EXPECT_EQ(s.store->staff().email, "ada@shop.test");
 
     // Online: Bayo signs in with his own PIN; Ada's session at the back office ends.
     s.flow->switchCashier();
@@ -902,7 +913,7 @@ TEST(SwitchCashier, AnotherStaffMemberSignsInOnlineOrOfflineWithoutPairingAgain)
     s.transport.answer(200, R"({"data":{"user":{"id":2,"email":"bayo@shop.test"},"token":"bayo-tok"}})");
     s.enterPin("2468");
     EXPECT_EQ(s.store->sessionStatus(), "authenticated");
-    EXPECT_EQ(s.store->user()["email"], "bayo@shop.test");
+    EXPECT_EQ(s.store->user().email, "bayo@shop.test");
     EXPECT_EQ(s.toastTitles().back(), "Authentication Successful");
     const std::size_t login = s.transport.requests.size() - 2;
     EXPECT_TRUE(s.transport.requests[login].body.contains("bayo@shop.test"));
@@ -920,13 +931,13 @@ TEST(SwitchCashier, AnotherStaffMemberSignsInOnlineOrOfflineWithoutPairingAgain)
     s.clock.advance(60'000);
     s.enterPin("1234");
     EXPECT_EQ(s.store->sessionStatus(), "authenticated");
-    EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
+    EXPECT_EQ(s.store->user().email, "ada@shop.test");
     EXPECT_EQ(s.storage.values["pos_auth_user"], s.storage.values["staff"]);
     // Only the chosen staff member signs in: Bayo's PIN is known here, but Ada is at the counter.
     s.store->lockTerminal();
     s.clock.advance(60'000);
     EXPECT_FALSE(start(s.store->login("bayo@shop.test", "2468"))->value->success());
-    EXPECT_EQ(s.store->user()["email"], "ada@shop.test");
+    EXPECT_EQ(s.store->user().email, "ada@shop.test");
     s.clock.advance(OfflineSignInThrottle::MaxDelayMs);
     s.enterPin("1234");
     EXPECT_EQ(s.store->sessionStatus(), "authenticated");
@@ -954,7 +965,7 @@ TEST(SwitchCashier, NotOfferedWithoutAnotherStaffMember) {
     s.storage.values["store"] = R"({"name":"Shop 1"})";
     s.storage.values["staffs"] = std::string("[") + Ada + "]";
     s.start();
-    s.store->chooseStaff(Json::parse(Ada));
+    s.store->chooseStaff(sessionRecordFromJson(Json::parse(Ada)));
     EXPECT_FALSE(s.steps->canSwitchCashier());
     s.flow->switchCashier();
     EXPECT_FALSE(s.steps->switchingCashier());

@@ -3,6 +3,7 @@
 #include "platform/SqliteLocalStore.h"
 #include "session/AuthStore.h"
 #include "session/OfflineVerifier.h"
+#include "session/SessionStoreCodec.h"
 #include "support/FakeReachability.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
@@ -136,7 +137,7 @@ TEST(SessionOnDisk, OnlyAVerifierSealedHereSignsInOffline) {
     // A verifier for a PIN of the intruder's choosing, well formed but in the clear.
     const auto planted = OfflineVerifier::make("ada@shop.test", "0000", FastCost);
     ASSERT_TRUE(planted);
-    ASSERT_TRUE(t.sqlite->write("pos_auth_verifier", dumpJson(*planted)));
+    ASSERT_TRUE(t.sqlite->write("pos_auth_verifier", verifierText(*planted)));
     t.run();
     const std::string refused = t.offlineSignIn("0000");
     EXPECT_EQ(refused, "The offline sign-in record on this terminal could not be verified. "

@@ -1,0 +1,21 @@
+# Fails the configuration when JSON appears outside the codecs: the back office's (src/backoffice)
+# and the store's (files named *Codec, and the stored catalogue). Everything else works on typed
+# records.
+function(tillora_check_json_only_in_codecs source_dir)
+  file(GLOB_RECURSE sources RELATIVE ${source_dir} ${source_dir}/*.h ${source_dir}/*.cpp)
+  set(offenders)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "^backoffice/" OR source MATCHES "Codec\\.(h|cpp)$"
+       OR source MATCHES "^selling/StoredCatalogue\\.(h|cpp)$")
+      continue()
+    endif()
+    file(READ ${source_dir}/${source} text)
+    if(text MATCHES "(^|[^A-Za-z0-9_])(Json|nlohmann|parseJson|dumpJson|JsonVariant)([^A-Za-z0-9_]|$)")
+      list(APPEND offenders ${source})
+    endif()
+  endforeach()
+  if(offenders)
+    list(JOIN offenders ", " listed)
+    message(FATAL_ERROR "JSON outside the codecs in: ${listed}. Give the unit a typed record and map it in a codec.")
+  endif()
+endfunction()
