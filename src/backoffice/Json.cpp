@@ -60,6 +60,18 @@ std::string dumpJson(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string otherMembersText(const Json& rest) {
+    return rest.empty() ? std::string{} : dumpJson(rest);
+}
+
+void putOtherMembers(Json& out, const std::string& otherMembers) {
+    if (otherMembers.empty())
+        return;
+    if (auto extra = parseJson(otherMembers); extra && extra->is_object())
+        for (auto& [key, value] : extra->items())
+            out[key] = value;
+}
+
 Verbatim verbatimOf(const Json& value) {
     return Verbatim{dumpJson(value)};
 }

@@ -22,6 +22,11 @@ using Json = nlohmann::ordered_json;
 // Compact JSON text, with invalid UTF-8 replaced rather than thrown on.
 [[nodiscard]] std::string dumpJson(const Json& value);
 
+// The members of a record the terminal does not read, as compact text (empty for none), and
+// those members laid back over a record written again.
+[[nodiscard]] std::string otherMembersText(const Json& rest);
+void putOtherMembers(Json& out, const std::string& otherMembers);
+
 [[nodiscard]] Verbatim verbatimOf(const Json& value);
 // The value again; null for an empty or unreadable text.
 [[nodiscard]] Json valueOf(const Verbatim& value);

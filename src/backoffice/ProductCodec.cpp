@@ -22,18 +22,6 @@ bool takeNumber(Json& rest, const char* key, double& target) {
     return true;
 }
 
-std::string remainder(const Json& rest) {
-    return rest.empty() ? std::string{} : dumpJson(rest);
-}
-
-void putRemainder(Json& out, const std::string& otherMembers) {
-    if (otherMembers.empty())
-        return;
-    if (auto extra = parseJson(otherMembers); extra && extra->is_object())
-        for (auto& [key, value] : extra->items())
-            out[key] = value;
-}
-
 ProductLabel labelFromJson(const Json& record) {
     ProductLabel label;
     Json rest = record;
@@ -46,7 +34,7 @@ ProductLabel labelFromJson(const Json& record) {
         label.status = verbatimOf(*it);
         rest.erase("status");
     }
-    label.otherMembers = remainder(rest);
+    label.otherMembers = otherMembersText(rest);
     return label;
 }
 
@@ -57,7 +45,7 @@ Json labelToJson(const ProductLabel& label) {
     out["uuid"] = label.uuid;
     if (label.status)
         out["status"] = valueOf(*label.status);
-    putRemainder(out, label.otherMembers);
+    putOtherMembers(out, label.otherMembers);
     return out;
 }
 
@@ -67,13 +55,13 @@ SaleUnit saleUnitFromJson(const Json& record) {
     takeText(rest, "code", unit.code);
     takeText(rest, "label", unit.label);
     takeNumber(rest, "quantity", unit.quantity);
-    unit.otherMembers = remainder(rest);
+    unit.otherMembers = otherMembersText(rest);
     return unit;
 }
 
 Json saleUnitToJson(const SaleUnit& unit) {
     Json out = {{"code", unit.code}, {"label", unit.label}, {"quantity", numberJson(unit.quantity)}};
-    putRemainder(out, unit.otherMembers);
+    putOtherMembers(out, unit.otherMembers);
     return out;
 }
 
@@ -153,7 +141,7 @@ Product productFromJson(Json&& record) {
         if (!taken)
             rest[key] = std::move(value);
     }
-    product.otherMembers = remainder(rest);
+    product.otherMembers = otherMembersText(rest);
     return product;
 }
 
@@ -196,7 +184,7 @@ Json productToJson(const Product& product) {
     }
     if (discount)
         out["discount"] = numberJson(*discount);
-    putRemainder(out, otherMembers);
+    putOtherMembers(out, otherMembers);
     return out;
 }
 

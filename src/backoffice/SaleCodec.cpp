@@ -25,25 +25,13 @@ std::int64_t wholeOf(const Json& value) {
                                    : value.get<std::int64_t>();
 }
 
-void putRemainder(Json& out, const std::string& otherMembers) {
-    if (otherMembers.empty())
-        return;
-    if (auto extra = parseJson(otherMembers); extra && extra->is_object())
-        for (auto& [key, value] : extra->items())
-            out[key] = value;
-}
-
-std::string remainder(const Json& rest) {
-    return rest.empty() ? std::string{} : dumpJson(rest);
-}
-
 Json lineToJson(const SaleLine& line) {
     Json entry = Json::object();
     entry["id"] = line.productId ? numberJson(*line.productId) : Json(nullptr);
     entry["quantity"] = numberJson(line.quantity);
     entry["price"] = amount(line.price);
     entry["discount"] = amount(line.discount);
-    putRemainder(entry, line.otherMembers);
+    putOtherMembers(entry, line.otherMembers);
     return entry;
 }
 
@@ -66,7 +54,7 @@ std::optional<SaleLine> lineFromJson(const Json& entry) {
         else
             rest[key] = value;
     }
-    line.otherMembers = remainder(rest);
+    line.otherMembers = otherMembersText(rest);
     return line;
 }
 
@@ -130,7 +118,10 @@ template <typename T, typename Read> std::optional<std::vector<T>> listFrom(cons
 // are left in `rest`.
 Sale readSale(const Json& record, Json& rest, std::initializer_list<const char*> queueMembers) {
     Sale sale;
-    for (const auto& [key, value] : record.items()) {
+    for (const auto& member : record.items()) {
+        // Named, not bound: lambdas below capture them.
+        const std::string& key = member.key();
+        const Json& value = member.value();
         bool taken = true;
         const auto number = [&](double& target) {
             taken = value.is_number();
@@ -188,8 +179,8 @@ Sale readSale(const Json& record, Json& rest, std::initializer_list<const char*>
         else
             taken = false;
         bool queueMember = false;
-        for (const char* member : queueMembers)
-            queueMember = queueMember || key == member;
+        for (const char* queueKey : queueMembers)
+            queueMember = queueMember || key == queueKey;
         if (!taken && !queueMember)
             rest[key] = value;
     }
@@ -221,7 +212,7 @@ Json saleToJson(const Sale& sale) {
     out["customer_phone"] = textOrNull(sale.customerPhone);
     out["customer_email"] = textOrNull(sale.customerEmail);
     out["state"] = sale.state;
-    putRemainder(out, sale.otherMembers);
+    putOtherMembers(out, sale.otherMembers);
     return out;
 }
 
@@ -235,7 +226,7 @@ Json queuedSaleToJson(const QueuedSale& queued) {
     out["last_attempt_at"] = queued.lastAttemptAt ? Json(*queued.lastAttemptAt) : Json(nullptr);
     if (queued.errorStatus)
         out["error_status"] = *queued.errorStatus;
-    putRemainder(out, otherMembers);
+    putOtherMembers(out, otherMembers);
     return out;
 }
 
@@ -252,7 +243,7 @@ std::optional<Sale> saleFromJson(const Json& record) {
         return std::nullopt;
     Json rest = Json::object();
     Sale sale = readSale(record, rest, {});
-    sale.otherMembers = remainder(rest);
+    sale.otherMembers = otherMembersText(rest);
     return sale;
 }
 
@@ -271,7 +262,7 @@ std::optional<QueuedSale> queuedSaleFromJson(const Json& record) {
         queued.lastAttemptAt = wholeOf(*it);
     if (const auto it = record.find("error_status"); it != record.end() && it->is_number_integer())
         queued.errorStatus = it->get<int>();
-    queued.sale.otherMembers = remainder(rest);
+    queued.sale.otherMembers = otherMembersText(rest);
     return queued;
 }
 

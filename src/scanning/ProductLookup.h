@@ -12,7 +12,7 @@ namespace tillora {
 class ProductLookup {
 public:
     struct LabelMatch {
-        std::size_t product;
+        std::size_t product = 0;
         ProductLabel label;
         std::optional<double> productId;
     };

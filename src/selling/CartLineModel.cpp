@@ -99,7 +99,7 @@ void CartLineModel::setQuantity(std::size_t row, int quantity) {
 }
 
 void CartLineModel::setDiscount(std::size_t row, std::optional<double> discount) {
-    m_lines[row].discount = std::move(discount);
+    m_lines[row].discount = discount;
     const QModelIndex changed = index(static_cast<int>(row));
     emit dataChanged(changed, changed, {DiscountRole, LineAmountRole, LineAmountTextRole});
 }
