@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScanCode.h"
+#include "ScanField.h"
 #include "platform/Lifetime.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@ class Clock;
 class Feedback;
 
 // The barcode field and the camera scanner: opening the camera, the frame loop and its hits.
-class CameraScanner : public QObject {
+class CameraScanner : public QObject, public ScanField {
     Q_OBJECT
     Q_PROPERTY(QString manualBarcode READ manualBarcode WRITE setManualBarcode NOTIFY manualBarcodeChanged)
     Q_PROPERTY(QString scannerMode READ scannerMode WRITE setScannerMode NOTIFY scannerModeChanged)
@@ -43,7 +44,7 @@ public:
         : QObject(parent)
         , m_parts(parts) {}
 
-    [[nodiscard]] QString manualBarcode() const { return m_manualBarcode; }
+    [[nodiscard]] QString manualBarcode() const override { return m_manualBarcode; }
     [[nodiscard]] QString scannerMode() const { return m_scannerMode; }
     [[nodiscard]] bool isCameraScanning() const { return m_isCameraScanning; }
     [[nodiscard]] bool cameraScannerEnabled() const { return m_cameraScannerEnabled; }
@@ -52,7 +53,7 @@ public:
     [[nodiscard]] QVariant selectedCamera() const { return m_selectedCamera; }
     [[nodiscard]] QVariantList availableCameras() const { return m_availableCameras; }
 
-    void setManualBarcode(const QString& text);
+    void setManualBarcode(const QString& text) override;
     void setScannerMode(const QString& mode);
     void setSelectedCamera(const QVariant& id);
 
@@ -63,7 +64,7 @@ public:
     Q_INVOKABLE void stopCameraScan(bool registration = false);
     Q_INVOKABLE void reset_scanner();
     // The restart after a selling hit: stop, then start again in selling mode.
-    void restartSelling();
+    void restartSelling() override;
 
 signals:
     void manualBarcodeChanged();

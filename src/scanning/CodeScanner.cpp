@@ -1,8 +1,8 @@
 #include "CodeScanner.h"
 
-#include "CameraScanner.h"
 #include "Feedback.h"
 #include "ProductLookup.h"
+#include "ScanField.h"
 #include "platform/Clock.h"
 
 #include <QPointer>
@@ -10,11 +10,11 @@
 namespace tillora {
 
 void CodeScanner::scanBarcode() {
-    scanQR(m_parts.camera.manualBarcode(), true);
+    scanQR(m_parts.field.manualBarcode(), true);
 }
 
 void CodeScanner::scanQR(const QString& text, bool manual) {
-    QString typed = text.isEmpty() ? m_parts.camera.manualBarcode() : text;
+    QString typed = text.isEmpty() ? m_parts.field.manualBarcode() : text;
     // A typed code is an identifier without its "#"; it is added before any trimming, and only
     // when the cashier did not type it already (the cards show codes with it: "#P1003").
     if (manual && !typed.startsWith(QLatin1Char('#')))
@@ -29,9 +29,10 @@ void CodeScanner::scanQR(const ScanCode& code) {
 void CodeScanner::restartCameraLater(bool fromCamera) {
     if (!fromCamera)
         return;
-    m_parts.clock.startTimer(CameraRestartMs, [camera = QPointer<CameraScanner>(&m_parts.camera)] {
-        if (camera)
-            camera->restartSelling();
+    // The field is the camera scanner, which lives as long as this matcher does.
+    m_parts.clock.startTimer(CameraRestartMs, [self = QPointer<CodeScanner>(this)] {
+        if (self)
+            self->m_parts.field.restartSelling();
     });
 }
 
@@ -75,7 +76,7 @@ void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
     m_parts.basket.addToCart(static_cast<int>(*product));
     restartCameraLater(fromCamera);
     m_parts.feedback.tone(QStringLiteral("scan"));
-    m_parts.camera.setManualBarcode({});
+    m_parts.field.setManualBarcode({});
 }
 
 } // namespace tillora

@@ -7,7 +7,7 @@
 
 namespace tillora {
 
-class CameraScanner;
+class ScanField;
 class Clock;
 class Feedback;
 class ProductLookup;
@@ -20,7 +20,7 @@ public:
 
     struct Parts {
         ProductLookup& lookup;
-        CameraScanner& camera; // holds the manual code field's text; restarted after a hit
+        ScanField& field;
         ScanBasket& basket;
         Feedback& feedback;
         Clock& clock;

@@ -7,12 +7,11 @@
 #include "selling/Checkout.h"
 #include "selling/PendingSales.h"
 #include "selling/SaleSender.h"
-#include "selling/StoredCatalogue.h"
 #include "session/AuthStore.h"
 #include "support/FakeReachability.h"
-#include "support/MemoryLocalStore.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
+#include "support/StoredTerminal.h"
 #include "support/VirtualClock.h"
 
 #include <QStringList>
@@ -25,21 +24,6 @@ namespace tillora::testing {
 // A sale written as the back office receives it.
 inline Sale saleOf(const Json& record) {
     return saleFromJson(record).value();
-}
-
-// The sales in a store's queue, in order, as stored.
-inline Json queuedSales(const LocalStore& store) {
-    Json queue = Json::array();
-    std::int64_t position = 0;
-    while (const auto page = store.queueAfter(position, 100)) {
-        if (page->empty())
-            break;
-        for (const QueuedRecord& record : *page) {
-            queue.push_back(Json::parse(record.value));
-            position = record.position;
-        }
-    }
-    return queue;
 }
 
 // What selling told the cashier, in order.
@@ -60,18 +44,15 @@ struct RecordedFeedback final : Feedback {
 
 // The selling units alone, wired as the terminal wires them, on fakes: catalogue, baskets,
 // checkout and the queue around a session store. No interface, camera or printer.
-struct SellingDesk {
+struct SellingDesk : StoredTerminal {
     static constexpr double TaxRate = 0;
     static inline const QString Currency = QStringLiteral("\u20A6");
 
     VirtualClock clock;
-    MemoryLocalStore storage;
     FakeReachability reachability;
     SequenceRandom random;
     ScriptedTransport transport;
     RecordedFeedback feedback;
-    // The store the units see, when it is not `storage` itself (a failing or real one).
-    LocalStore* port = nullptr;
 
     std::unique_ptr<AuthStore> session;
     std::unique_ptr<SaleSender> sender;
@@ -88,7 +69,7 @@ struct SellingDesk {
     // Builds the units afresh from what is stored: a start of the terminal.
     void start() {
         stop();
-        LocalStore& store = port ? *port : storage;
+        LocalStore& store = this->store();
         session = std::make_unique<AuthStore>(AuthStore::Ports{store, reachability, random, clock, transport,
                                                                QStringLiteral("https://bo.test/api")},
                                               AuthStore::Options{});
@@ -120,14 +101,8 @@ struct SellingDesk {
         session.reset();
     }
 
-    void signIn() {
-        storage.values["pos_auth_token"] = "tok";
-        storage.values["pos_is_locked"] = "false\ntok"; // the open lock of this session
-        storage.values["pos_auth_user"] = R"({"email":"ada@shop.test"})";
-        storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
-    }
-    // A stored catalogue of products {id, uuid "#P<id>", name, price, stock}.
-    void stock(const char* productsJson) { storage.values["products"] = productsJson; }
+    // A catalogue fetch, as the terminal starts one.
+    [[nodiscard]] QCoro::Task<> loadStock() const { return catalogUnit->load_stock(session->client()); }
 
     [[nodiscard]] Baskets& baskets() const { return *basketsUnit; }
     [[nodiscard]] Catalog& catalog() const { return *catalogUnit; }
@@ -143,11 +118,6 @@ struct SellingDesk {
             titles.append(notice.title);
         return titles;
     }
-    // The catalogue as stored, whatever its shape inside the store.
-    [[nodiscard]] Json storedProducts() {
-        return StoredCatalogue(storage).readJson().value_or(Json(nullptr));
-    }
-    [[nodiscard]] Json storedQueue() { return queuedSales(storage); }
 };
 
 } // namespace tillora::testing

@@ -1,9 +1,10 @@
 #include "backoffice/ProductCodec.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
-#include "support/Till.h"
+#include "support/SellingDesk.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace tillora;
@@ -32,56 +33,16 @@ TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
     for (const char* body :
          {R"({"data":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]})",
           R"({"data":{"products":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]}})"}) {
-        Till t;
+        SellingDesk t;
         t.start();
         t.transport.answer(200, body);
-        auto outcome = start(t.app->loadStockTask());
+        auto outcome = start(t.loadStock());
         EXPECT_EQ(t.catalog().products().size(), 2u) << body;
         EXPECT_EQ(dumpJson(t.storedProducts()),
                   R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
         EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "X"}));
         EXPECT_EQ(t.catalog().catalogError(), "");
         EXPECT_FALSE(t.catalog().isLoadingCatalog());
-    }
-}
-
-// A terminal set up from nothing was refused the catalogue before its first sign-in; the sign-in
-// fetches it. A terminal that has a catalogue, or that starts with a session open, asks nothing more.
-TEST(CatalogLoad, FetchedAtTheSignInThatOpensAnEmptyTerminal) {
-    struct Case {
-        const char* name;
-        bool storedCatalogue;
-        bool sessionAtStart;
-        std::vector<std::string> paths;
-    };
-    const Case cases[] = {
-        {"empty", false, false, {"/api/auth/login", "/api/products/all"}},
-        {"stocked", true, false, {"/api/auth/login"}},
-        {"openAtStart", false, true, {}},
-    };
-    for (const Case& c : cases) {
-        Till t;
-        t.storage.values["terminal_token"] = "term-1";
-        t.storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test"})";
-        if (c.storedCatalogue)
-            t.stock(Shelf);
-        if (c.sessionAtStart)
-            t.signIn();
-        t.start();
-        if (!c.sessionAtStart) {
-            t.transport.answer(200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1"}})");
-            t.transport.answer(200, R"({"data":[{"id":1,"name":"A"}]})");
-            for (const char* digit : {"1", "2", "3", "4"})
-                t.app->session()->pin_input(QString::fromLatin1(digit));
-            ASSERT_TRUE(t.app->isAuthenticated()) << c.name;
-        }
-        std::vector<std::string> paths;
-        for (const auto& request : t.transport.requests)
-            paths.push_back(request.url.path().toStdString());
-        EXPECT_EQ(paths, c.paths) << c.name;
-        if (std::string(c.name) == "empty") {
-            EXPECT_EQ(t.catalog().products().size(), 1u);
-        }
     }
 }
 
@@ -100,14 +61,14 @@ TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
         {"noCacheKeepsMemory", 503, "", false, "HTTP error 503", 1},
     };
     for (const Case& c : cases) {
-        Till t;
+        SellingDesk t;
         if (c.cached)
             t.stock(Shelf);
         t.start();
         if (!c.cached)
             t.catalog().replaceProducts({productFromJson(Json{{"id", 9}, {"name", "In memory"}})});
         t.transport.answer(c.status, c.body);
-        auto outcome = start(t.app->loadStockTask());
+        auto outcome = start(t.loadStock());
         EXPECT_EQ(t.catalog().catalogError(), c.error) << c.name;
         EXPECT_EQ(t.catalog().products().size(), c.count) << c.name;
     }
@@ -115,31 +76,32 @@ TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
 
 TEST(CatalogLoad, ACatalogueThatCannotBeStoredIsNotSoldFrom) {
     // Selling from a list that is not stored would let the stored stock drift from what is sold.
-    Till t;
+    SellingDesk t;
     FailingLocalStore failing(t.storage);
     t.port = &failing;
     t.stock(Shelf);
     t.start();
     failing.failFrom(failing.operations() + 1, true);
+    QSignalSpy failed(&t.catalog(), &Catalog::storageFailed);
     t.transport.answer(200, R"({"data":[{"id":9,"name":"New","available_stock":4}]})");
-    auto outcome = start(t.app->loadStockTask());
+    auto outcome = start(t.loadStock());
     EXPECT_EQ(t.catalog().products().size(), 5u) << "the stored list stays in use";
     EXPECT_EQ(t.storedProducts().size(), 5u);
-    EXPECT_TRUE(t.toastTitles().contains("Storage Error")) << t.toastTitles().join(",").toStdString();
+    EXPECT_EQ(failed.count(), 1) << "the cashier is told";
 }
 
 TEST(CatalogLoad, CategoriesInFirstAppearanceOrderWithoutEmptyOnes) {
-    Till t;
+    SellingDesk t;
     t.start();
     t.transport.answer(
         200, R"({"data":[{"name":"a","category":"Drinks"},{"name":"b"},{"name":"c","category":"Food"},
         {"name":"d","category":"Drinks"},{"name":"e","category":""},{"name":"f","category":"All"}]})");
-    auto outcome = start(t.app->loadStockTask());
+    auto outcome = start(t.loadStock());
     EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "Drinks", "Food"}));
 }
 
 TEST(CatalogSearch, RulesAsTheCashierTypes) {
-    Till t;
+    SellingDesk t;
     t.stock(Shelf);
     t.start();
     const Catalog& catalog = t.catalog();
@@ -171,7 +133,7 @@ TEST(CatalogSearch, RulesAsTheCashierTypes) {
 }
 
 TEST(CatalogSearch, FilteredModelFollowsSearchCategoryAndStock) {
-    Till t;
+    SellingDesk t;
     t.stock(Shelf);
     t.start();
     QAbstractItemModelTester tester(t.catalog().filteredModel(),
@@ -189,7 +151,7 @@ TEST(CatalogSearch, FilteredModelFollowsSearchCategoryAndStock) {
 }
 
 TEST(CatalogIndex, FirstRecordWinsForRepeatedCodes) {
-    Till t;
+    SellingDesk t;
     t.stock(R"([{"id":1,"uuid":"#A","name":"first","labels":[{"id":10,"uuid":"#L1"}]},
                 {"id":1,"uuid":"#A","name":"second","labels":[{"id":11,"uuid":"#L1"}]}])");
     t.start();

@@ -1,7 +1,7 @@
 // The list models the screens bind to, checked by Qt's own model tester through a day's changes:
 // every signal must match what the model then reports, or views show stale or wrong rows.
 #include "support/QtPrinters.h"
-#include "support/Till.h"
+#include "support/SellingDesk.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,13 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& message) 
         collected->append(message);
 }
 
-// Attaches a tester to every model of a terminal and collects what it finds.
-struct TestedTill : Till {
+// Attaches a tester to every model of selling and collects what it finds.
+struct TestedDesk : SellingDesk {
     QStringList problems;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     QtMessageHandler previous = nullptr;
 
-    TestedTill() {
+    TestedDesk() {
         signIn();
         stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":5,"category":"Home"},
                   {"id":2,"uuid":"#P2","name":"Tea","sale_price":2.15,"available_stock":9,"category":"Food"},
@@ -39,7 +39,7 @@ struct TestedTill : Till {
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Warning));
     }
-    ~TestedTill() {
+    ~TestedDesk() {
         qInstallMessageHandler(previous);
         collected = nullptr;
     }
@@ -48,7 +48,7 @@ struct TestedTill : Till {
 } // namespace
 
 TEST(ModelsUnderTest, ADayOfChangesKeepsEveryModelConsistent) {
-    TestedTill t;
+    TestedDesk t;
     // Baskets: lines added, grown, shrunk, removed, switched, cleared.
     t.baskets().addToCart(0);
     t.baskets().addToCart(0);

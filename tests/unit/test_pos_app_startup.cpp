@@ -3,6 +3,7 @@
 #include "app/PosApp.h"
 #include "backoffice/ProductCodec.h"
 #include "platform/ReceiptPrinter.h"
+#include "platform/SqliteLocalStore.h"
 #include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
 #include "selling/Baskets.h"
@@ -11,53 +12,23 @@
 #include "selling/PendingSales.h"
 #include "session/AuthStore.h"
 #include "support/FailingLocalStore.h"
-#include "support/FakeCamera.h"
-#include "support/FakeReachability.h"
-#include "support/MemoryLocalStore.h"
-#include "support/ScriptedTransport.h"
-#include "support/SequenceRandom.h"
+#include "support/TempDir.h"
 #include "support/Till.h"
-#include "support/VirtualClock.h"
 
 #include "support/QtPrinters.h"
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tillora;
 using namespace tillora::testing;
 
-namespace {
-
-struct Terminal {
-    VirtualClock clock;
-    MemoryLocalStore storage;
-    FakeReachability reachability;
-    SequenceRandom random;
-    ScriptedTransport transport;
-    SilentTonePlayer tones;
-    tillora::testing::FakeCameraSource camera;
-    tillora::testing::InlineZXingDecoder decoder;
-    std::unique_ptr<PosApp> app;
-
-    PosApp& start() {
-        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones,
-                                                     camera, decoder, QStringLiteral("https://bo.test/api")});
-        app->init();
-        return *app;
-    }
-    void signIn() {
-        storage.values["pos_auth_token"] = "t";
-        storage.values["pos_is_locked"] = "false\nt";
-        storage.values["pos_auth_user"] = R"({"email":"cashier@shop.test"})";
-    }
-};
-
-} // namespace
-
 TEST(PosAppStartup, FirstStartOnAnEmptyStore) {
-    Terminal t;
+    Till t;
     PosApp& app = t.start();
     EXPECT_TRUE(app.appearance()->isDark());
     EXPECT_TRUE(app.appearance()->pageDark());
@@ -79,7 +50,7 @@ TEST(PosAppStartup, FirstStartOnAnEmptyStore) {
 }
 
 TEST(PosAppStartup, ACatalogueRefusedBeforeAnySessionIsNoExpiredSession) {
-    Terminal t;
+    Till t;
     PosApp& app = t.start();
     t.transport.answer(401, R"({"message":"Unauthenticated."})");
     app.load_stock();
@@ -89,7 +60,7 @@ TEST(PosAppStartup, ACatalogueRefusedBeforeAnySessionIsNoExpiredSession) {
     EXPECT_FALSE(t.storage.values.contains("pos_is_locked"));
 
     // With a session, the same answer locks it.
-    Terminal signedIn;
+    Till signedIn;
     signedIn.signIn();
     signedIn.start();
     signedIn.transport.answer(401);
@@ -97,8 +68,55 @@ TEST(PosAppStartup, ACatalogueRefusedBeforeAnySessionIsNoExpiredSession) {
     EXPECT_EQ(signedIn.app->authStore()->sessionStatus(), "reauth_required");
 }
 
+namespace {
+
+constexpr const char* Shelf =
+    R"([{"id":1,"uuid":"#P1","name":"Cola Zero","sale_price":5,"available_stock":3}])";
+
+} // namespace
+
+// A terminal set up from nothing was refused the catalogue before its first sign-in; the sign-in
+// fetches it. A terminal that has a catalogue, or that starts with a session open, asks nothing more.
+TEST(PosAppStartup, TheCatalogueIsFetchedAtTheSignInThatOpensAnEmptyTerminal) {
+    struct Case {
+        const char* name;
+        bool storedCatalogue;
+        bool sessionAtStart;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"empty", false, false, {"/api/auth/login", "/api/products/all"}},
+        {"stocked", true, false, {"/api/auth/login"}},
+        {"openAtStart", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        Till t;
+        t.storage.values["terminal_token"] = "term-1";
+        t.storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test"})";
+        if (c.storedCatalogue)
+            t.stock(Shelf);
+        if (c.sessionAtStart)
+            t.signIn();
+        t.start();
+        if (!c.sessionAtStart) {
+            t.transport.answer(200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s1"}})");
+            t.transport.answer(200, R"({"data":[{"id":1,"name":"A"}]})");
+            for (const char* digit : {"1", "2", "3", "4"})
+                t.app->session()->pin_input(QString::fromLatin1(digit));
+            ASSERT_TRUE(t.app->isAuthenticated()) << c.name;
+        }
+        std::vector<std::string> paths;
+        for (const auto& request : t.transport.requests)
+            paths.push_back(request.url.path().toStdString());
+        EXPECT_EQ(paths, c.paths) << c.name;
+        if (std::string(c.name) == "empty") {
+            EXPECT_EQ(t.catalog().products().size(), 1u);
+        }
+    }
+}
+
 TEST(PosAppStartup, BasketIdIsTimeAndSixBase36Characters) {
-    Terminal t;
+    Till t;
     t.random.nextFraction = 0.999999;
     PosApp& app = t.start();
     EXPECT_EQ(app.baskets()->carts()[0].id, "cart-" + std::to_string(t.clock.nowMs()) + "-zzzzzz");
@@ -108,7 +126,7 @@ TEST(PosAppStartup, StoredThemeRules) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
         {std::nullopt, true}, {"", true}, {"dark", true}, {"light", false}, {"Dark", false}, {"blue", false}};
     for (const auto& [stored, dark] : cases) {
-        Terminal t;
+        Till t;
         if (stored)
             t.storage.values["pos_theme"] = *stored;
         PosApp& app = t.start();
@@ -118,7 +136,7 @@ TEST(PosAppStartup, StoredThemeRules) {
 }
 
 TEST(PosAppStartup, ToggleThemePersistsAndApplies) {
-    Terminal t;
+    Till t;
     PosApp& app = t.start();
     app.appearance()->toggleTheme();
     EXPECT_FALSE(app.appearance()->pageDark());
@@ -135,7 +153,7 @@ TEST(PosAppStartup, StoredProductsFallBackToAnEmptyCatalogue) {
         {"{\"name\":\"x\"}", 0},
         {R"([{"id":1,"uuid":"#A","name":"A","sale_price":2,"available_stock":3},{"id":2,"name":"B"}])", 2}};
     for (const auto& [stored, count] : cases) {
-        Terminal t;
+        Till t;
         if (stored)
             t.storage.values["products"] = *stored;
         EXPECT_EQ(t.start().catalog()->products().size(), count) << stored.value_or("<missing>");
@@ -145,7 +163,7 @@ TEST(PosAppStartup, StoredProductsFallBackToAnEmptyCatalogue) {
 }
 
 TEST(PosAppStartup, StoredStaffBecomesTheUser) {
-    Terminal t;
+    Till t;
     t.signIn();
     t.storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
     t.storage.values["staffs"] = R"([{"id":4,"name":"Ada"}])";
@@ -158,19 +176,19 @@ TEST(PosAppStartup, StoredStaffBecomesTheUser) {
 }
 
 TEST(PosAppStartup, UnreadableStaffChangesNothing) {
-    Terminal t;
+    Till t;
     t.signIn();
     t.storage.values["staff"] = "{broken";
     t.storage.values["staffs"] = "also broken";
     PosApp& app = t.start();
-    EXPECT_EQ(app.authStore()->user().email, "cashier@shop.test");
+    EXPECT_EQ(app.authStore()->user().email, "ada@shop.test");
     EXPECT_TRUE(app.authStore()->staff().isNull());
     EXPECT_TRUE(app.authStore()->staffs().empty());
     EXPECT_FALSE(app.authStore()->terminalName().has_value());
 }
 
 TEST(PosAppStartup, StoredShiftTotalsReplaceTheFreshOnesWhole) {
-    Terminal t;
+    Till t;
     t.storage.values["pos_shift_stats"] =
         R"({"salesCount":3,"totalRevenue":45.5,"cashTotal":45.5,"startTime":"08:15"})";
     PosApp& app = t.start();
@@ -183,12 +201,12 @@ TEST(PosAppStartup, StoredShiftTotalsReplaceTheFreshOnesWhole) {
 
 TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
     {
-        Terminal t;
+        Till t;
         t.storage.values["pending_sales"] =
             R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
         EXPECT_EQ(t.start().pendingSales()->count(), 2);
     }
-    Terminal t;
+    Till t;
     const std::string unreadable = R"([{"transaction_id":"cart-1","total":5},)";
     t.storage.values["pending_sales"] = unreadable;
     PosApp& app = t.start();
@@ -216,7 +234,7 @@ class PosAppKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(PosAppKeys, HandlesShortcutsOnlyWhenTheyApply) {
     const KeyCase& c = GetParam();
-    Terminal t;
+    Till t;
     if (c.signedIn)
         t.signIn();
     PosApp& app = t.start();
@@ -233,7 +251,7 @@ TEST_P(PosAppKeys, HandlesShortcutsOnlyWhenTheyApply) {
 }
 
 TEST(PosAppKeysUnderADialog, ShortcutsAreTakenAndDoNothing) {
-    Terminal t;
+    Till t;
     t.signIn();
     PosApp& app = t.start();
     int focusRequests = 0;
@@ -264,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(PosAppKeysInCheckout, AReaderBurstIsTakenBackAndTypedCashStays) {
-    Terminal t;
+    Till t;
     t.signIn();
     PosApp& app = t.start();
     Cart cart = newCart(t.clock, t.random);
@@ -298,7 +316,7 @@ TEST(PosAppKeysInCheckout, AReaderBurstIsTakenBackAndTypedCashStays) {
 }
 
 TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
-    Terminal t;
+    Till t;
     t.signIn();
     t.storage.values["pos_is_locked"] = "true";
     PosApp& app = t.start();
@@ -310,7 +328,7 @@ TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
 }
 
 TEST(PosAppNetwork, OfflineWarnsOnceAndTheWarningExpiresAfterFiveSeconds) {
-    Terminal t;
+    Till t;
     PosApp& app = t.start();
     QAbstractItemModelTester tester(app.notifications(),
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -337,7 +355,7 @@ TEST(PosAppNetwork, OfflineWarnsOnceAndTheWarningExpiresAfterFiveSeconds) {
 }
 
 TEST(PosAppNetwork, StartingOfflineShowsNoToast) {
-    Terminal t;
+    Till t;
     t.reachability.goOffline();
     PosApp& app = t.start();
     EXPECT_FALSE(app.isOnlineMode());
@@ -345,7 +363,7 @@ TEST(PosAppNetwork, StartingOfflineShowsNoToast) {
 }
 
 TEST(PosAppStatus, StatusTextAndBadgeFollowTheFirstMatchingRow) {
-    Terminal t;
+    Till t;
     t.signIn();
     PosApp& app = t.start();
     EXPECT_EQ(app.syncStatusText(), "Online");
@@ -364,7 +382,7 @@ TEST(PosAppStatus, StatusTextAndBadgeFollowTheFirstMatchingRow) {
 }
 
 TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
-    Terminal t;
+    Till t;
     FailingLocalStore failing(t.storage);
     failing.failFrom(1, true);
     PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera,
@@ -373,6 +391,49 @@ TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
     app.appearance()->toggleTheme();
     ASSERT_GE(app.notifications()->rowCount(), 1);
     EXPECT_EQ(app.notifications()->toasts().back().type, "error");
+}
+
+TEST(PosAppStorage, EveryUnitsStorageFailureReachesTheCashier) {
+    Till t;
+    t.start();
+    const std::function<void()> failures[] = {
+        [&t] { emit t.app->catalog()->storageFailed(QStringLiteral("the products")); },
+        [&t] { emit t.app->authStore()->storageFailed(QStringLiteral("the sign-out")); },
+        [&t] { emit t.app->appearance()->storageFailed(QStringLiteral("the theme")); },
+    };
+    for (const auto& fail : failures) {
+        const int before = t.app->notifications()->rowCount();
+        fail();
+        ASSERT_EQ(t.app->notifications()->rowCount(), before + 1);
+        EXPECT_EQ(t.app->notifications()->toasts().back().title, "Storage Error");
+    }
+}
+
+// A store that cannot be written is told on the banner at start-up, not at the first sale.
+TEST(PosAppStorage, AReadOnlyOrLockedFileIsToldAtStartUp) {
+    for (const bool readOnly : {true, false}) {
+        TempDir dir;
+        const auto file = dir.file("tillora.sqlite3");
+        ASSERT_TRUE(SqliteLocalStore::open(file, "seed").store);
+        sqlite3* other = nullptr;
+        if (!readOnly) {
+            sqlite3_open(file.c_str(), &other);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        SqliteLocalStore::Options options;
+        options.busyTimeoutMs = 20;
+        options.readOnly = readOnly;
+        auto opened = SqliteLocalStore::open(file, "t", options);
+        ASSERT_TRUE(opened.store) << opened.error;
+        Till t;
+        t.port = opened.store.get();
+        t.start();
+        EXPECT_TRUE(t.app->storageHealth()->showBanner()) << (readOnly ? "read-only" : "locked");
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+    }
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #include "backoffice/SessionRecordCodec.h"
 #include "scanning/AbsoluteUrl.h"
+#include "scanning/CodeScanner.h"
 #include "scanning/ReaderBurst.h"
+#include "scanning/ScanField.h"
 #include "scanning/ScanCode.h"
 #include "support/QtPrinters.h"
-#include "support/Till.h"
+#include "support/SellingDesk.h"
 
 #include <gtest/gtest.h>
 
@@ -60,17 +62,33 @@ constexpr const char* Shelf = R"([
   {"id":3,"uuid":"#P3","name":"Other","sale_price":1,"available_stock":5}
 ])";
 
-struct Counter : Till {
+// The code field as a cashier and a reader fill it, and how often the camera was restarted.
+struct TypedField final : ScanField {
+    QString text;
+    int restarts = 0;
+    [[nodiscard]] QString manualBarcode() const override { return text; }
+    void setManualBarcode(const QString& value) override { text = value; }
+    void restartSelling() override { ++restarts; }
+};
+
+// Selling signed in, with codes matched as the counter matches them.
+struct Counter : SellingDesk {
+    TypedField field;
+    std::unique_ptr<CodeScanner> codes;
+
     Counter() {
         signIn();
         stock(Shelf);
         start();
+        codes =
+            std::make_unique<CodeScanner>(CodeScanner::Parts{catalog(), field, baskets(), feedback, clock});
     }
     void type(const char* text) {
-        app->scanner()->setManualBarcode(QString::fromUtf8(text));
-        app->codes()->scanBarcode();
+        field.text = QString::fromUtf8(text);
+        codes->scanBarcode();
     }
-    void camera(const char* text) { app->codes()->scanQR(QString::fromUtf8(text), false); }
+    void camera(const char* text) { codes->scanQR(QString::fromUtf8(text), false); }
+    [[nodiscard]] const RecordedFeedback::Notice& lastNotice() const { return feedback.notices.back(); }
 };
 
 } // namespace
@@ -113,16 +131,17 @@ TEST(ScanMatching, TypedCodes) {
     Counter c;
     c.type("A1");
     ASSERT_EQ(c.baskets().lines().size(), 1u);
-    EXPECT_EQ(c.tones.played, (QStringList{"add", "scan"}));
-    EXPECT_EQ(c.app->scanner()->manualBarcode(), "") << "emptied on success";
+    EXPECT_EQ(c.feedback.played, (QStringList{"add", "scan"}));
+    EXPECT_EQ(c.field.text, "") << "emptied on success";
+    c.clock.advance(CodeScanner::CameraRestartMs);
+    EXPECT_EQ(c.field.restarts, 0) << "a typed code leaves the camera alone";
 
     for (const char* missing : {"##A1", " A1", "https://shop.test/p#A1"}) {
         c.type(missing);
-        EXPECT_EQ(c.app->notifications()->toasts().back().title, "Not Found") << missing;
-        EXPECT_EQ(c.app->scanner()->manualBarcode(), QString::fromUtf8(missing)) << "kept after Not Found";
+        EXPECT_EQ(c.lastNotice().title, "Not Found") << missing;
+        EXPECT_EQ(c.field.text, QString::fromUtf8(missing)) << "kept after Not Found";
     }
-    EXPECT_EQ(c.app->notifications()->toasts()[0].message, "No product found (##A1)")
-        << "a typed hash is not added to";
+    EXPECT_EQ(c.feedback.notices[0].message, "No product found (##A1)") << "a typed hash is not added to";
     c.type("A1   ");
     EXPECT_EQ(c.baskets().lines()[0].quantity, 2);
     c.type("#A1"); // as the card shows it
@@ -140,10 +159,14 @@ TEST(ScanMatching, LabelsWinAndAreRecordedOncePerBasket) {
     EXPECT_EQ(label.uuid, "#L1");
     EXPECT_EQ(label.productId, 2);
     EXPECT_EQ(label.scannedAt, c.clock.nowMs());
+    c.clock.advance(CodeScanner::CameraRestartMs - 1);
+    EXPECT_EQ(c.field.restarts, 0);
+    c.clock.advance(1);
+    EXPECT_EQ(c.field.restarts, 1) << "the camera looks again a second after a hit";
 
     c.camera("https://shop.test/u#P2/L1");
     EXPECT_EQ(c.toastTitles(), QStringList{"Already Scanned"});
-    EXPECT_EQ(c.app->notifications()->toasts()[0].message, "#L1");
+    EXPECT_EQ(c.feedback.notices[0].message, "#L1");
     EXPECT_EQ(c.baskets().lines()[0].quantity, 1);
 
     c.baskets().create_cart();
@@ -151,7 +174,7 @@ TEST(ScanMatching, LabelsWinAndAreRecordedOncePerBasket) {
     EXPECT_EQ(c.baskets().lines().size(), 1u) << "another basket takes the same label";
 
     c.camera("https://shop.test/u#/L404");
-    EXPECT_EQ(c.app->notifications()->toasts().back().message, "No product found (null)");
+    EXPECT_EQ(c.lastNotice().message, "No product found (null)");
 }
 
 TEST(ScanMatching, ProductsWithoutLabelsScanAgainAndAgain) {

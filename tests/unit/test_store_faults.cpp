@@ -3,8 +3,8 @@
 #include "platform/SqliteLocalStore.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
+#include "support/SellingDesk.h"
 #include "support/TempDir.h"
-#include "support/Till.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -24,10 +24,10 @@ constexpr const char* Shelf = R"([
   {"id":2,"uuid":"#P2","name":"Tea","sale_price":2.15,"available_stock":90}
 ])";
 
-// A signed-in terminal with a stocked shelf whose store fails when told to.
-struct SignedInTill : Till {
+// Selling signed in, with a stocked shelf, whose store fails when told to.
+struct SignedInDesk : SellingDesk {
     FailingLocalStore failing{storage};
-    SignedInTill() {
+    SignedInDesk() {
         port = &failing;
         signIn();
         stock(Shelf);
@@ -63,7 +63,7 @@ int acceptedPosts(const ScriptedTransport& transport, const Answers& answers, co
 }
 
 bool queuedAfterRestart(MemoryLocalStore& disk, const std::string& id) {
-    Till restarted;
+    SellingDesk restarted;
     restarted.storage = disk;
     restarted.start();
     for (const QueuedSale& queued : restarted.queue().sales())
@@ -83,7 +83,7 @@ struct Verdict {
 // A whole checkout and a whole sync run, with the store failing its N-th operation (reads
 // included) or every one from the N-th on.
 Verdict sellWithFault(const Answers& answers, int failAt, bool andAfter) {
-    SignedInTill t;
+    SignedInDesk t;
     FailingLocalStore& failing = t.failing;
     t.baskets().addToCart(0);
     t.baskets().addToCart(1);
@@ -145,7 +145,7 @@ TEST(StoreFaultLoop, EveryFailurePointOfACheckoutAndASyncLosesNoSale) {
 }
 
 TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
-    SignedInTill t;
+    SignedInDesk t;
     FailingLocalStore& failing = t.failing;
     t.baskets().addToCart(0);
     const std::string id = t.baskets().activeCart().id;
@@ -158,7 +158,7 @@ TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
     EXPECT_FALSE(t.checkout().showSuccess());
     EXPECT_TRUE(t.checkout().showCheckoutModal());
     EXPECT_FALSE(t.checkout().isProcessing());
-    EXPECT_EQ(t.tones.played.last(), "error");
+    EXPECT_EQ(t.feedback.played.last(), "error");
     EXPECT_EQ(t.baskets().lines().size(), 1u);
     EXPECT_EQ(t.checkout().shiftStats().salesCount, 0) << "a sale that did not happen is not counted";
 
@@ -173,7 +173,7 @@ TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
 }
 
 TEST(StoreFaultLoop, AStockWriteThatFailsNeverStopsThePost) {
-    SignedInTill t;
+    SignedInDesk t;
     t.baskets().addToCart(0);
     t.transport.answer(201);
     t.storage.values["products"] = "{broken"; // the stock update cannot read what it must change
@@ -187,7 +187,7 @@ TEST(StoreFaultLoop, AStockWriteThatFailsNeverStopsThePost) {
 }
 
 TEST(StoreReads, AFailedReadOfTheQueueIsNeverTakenForAnEmptyOne) {
-    Till t;
+    SellingDesk t;
     FailingLocalStore failing(t.storage);
     t.port = &failing;
     t.storage.values["pending_sales"] = R"([{"transaction_id":"old","total":5}])";
@@ -203,7 +203,7 @@ TEST(StoreReads, AFailedReadOfTheQueueIsNeverTakenForAnEmptyOne) {
 }
 
 TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
-    Till t;
+    SellingDesk t;
     t.storage.values["pending_sales"] = "[{broken";
     t.start();
     t.start();
@@ -218,7 +218,7 @@ TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
 }
 
 TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
-    SignedInTill t;
+    SignedInDesk t;
     const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
     const std::string shift = R"({"salesCount":5,"totalRevenue":50,"cashTotal":50})";
     t.storage.values["pending_sale_in_flight"] = held;
@@ -237,7 +237,7 @@ TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
 }
 
 TEST(StoreReads, ASaleRefusedForWantOfAQueueLeavesNothingInFlight) {
-    SignedInTill t;
+    SignedInDesk t;
     t.baskets().addToCart(0);
     t.failing.failQueueReads();
     t.transport.answer(503);
@@ -256,7 +256,7 @@ enum class Fault { ReadOnly, Full, Locked };
 void seedTerminal(const std::filesystem::path& file) {
     auto opened = SqliteLocalStore::open(file, "seed");
     ASSERT_TRUE(opened.store) << opened.error;
-    Till seed;
+    StoredTerminal seed;
     seed.signIn();
     seed.stock(Shelf);
     for (const auto& [key, value] : seed.storage.values)
@@ -314,11 +314,9 @@ TEST(StoreFaultsOnDisk, ReadOnlyFullAndLockedStores) {
             auto opened = SqliteLocalStore::open(file, "t", options);
             ASSERT_TRUE(opened.store) << where << ": " << opened.error;
 
-            Till t;
+            SellingDesk t;
             t.port = opened.store.get();
             t.start();
-            EXPECT_TRUE(fault == Fault::Full || t.app->storageHealth()->showBanner())
-                << where << ": told at start-up";
             ASSERT_EQ(t.catalog().products().size(), 2u) << where;
             t.baskets().addToCart(0);
             const std::string id = t.baskets().activeCart().id;
@@ -378,11 +376,11 @@ TEST(StoreSignOut, SigningOutTenTimesLeavesNoCatalogueBehind) {
     std::uintmax_t afterFirst = 0;
     for (int round = 0; round < 10; ++round) {
         ASSERT_TRUE(StoredCatalogue(*opened.store).write(shelf));
-        Till t;
+        SellingDesk t;
         t.port = opened.store.get();
         t.start();
         ASSERT_EQ(t.catalog().products().size(), 5000u);
-        t.app->authStore()->clearLocalSession();
+        t.session->clearLocalSession();
         EXPECT_EQ(opened.store->read("products"), std::nullopt);
         EXPECT_EQ(opened.store->keysWithPrefix("products."), std::vector<std::string>{}) << round;
         if (round == 1)
@@ -411,7 +409,7 @@ TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
             auto opened = SqliteLocalStore::open(file, "child", 5000);
             if (!opened.store)
                 _exit(2);
-            Till t;
+            SellingDesk t;
             // Basket ids come from the clock and the random source: each terminal its own.
             t.random = SequenceRandom(0x10000000u * static_cast<unsigned>(terminal + 1));
             t.clock.advance(1'000'000LL * terminal);
