@@ -1,52 +1,141 @@
-// Decoding one 1280 × 720 camera frame, per scanner mode: an empty frame (most live frames) and
-// a frame holding a code. "both" asks the detector first and the QR decoder when it found nothing.
+// Decoding one camera frame as the scanner does in each mode, from the camera's own pixel format
+// (NV12), at 1280 × 720 and 1920 × 1080. Cases: `scene`, a counter with no code in view (most live
+// frames); `qr` and `ean13`, a code held up over the same counter. `Earlier*` repeats the path this
+// replaced (a colour image made on the interface thread, a grey copy, two passes in "both" mode)
+// on the same frames, for comparison.
 #include "platform/ZXingDecoding.h"
 #include "support/SymbolFrames.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
 using namespace tillora;
 
 namespace {
 
-QImage frameFor(int kind) {
+enum Kind { Scene = 0, Qr = 1, Ean13 = 2 };
+
+QImage picture(int kind, int height) {
+    const int width = height * 16 / 9;
     switch (kind) {
-    case 1:
-        return testing::symbolFrame(ZXing::BarcodeFormat::QRCode, "https://shop.test/u#P2/L1", 240, 240);
-    case 2:
-        return testing::symbolFrame(ZXing::BarcodeFormat::EAN13, "615000000100", 360, 140);
-    default: {
-        QImage blank(1280, 720, QImage::Format_RGB32);
-        blank.fill(QColor(180, 176, 170));
-        return blank;
-    }
+    case Qr:
+        return testing::symbolOnScene(ZXing::BarcodeFormat::QRCode, "https://shop.test/u#P2/L1", width,
+                                      height);
+    case Ean13:
+        return testing::symbolOnScene(ZXing::BarcodeFormat::EAN13, "615000000100", width, height);
+    default:
+        return testing::counterScene(width, height, 11);
     }
 }
 
+QVideoFrame capture(const benchmark::State& state, QVideoFrameFormat::PixelFormat format) {
+    return testing::asCapture(picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))),
+                              format);
+}
+
+void setLabel(benchmark::State& state, bool found) {
+    static const char* const names[] = {"scene", "qr", "ean13"};
+    state.SetLabel(std::string(names[state.range(0)]) + (found ? " (read)" : ""));
+}
+
+// "both": the detector, whose pass looks for QR too.
 void DecodeBoth(benchmark::State& state) {
-    const QImage frame = frameFor(static_cast<int>(state.range(0)));
+    const CameraFrame frame(capture(state, QVideoFrameFormat::Format_NV12));
+    bool found = false;
     for (auto _ : state) {
         auto hit = detectBarcode(frame);
-        if (!hit)
-            benchmark::DoNotOptimize(decodeQrCode(frame));
+        found = hit.has_value();
         benchmark::DoNotOptimize(hit);
     }
-}
-void DecodeBarcodeOnly(benchmark::State& state) {
-    const QImage frame = frameFor(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(detectBarcode(frame));
+    setLabel(state, found);
 }
 void DecodeQrOnly(benchmark::State& state) {
-    const QImage frame = frameFor(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(decodeQrCode(frame));
+    const CameraFrame frame(capture(state, QVideoFrameFormat::Format_NV12));
+    bool found = false;
+    for (auto _ : state) {
+        auto text = decodeQrCode(frame);
+        found = text.has_value();
+        benchmark::DoNotOptimize(text);
+    }
+    setLabel(state, found);
 }
-// Arg: 0 empty frame, 1 QR code, 2 EAN-13.
-BENCHMARK(DecodeBoth)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeBarcodeOnly)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeQrOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void DecodeBothFromRgb32(benchmark::State& state) {
+    const CameraFrame frame(capture(state, testing::Rgb32Capture));
+    bool found = false;
+    for (auto _ : state) {
+        auto hit = detectBarcode(frame);
+        found = hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    setLabel(state, found);
+}
+
+// The earlier path, as it was.
+std::optional<std::string> earlierRead(const QImage& image, ZXing::BarcodeFormats formats, bool thorough) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    hints.setTryHarder(thorough);
+    hints.setTryRotate(thorough);
+    hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Ignore);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? std::optional<std::string>(result.text()) : std::nullopt;
+}
+void EarlierDecodeBoth(benchmark::State& state) {
+    using F = ZXing::BarcodeFormat;
+    const QVideoFrame frame = capture(state, QVideoFrameFormat::Format_NV12);
+    bool found = false;
+    for (auto _ : state) {
+        const QImage image = frame.toImage();
+        auto hit = earlierRead(
+            image, F::QRCode | F::Code128 | F::Code39 | F::EAN13 | F::EAN8 | F::UPCA | F::UPCE, true);
+        if (!hit)
+            hit = earlierRead(image, F::QRCode, false);
+        found = hit.has_value();
+        benchmark::DoNotOptimize(hit);
+    }
+    setLabel(state, found);
+}
+
+// What the interface thread does with each frame: take the current one, and before, convert it.
+void InterfaceThreadPerFrame(benchmark::State& state) {
+    const QVideoFrame latest = capture(state, QVideoFrameFormat::Format_NV12);
+    for (auto _ : state) {
+        CameraFrame frame(latest);
+        benchmark::DoNotOptimize(frame.isNull());
+    }
+    setLabel(state, false);
+}
+void EarlierInterfaceThreadPerFrame(benchmark::State& state) {
+    const QVideoFrame latest = capture(state, QVideoFrameFormat::Format_NV12);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(latest.toImage());
+    setLabel(state, false);
+}
+
+void Frames(benchmark::internal::Benchmark* bench) {
+    for (const int height : {720, 1080})
+        for (const int kind : {Scene, Qr, Ean13})
+            bench->Args({kind, height});
+    bench->ArgNames({"kind", "height"})->Unit(benchmark::kMillisecond);
+}
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->Args({Scene, 720})
+        ->Args({Scene, 1080})
+        ->ArgNames({"kind", "height"})
+        ->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(DecodeBoth)->Apply(Frames);
+BENCHMARK(DecodeQrOnly)->Apply(Frames);
+BENCHMARK(DecodeBothFromRgb32)->Apply(Frames);
+BENCHMARK(EarlierDecodeBoth)->Apply(Frames);
+BENCHMARK(InterfaceThreadPerFrame)->Apply(Sizes);
+BENCHMARK(EarlierInterfaceThreadPerFrame)->Apply(Sizes);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "CameraFrame.h"
+
 #include <QString>
 
 #include <QCoroTask>
@@ -19,8 +20,11 @@ public:
     };
     virtual ~BarcodeDecoder() = default;
     [[nodiscard]] virtual bool hasDetector() const = 0;
-    virtual QCoro::Task<std::optional<Hit>> detect(QImage frame) = 0;
-    virtual QCoro::Task<std::optional<QString>> decodeQr(QImage frame) = 0;
+    // True when a detector that found nothing has searched for QR as hard as the QR decoder
+    // would: a second, QR-only pass over the same frame cannot find more.
+    [[nodiscard]] virtual bool detectorCoversQr() const = 0;
+    virtual QCoro::Task<std::optional<Hit>> detect(CameraFrame frame) = 0;
+    virtual QCoro::Task<std::optional<QString>> decodeQr(CameraFrame frame) = 0;
 };
 
 } // namespace tillora

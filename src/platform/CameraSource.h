@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "CameraFrame.h"
+
 #include <QString>
 
 #include <QCoroTask>
@@ -30,8 +31,8 @@ public:
     // `deviceId` empty: the camera facing away from the user.
     virtual QCoro::Task<OpenResult> open(QString deviceId, bool registrationPreview) = 0;
     virtual void close() = 0;
-    // The picture the preview shows now; a null image before the first frame.
-    [[nodiscard]] virtual QImage currentFrame() const = 0;
+    // The picture the preview shows now; a null frame before the first one.
+    [[nodiscard]] virtual CameraFrame currentFrame() const = 0;
 };
 
 } // namespace tillora

@@ -4,6 +4,8 @@
 #include <QCoroSignal>
 #include <QMediaDevices>
 
+#include <algorithm>
+
 namespace tillora {
 
 QtCameraSource::QtCameraSource(QObject* parent)
@@ -24,20 +26,31 @@ std::optional<std::vector<CameraSource::Device>> QtCameraSource::listCameras() {
     return devices;
 }
 
+// Qt Multimedia is capture: a machine with no camera plugged in is told so when it opens one.
 bool QtCameraSource::captureSupported() const {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return true;
 }
 
 QCoro::Task<CameraSource::OpenResult> QtCameraSource::open(QString deviceId, bool registrationPreview) {
     close();
     m_registration = registrationPreview;
-    QCameraDevice chosen = QMediaDevices::defaultVideoInput();
-    for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
-        if (!deviceId.isEmpty() ? device.id() == deviceId.toUtf8()
-                                : device.position() == QCameraDevice::BackFace) {
-            chosen = device;
-            break;
-        }
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    QCameraDevice chosen;
+    if (!deviceId.isEmpty()) {
+        // Exactly the chosen camera: another one is never opened in its place.
+        const auto found =
+            std::find_if(inputs.begin(), inputs.end(), [&deviceId](const QCameraDevice& device) {
+                return device.id() == deviceId.toUtf8();
+            });
+        if (found == inputs.end())
+            co_return OpenResult{
+                false, QStringLiteral("The chosen camera is no longer connected. Choose another camera.")};
+        chosen = *found;
+    } else {
+        const auto back = std::find_if(inputs.begin(), inputs.end(), [](const QCameraDevice& device) {
+            return device.position() == QCameraDevice::BackFace;
+        });
+        chosen = back != inputs.end() ? *back : QMediaDevices::defaultVideoInput();
     }
     if (chosen.isNull())
         co_return OpenResult{false, QStringLiteral("No camera was found.")};
@@ -62,8 +75,9 @@ void QtCameraSource::close() {
     m_lastFrame = {};
 }
 
-QImage QtCameraSource::currentFrame() const {
-    return m_lastFrame.isValid() ? m_lastFrame.toImage() : QImage();
+// A reference to the capture's buffer: the decoder reads it on its own thread.
+CameraFrame QtCameraSource::currentFrame() const {
+    return m_lastFrame.isValid() ? CameraFrame(m_lastFrame) : CameraFrame();
 }
 
 void QtCameraSource::setPreviewSink(QVideoSink* sink, bool registrationPreview) {

@@ -24,7 +24,7 @@ public:
     [[nodiscard]] bool captureSupported() const override;
     QCoro::Task<OpenResult> open(QString deviceId, bool registrationPreview) override;
     void close() override;
-    [[nodiscard]] QImage currentFrame() const override;
+    [[nodiscard]] CameraFrame currentFrame() const override;
 
     Q_INVOKABLE void setPreviewSink(QVideoSink* sink, bool registrationPreview);
 

@@ -30,13 +30,33 @@ QString formatName(ZXing::BarcodeFormat format) {
     }
 }
 
-std::optional<ZXing::Result> read(const QImage& frame, ZXing::BarcodeFormats formats, bool thorough) {
-    if (frame.isNull() || frame.width() <= 0 || frame.height() <= 0)
+ZXing::ImageFormat imageFormat(PixelLayout layout) {
+    switch (layout) {
+    case PixelLayout::Luma:
+        return ZXing::ImageFormat::Lum;
+    case PixelLayout::Rgbx:
+        return ZXing::ImageFormat::RGBX;
+    case PixelLayout::Bgrx:
+        return ZXing::ImageFormat::BGRX;
+    case PixelLayout::Xrgb:
+        return ZXing::ImageFormat::XRGB;
+    case PixelLayout::Xbgr:
+        return ZXing::ImageFormat::XBGR;
+    }
+    return ZXing::ImageFormat::None;
+}
+
+std::optional<ZXing::Result> read(const CameraFrame& frame, ZXing::BarcodeFormats formats, bool thorough) {
+    const MappedFrame mapped(frame);
+    const PixelView* pixels = mapped.view();
+    if (!pixels)
         return std::nullopt;
-    const QImage grey = frame.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
+    const ZXing::ImageView view(pixels->data, pixels->width, pixels->height, imageFormat(pixels->layout),
+                                pixels->rowStride, pixels->pixelStride);
     ZXing::DecodeHints hints;
+    // One symbol is all a step uses; asking for one also lets ZXing try its downscaled pass,
+    // which finds large symbols in camera-sized frames that the full-size pass misses.
+    hints.setMaxNumberOfSymbols(1);
     hints.setFormats(formats);
     // A QR symbol is found in any orientation without help; turning the frame is for 1D codes.
     hints.setTryHarder(thorough);
@@ -51,7 +71,7 @@ std::optional<ZXing::Result> read(const QImage& frame, ZXing::BarcodeFormats for
 
 } // namespace
 
-std::optional<BarcodeDecoder::Hit> detectBarcode(const QImage& frame) {
+std::optional<BarcodeDecoder::Hit> detectBarcode(const CameraFrame& frame) {
     using F = ZXing::BarcodeFormat;
     const auto result =
         read(frame, F::QRCode | F::Code128 | F::Code39 | F::EAN13 | F::EAN8 | F::UPCA | F::UPCE, true);
@@ -60,7 +80,7 @@ std::optional<BarcodeDecoder::Hit> detectBarcode(const QImage& frame) {
     return BarcodeDecoder::Hit{QString::fromStdString(result->text()), formatName(result->format())};
 }
 
-std::optional<QString> decodeQrCode(const QImage& frame) {
+std::optional<QString> decodeQrCode(const CameraFrame& frame) {
     const auto result = read(frame, ZXing::BarcodeFormat::QRCode, false);
     if (!result)
         return std::nullopt;
@@ -69,16 +89,16 @@ std::optional<QString> decodeQrCode(const QImage& frame) {
 
 // The result is awaited into a variable before it is returned: GCC 12 destroys a by-value
 // parameter twice when a co_await stands inside the co_return.
-QCoro::Task<std::optional<BarcodeDecoder::Hit>> ZXingBarcodeDecoder::detect(QImage frame) {
+QCoro::Task<std::optional<BarcodeDecoder::Hit>> ZXingBarcodeDecoder::detect(CameraFrame frame) {
     QFuture<std::optional<Hit>> decoding =
-        QtConcurrent::run([image = std::move(frame)] { return detectBarcode(image); });
+        QtConcurrent::run([picture = std::move(frame)] { return detectBarcode(picture); });
     std::optional<Hit> hit = co_await decoding;
     co_return hit;
 }
 
-QCoro::Task<std::optional<QString>> ZXingBarcodeDecoder::decodeQr(QImage frame) {
+QCoro::Task<std::optional<QString>> ZXingBarcodeDecoder::decodeQr(CameraFrame frame) {
     QFuture<std::optional<QString>> decoding =
-        QtConcurrent::run([image = std::move(frame)] { return decodeQrCode(image); });
+        QtConcurrent::run([picture = std::move(frame)] { return decodeQrCode(picture); });
     std::optional<QString> text = co_await decoding;
     co_return text;
 }

@@ -4,9 +4,9 @@
 
 namespace tillora {
 
-// The decoding itself, on the calling thread: ZXing-cpp over a grey copy of the frame.
-[[nodiscard]] std::optional<BarcodeDecoder::Hit> detectBarcode(const QImage& frame);
-[[nodiscard]] std::optional<QString> decodeQrCode(const QImage& frame);
+// The decoding itself, on the calling thread: ZXing-cpp over the frame's own pixels.
+[[nodiscard]] std::optional<BarcodeDecoder::Hit> detectBarcode(const CameraFrame& frame);
+[[nodiscard]] std::optional<QString> decodeQrCode(const CameraFrame& frame);
 
 // BarcodeDecoder over ZXing-cpp, decoding on a worker thread so the interface never waits on a frame.
 class ZXingBarcodeDecoder final : public BarcodeDecoder {
@@ -14,8 +14,10 @@ public:
     explicit ZXingBarcodeDecoder(bool withDetector = true)
         : m_withDetector(withDetector) {}
     [[nodiscard]] bool hasDetector() const override { return m_withDetector; }
-    QCoro::Task<std::optional<Hit>> detect(QImage frame) override;
-    QCoro::Task<std::optional<QString>> decodeQr(QImage frame) override;
+    // The detector's pass looks for QR too, harder than the QR-only pass.
+    [[nodiscard]] bool detectorCoversQr() const override { return true; }
+    QCoro::Task<std::optional<Hit>> detect(CameraFrame frame) override;
+    QCoro::Task<std::optional<QString>> decodeQr(CameraFrame frame) override;
 
 private:
     bool m_withDetector;

@@ -6,6 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/PropertyAssign.h"
 
+#include <algorithm>
+#include <exception>
+
 namespace tillora {
 
 void CameraScanner::setManualBarcode(const QString& text) {
@@ -82,10 +85,17 @@ QCoro::Task<> CameraScanner::startCameraScanTask(bool registration) {
                                 QStringLiteral("Check camera permissions or use manual barcode entry."));
         co_return;
     }
-    setCamera(true, true, QStringLiteral("Requesting camera access..."), {});
-    const int chain = ++m_chain;
     const QString selected = m_selectedCamera.toString();
     const QString device = selected == QLatin1String("default") ? QString() : selected;
+    // The chosen camera is asked for exactly: another one is never opened in its place.
+    if (chosenCameraIsGone(device)) {
+        failStart(QStringLiteral("The chosen camera is no longer connected. Choose another camera."));
+        co_return;
+    }
+    setCamera(true, true, QStringLiteral("Requesting camera access..."), {});
+    const int chain = ++m_chain;
+    m_previewPlaying = false;
+    watchPreviewStart(chain);
     const auto self = m_lifetime.watch();
     const CameraSource::OpenResult opened = co_await m_parts.camera.open(device, registration);
     if (!self.alive())
@@ -97,16 +107,40 @@ QCoro::Task<> CameraScanner::startCameraScanTask(bool registration) {
         co_return;
     }
     if (!opened.ok) {
-        const QString error =
-            opened.error.isEmpty() ? QStringLiteral("Unable to open camera.") : opened.error;
-        setCamera(false, false, {}, error);
-        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Camera Unavailable"), error);
+        failStart(opened.error.isEmpty() ? QStringLiteral("Unable to open camera.") : opened.error);
         co_return;
     }
     m_useDetector = m_scannerMode != QLatin1String("qrcode") && m_parts.decoder.hasDetector();
     m_cameraStatus = QStringLiteral("Scanning for %1...").arg(modeWords());
     emit cameraChanged();
     co_await scanCameraFrame(registration, chain);
+}
+
+bool CameraScanner::chosenCameraIsGone(const QString& device) const {
+    if (device.isEmpty())
+        return false;
+    const auto devices = m_parts.camera.listCameras();
+    if (!devices) // a platform that cannot list them lets the opening decide
+        return false;
+    return std::none_of(devices->begin(), devices->end(),
+                        [&device](const CameraSource::Device& present) { return present.id == device; });
+}
+
+void CameraScanner::failStart(const QString& error) {
+    ++m_chain;
+    m_useDetector = false;
+    m_parts.camera.close();
+    setCamera(false, false, {}, error);
+    m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Camera Unavailable"), error);
+}
+
+// A camera that never opens, or opens and never shows a picture, fails like a refused one
+// instead of leaving the cashier looking at "Requesting camera access..." for ever.
+void CameraScanner::watchPreviewStart(int chain) {
+    m_parts.clock.startTimer(PreviewStartMs, m_lifetime.guard([this, chain] {
+        if (chain == m_chain && m_isCameraScanning && !m_previewPlaying)
+            failStart(QStringLiteral("The camera preview did not start."));
+    }));
 }
 
 void CameraScanner::stopCameraScan(bool) {
@@ -144,42 +178,77 @@ void CameraScanner::deliver(const ScanCode& code, bool registration) {
 QCoro::Task<> CameraScanner::scanCameraFrame(bool registration, int chain) {
     if (!m_isCameraScanning || chain != m_chain)
         co_return;
-    const QImage frame = m_parts.camera.currentFrame();
-    if (frame.isNull()) {
-        scheduleFrame(registration, chain, FirstFrameWaitMs);
+    const auto self = m_lifetime.watch();
+    try {
+        const CameraFrame frame = m_parts.camera.currentFrame();
+        if (frame.isNull()) {
+            scheduleFrame(registration, chain, FirstFrameWaitMs);
+            co_return;
+        }
+        m_previewPlaying = true;
+        const bool detected = m_useDetector && m_scannerMode != QLatin1String("qrcode");
+        if (detected && co_await detectorStep(frame, registration, chain))
+            co_return;
+        if (!self.alive() || chain != m_chain)
+            co_return;
+        // The detector already looked for QR as hard as the QR pass would.
+        const bool qrSearched = detected && m_parts.decoder.detectorCoversQr();
+        if (m_scannerMode != QLatin1String("barcode") && !qrSearched &&
+            co_await qrStep(frame, registration, chain))
+            co_return;
+    } catch (const std::exception& failure) {
+        if (!self.alive())
+            co_return;
+        const QString message = QString::fromLocal8Bit(failure.what());
+        m_cameraError = message.isEmpty() ? QStringLiteral("Scanning failed.") : message;
+        emit cameraChanged();
+    }
+    if (!self.alive() || chain != m_chain)
         co_return;
-    }
-    if (m_useDetector && m_scannerMode != QLatin1String("qrcode")) {
-        const auto self = m_lifetime.watch();
-        const auto hit = co_await m_parts.decoder.detect(frame);
-        if (!self.alive() || chain != m_chain)
-            co_return;
-        const auto code = hit ? extractCodeFromUrl(hit->text.trimmed().toStdString()) : std::nullopt;
-        if (code) {
-            m_cameraStatus =
-                QStringLiteral("\u2713 %1: %2").arg(hit->format, QString::fromStdString(code->raw));
-            emit cameraChanged();
-            deliver(*code, registration);
-            stopCameraScan(registration);
-            m_parts.feedback.tone(QStringLiteral("success"));
-            co_return;
-        }
-    }
-    if (m_scannerMode != QLatin1String("barcode")) {
-        const auto self = m_lifetime.watch();
-        const auto text = co_await m_parts.decoder.decodeQr(frame);
-        if (!self.alive() || chain != m_chain)
-            co_return;
-        const auto code = text ? extractCodeFromUrl(text->trimmed().toStdString()) : std::nullopt;
-        if (code) {
-            m_cameraStatus = QStringLiteral("\u2713 QR Code: %1").arg(QString::fromStdString(code->raw));
-            emit cameraChanged();
-            deliver(*code, registration);
-            m_parts.feedback.tone(QStringLiteral("success"));
-            co_return;
-        }
-    }
     scheduleFrame(registration, chain, FrameIntervalMs);
+}
+
+// True when the step ends with a hit. A failing detector is passed over.
+QCoro::Task<bool> CameraScanner::detectorStep(const CameraFrame& frame, bool registration, int chain) {
+    const auto self = m_lifetime.watch();
+    std::optional<BarcodeDecoder::Hit> hit;
+    try {
+        hit = co_await m_parts.decoder.detect(frame);
+    } catch (const std::exception&) {
+        hit.reset();
+    }
+    if (!self.alive() || chain != m_chain || !hit)
+        co_return false;
+    const auto code = extractCodeFromUrl(hit->text.trimmed().toStdString());
+    if (!code)
+        co_return false;
+    m_cameraStatus = QStringLiteral("\u2713 %1: %2").arg(hit->format, QString::fromStdString(code->raw));
+    emit cameraChanged();
+    deliver(*code, registration);
+    stopCameraScan(registration);
+    m_parts.feedback.tone(QStringLiteral("success"));
+    co_return true;
+}
+
+// True when the step ends with a hit. A failing decoder is passed over; the camera stays open.
+QCoro::Task<bool> CameraScanner::qrStep(const CameraFrame& frame, bool registration, int chain) {
+    const auto self = m_lifetime.watch();
+    std::optional<QString> text;
+    try {
+        text = co_await m_parts.decoder.decodeQr(frame);
+    } catch (const std::exception&) {
+        text.reset();
+    }
+    if (!self.alive() || chain != m_chain || !text)
+        co_return false;
+    const auto code = extractCodeFromUrl(text->trimmed().toStdString());
+    if (!code)
+        co_return false;
+    m_cameraStatus = QStringLiteral("\u2713 QR Code: %1").arg(QString::fromStdString(code->raw));
+    emit cameraChanged();
+    deliver(*code, registration);
+    m_parts.feedback.tone(QStringLiteral("success"));
+    co_return true;
 }
 
 } // namespace tillora

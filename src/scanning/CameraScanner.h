@@ -2,6 +2,7 @@
 
 #include "ScanCode.h"
 #include "ScanField.h"
+#include "platform/CameraFrame.h"
 #include "platform/Lifetime.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ class CameraScanner : public QObject, public ScanField {
 public:
     static constexpr qint64 FrameIntervalMs = 300;
     static constexpr qint64 FirstFrameWaitMs = 250;
+    // A camera that opens but shows no picture in this time has failed to start.
+    static constexpr qint64 PreviewStartMs = 10'000;
 
     struct Parts {
         CameraSource& camera;
@@ -82,6 +85,11 @@ private:
     void scheduleFrame(bool registration, int chain, qint64 delayMs);
     void deliver(const ScanCode& code, bool registration);
     void setCamera(bool scanning, bool enabled, const QString& status, const QString& error);
+    void failStart(const QString& error);
+    void watchPreviewStart(int chain);
+    [[nodiscard]] bool chosenCameraIsGone(const QString& device) const;
+    QCoro::Task<bool> detectorStep(const CameraFrame& frame, bool registration, int chain);
+    QCoro::Task<bool> qrStep(const CameraFrame& frame, bool registration, int chain);
     [[nodiscard]] QString modeWords() const;
 
     Parts m_parts;
@@ -94,6 +102,7 @@ private:
     QVariant m_selectedCamera;
     QVariantList m_availableCameras;
     bool m_useDetector = false;
+    bool m_previewPlaying = false;
     int m_chain = 0;     // only the newest frame chain may run
     Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };

@@ -3,6 +3,9 @@
 #include "platform/CameraSource.h"
 #include "platform/ZXingDecoding.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace tillora::testing {
 
 // A camera whose devices, opening outcome and current picture a test sets.
@@ -22,12 +25,17 @@ public:
         isOpen = false;
         ++closes;
     }
-    [[nodiscard]] QImage currentFrame() const override { return isOpen ? frame : QImage(); }
+    [[nodiscard]] CameraFrame currentFrame() const override {
+        if (frameFailure)
+            throw std::runtime_error(*frameFailure);
+        return isOpen ? frame : CameraFrame();
+    }
 
     std::optional<std::vector<Device>> devices = std::vector<Device>{};
     bool supported = true;
     OpenResult result{true, {}};
-    QImage frame;
+    CameraFrame frame;
+    std::optional<std::string> frameFailure; // taking a frame throws this
     bool isOpen = false;
     QString openedDevice;
     bool openedForRegistration = false;
@@ -41,15 +49,21 @@ public:
     explicit InlineZXingDecoder(bool withDetector = true)
         : m_withDetector(withDetector) {}
     [[nodiscard]] bool hasDetector() const override { return m_withDetector; }
-    QCoro::Task<std::optional<Hit>> detect(QImage frame) override {
+    [[nodiscard]] bool detectorCoversQr() const override { return true; }
+    QCoro::Task<std::optional<Hit>> detect(CameraFrame frame) override {
         ++detections;
+        if (failing)
+            throw std::runtime_error("decoder failed");
         co_return detectBarcode(frame);
     }
-    QCoro::Task<std::optional<QString>> decodeQr(QImage frame) override {
+    QCoro::Task<std::optional<QString>> decodeQr(CameraFrame frame) override {
         ++qrDecodes;
+        if (failing)
+            throw std::runtime_error("decoder failed");
         co_return decodeQrCode(frame);
     }
     bool m_withDetector;
+    bool failing = false;
     int detections = 0;
     int qrDecodes = 0;
 };

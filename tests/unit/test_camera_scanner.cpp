@@ -1,9 +1,11 @@
+#include "platform/QtCameraSource.h"
 #include "platform/ZXingDecoding.h"
 #include "support/QtPrinters.h"
 #include "support/SymbolFrames.h"
 #include "support/Till.h"
 
 #include <QGuiApplication>
+#include <QMediaDevices>
 #include <gtest/gtest.h>
 
 using namespace tillora;
@@ -117,6 +119,7 @@ TEST(CameraLoop, WaitsForAFirstFrameAndRunsOneChainOnly) {
     c.camera.frame = blank;
     c.clock.advance(300);
     EXPECT_LE(c.decoder.detections, 2) << "the stopped chain ended; one chain steps";
+    EXPECT_EQ(c.decoder.qrDecodes, 0) << "the detector's pass already looked for QR";
     const int before = c.decoder.detections;
     c.clock.advance(3000);
     EXPECT_EQ(c.decoder.detections - before, 10);
@@ -176,6 +179,83 @@ TEST(CameraStart, RefusalsAndCameraLists) {
     EXPECT_EQ(listed.scanner().selectedCamera(), "default");
     listed.scanner().startCameraScan(false);
     EXPECT_EQ(listed.camera.openedDevice, "") << "default means the camera facing away";
+}
+
+TEST(CameraStart, APreviewThatNeverStartsFailsAfterTenSeconds) {
+    CameraCounter c;
+    c.camera.frame = QImage(); // opened, but no picture ever comes
+    c.scanner().startCameraScan(false);
+    c.clock.advance(CameraScanner::PreviewStartMs - 1);
+    EXPECT_TRUE(c.scanner().isCameraScanning());
+    c.clock.advance(1);
+    EXPECT_FALSE(c.scanner().isCameraScanning());
+    EXPECT_FALSE(c.scanner().cameraScannerEnabled());
+    EXPECT_EQ(c.scanner().cameraError(), "The camera preview did not start.");
+    EXPECT_EQ(c.toastTitles(), QStringList{"Camera Unavailable"});
+    EXPECT_FALSE(c.camera.isOpen);
+
+    // A preview that starts in time is never failed afterwards.
+    CameraCounter playing;
+    QImage blank(1280, 720, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    playing.camera.frame = blank;
+    playing.scanner().startCameraScan(false);
+    playing.clock.advance(30'000);
+    EXPECT_TRUE(playing.scanner().isCameraScanning());
+    EXPECT_TRUE(playing.toastTitles().isEmpty());
+}
+
+TEST(CameraStart, AChosenCameraThatIsGoneIsNotReplacedSilently) {
+    CameraCounter c;
+    c.camera.devices = std::vector<CameraSource::Device>{{"cam-a", "Front"}, {"cam-b", "Rear"}};
+    c.scanner().enumerate_cameras();
+    c.scanner().setSelectedCamera(QStringLiteral("cam-b"));
+    c.camera.devices = std::vector<CameraSource::Device>{{"cam-a", "Front"}}; // unplugged
+    c.scanner().startCameraScan(false);
+    EXPECT_EQ(c.camera.opens, 0) << "no other camera is opened in its place";
+    EXPECT_EQ(c.toastTitles(), QStringList{"Camera Unavailable"});
+    EXPECT_EQ(c.scanner().cameraError(), "The chosen camera is no longer connected. Choose another camera.");
+    EXPECT_FALSE(c.scanner().isCameraScanning());
+}
+
+TEST(CameraLoop, FailuresOfAStepAreShownOrPassedOverAndTheLoopGoesOn) {
+    CameraCounter c;
+    QImage blank(1280, 720, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    c.camera.frame = blank;
+    c.decoder.failing = true; // a failing decoder is passed over
+    c.scanner().startCameraScan(false);
+    c.clock.advance(900);
+    EXPECT_EQ(c.scanner().cameraError(), "");
+    EXPECT_TRUE(c.scanner().isCameraScanning());
+    const int tried = c.decoder.detections;
+    EXPECT_GE(tried, 3);
+
+    c.decoder.failing = false;
+    c.camera.frameFailure = ""; // any other failure, without a message of its own
+    c.clock.advance(300);
+    EXPECT_EQ(c.scanner().cameraError(), "Scanning failed.");
+    c.camera.frameFailure = "Frame buffer lost";
+    c.clock.advance(300);
+    EXPECT_EQ(c.scanner().cameraError(), "Frame buffer lost");
+    c.camera.frameFailure.reset();
+    c.camera.frame = symbolFrame(BarcodeFormat::Code128, "P1001", 360, 120);
+    c.clock.advance(300);
+    EXPECT_EQ(c.baskets().lines().size(), 1u) << "the loop went on";
+}
+
+// Qt Multimedia is camera capture: a machine without a camera says so when one is opened.
+TEST(QtCamera, NoCameraPluggedInIsACameraThatCannotOpen) {
+    if (!QMediaDevices::videoInputs().isEmpty())
+        GTEST_SKIP() << "this machine has a camera";
+    QtCameraSource source;
+    EXPECT_TRUE(source.captureSupported());
+    const auto opened = QCoro::waitFor(source.open({}, false));
+    EXPECT_FALSE(opened.ok);
+    EXPECT_EQ(opened.error, "No camera was found.");
+    const auto chosen = QCoro::waitFor(source.open(QStringLiteral("gone"), false));
+    EXPECT_EQ(chosen.error, "The chosen camera is no longer connected. Choose another camera.");
+    EXPECT_TRUE(source.currentFrame().isNull());
 }
 
 int main(int argc, char** argv) {
