@@ -102,20 +102,26 @@ void EarlierDecodeBoth(benchmark::State& state) {
     setLabel(state, found);
 }
 
-// What the interface thread does with each frame: take the current one, and before, convert it.
-void InterfaceThreadPerFrame(benchmark::State& state) {
-    const QVideoFrame latest = capture(state, QVideoFrameFormat::Format_NV12);
+// What the interface thread does with each new frame: take it, and before, convert it. Every
+// iteration gets a capture of its own, since a frame keeps the image it was once converted to.
+template <typename Take> void perNewFrame(benchmark::State& state, Take take) {
+    const QImage scene = picture(Scene, static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        CameraFrame frame(latest);
-        benchmark::DoNotOptimize(frame.isNull());
+        state.PauseTiming();
+        const QVideoFrame latest = testing::asCapture(scene, QVideoFrameFormat::Format_NV12);
+        state.ResumeTiming();
+        take(latest);
     }
     setLabel(state, false);
 }
+void InterfaceThreadPerFrame(benchmark::State& state) {
+    perNewFrame(state, [](const QVideoFrame& latest) {
+        CameraFrame frame(latest);
+        benchmark::DoNotOptimize(frame.isNull());
+    });
+}
 void EarlierInterfaceThreadPerFrame(benchmark::State& state) {
-    const QVideoFrame latest = capture(state, QVideoFrameFormat::Format_NV12);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(latest.toImage());
-    setLabel(state, false);
+    perNewFrame(state, [](const QVideoFrame& latest) { benchmark::DoNotOptimize(latest.toImage()); });
 }
 
 void Frames(benchmark::internal::Benchmark* bench) {
@@ -125,9 +131,11 @@ void Frames(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"kind", "height"})->Unit(benchmark::kMillisecond);
 }
 void Sizes(benchmark::internal::Benchmark* bench) {
+    // Making each capture takes far longer than what is measured: a fixed count keeps runs short.
     bench->Args({Scene, 720})
         ->Args({Scene, 1080})
         ->ArgNames({"kind", "height"})
+        ->Iterations(40)
         ->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(DecodeBoth)->Apply(Frames);
