@@ -2,7 +2,8 @@
 # Installs what is missing, builds the terminal and the back-office double, starts the double in
 # demo mode (a seeded shop on https://127.0.0.1:8443/api, its pairing code and staff PINs printed
 # below) and runs the terminal against it. The terminal's local store lives under build/demo-data
-# unless TILLORA_DATA_DIR says otherwise. Closing the window stops both.
+# unless TILLORA_DATA_DIR says otherwise. TILLORA_DEMO_PRODUCTS=100000 fills the demo catalogue up
+# to that many generated products. Closing the window stops both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,7 +15,7 @@ mkdir -p "$demo_dir"
 port="${TILLORA_DEMO_PORT:-8443}"
 ./build/dev/tools/backoffice-double/tillora-backoffice-double --demo --port "$port" \
   --ca-file "$demo_dir/backoffice-ca.pem" --sales-db "$demo_dir/backoffice-sales.sqlite3" \
-  --pairing-code "${TILLORA_DEMO_PAIRING_CODE:-PAIR-DEMO}" &
+  --pairing-code "${TILLORA_DEMO_PAIRING_CODE:-PAIR-DEMO}" --products "${TILLORA_DEMO_PRODUCTS:-0}" &
 double_pid=$!
 trap 'kill "$double_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$demo_dir/backoffice-ca.pem" ] && break; sleep 0.1; done

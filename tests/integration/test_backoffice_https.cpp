@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 using namespace tillora;
 using namespace tillora::backofficedouble;
 using tillora::testing::caFile;
@@ -269,6 +272,41 @@ TEST(BackofficeHttps, DemoShopServesAWholeDay) {
         client.wait(client.api.revokeDevice(std::to_string(devices.member("data")[0]["id"].get<int>())))
             .success());
     EXPECT_TRUE(client.wait(client.api.verify()).statusIs(401));
+}
+
+// A large demo shop: the seeded products first, then generated ones up to the count, the same on
+// every run, with no code or id given twice.
+TEST(DemoShopScale, FillsTheCatalogueUpToTheCountTheSameEveryRun) {
+    const DemoShop seeded("PAIR-1", "");
+    const DemoShop large("PAIR-1", "", 5000);
+    const DemoShop again("PAIR-1", "", 5000);
+    ASSERT_EQ(large.products().size(), 5000u);
+    EXPECT_EQ(large.products(), again.products());
+    for (std::size_t i = 0; i < seeded.products().size(); ++i)
+        EXPECT_EQ(large.products()[i], seeded.products()[i]) << "the demo's own products come first";
+    std::set<std::string> codes;
+    std::set<double> ids;
+    int labelled = 0;
+    for (const auto& product : large.products()) {
+        ids.insert(product["id"].get<double>());
+        codes.insert(product["uuid"].get<std::string>());
+        if (product.contains("barcode"))
+            codes.insert("barcode " + product["barcode"].get<std::string>());
+        if (product.contains("labels"))
+            for (const auto& label : product["labels"]) {
+                codes.insert(label["uuid"].get<std::string>());
+                ++labelled;
+            }
+    }
+    EXPECT_EQ(ids.size(), 5000u);
+    EXPECT_GT(labelled, 600);
+    EXPECT_EQ(codes.size(), 5000u +
+                                static_cast<std::size_t>(
+                                    std::count_if(large.products().begin(), large.products().end(),
+                                                  [](const auto& p) { return p.contains("barcode"); })) +
+                                static_cast<std::size_t>(labelled));
+    EXPECT_EQ(DemoShop("PAIR-1", "", 3).products().size(), seeded.products().size())
+        << "a count below the seeded catalogue leaves it whole";
 }
 
 int main(int argc, char** argv) {

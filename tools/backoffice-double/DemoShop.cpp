@@ -1,5 +1,7 @@
 #include "DemoShop.h"
 
+#include "GeneratedCatalogue.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -10,6 +12,8 @@
 
 namespace tillora::backofficedouble {
 namespace {
+
+constexpr int GeneratedFirstId = 10001;
 
 using Json = DemoShop::Json;
 
@@ -119,7 +123,7 @@ const std::map<std::string, std::string>& DemoShop::pins() {
     return table;
 }
 
-DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase)
+DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase, int productCount)
     : m_pairingCode(std::move(pairingCode)) {
     m_branches = Json::parse(R"([{"id":1,"name":"Lekki Branch","address":"12 Admiralty Way, Lekki"},
                                  {"id":2,"name":"Ikeja Branch","address":"5 Allen Avenue, Ikeja"}])");
@@ -132,6 +136,11 @@ DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase)
                                {"id":3,"name":"Chioma Eze","email":"chioma@tillora.test","role":"Cashier","client_id":1},
                                {"id":4,"name":"Dele Musa","email":"dele@tillora.test","client_id":1}])");
     m_products = seedProducts();
+    // Generated ids start well above the seeded ones, so codes never collide.
+    const int missing = productCount - static_cast<int>(m_products.size());
+    if (missing > 0)
+        for (Json& product : generatedCatalogue(missing, GeneratedFirstId))
+            m_products.push_back(std::move(product));
     sqlite3_open(salesDatabase.empty() ? ":memory:" : salesDatabase.c_str(), &m_sales);
     sqlite3_exec(m_sales,
                  "CREATE TABLE IF NOT EXISTS sales(transaction_id TEXT PRIMARY KEY, body TEXT NOT NULL, "

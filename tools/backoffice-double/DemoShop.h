@@ -17,8 +17,9 @@ class DemoShop {
 public:
     using Json = nlohmann::ordered_json;
 
-    // `salesDatabase` empty: sales are kept in memory only.
-    DemoShop(std::string pairingCode, const std::string& salesDatabase);
+    // `salesDatabase` empty: sales are kept in memory only. `productCount` above the seeded
+    // catalogue's size fills the catalogue up to that many with generated products.
+    DemoShop(std::string pairingCode, const std::string& salesDatabase, int productCount = 0);
     ~DemoShop();
     DemoShop(const DemoShop&) = delete;
     DemoShop& operator=(const DemoShop&) = delete;

@@ -3,6 +3,7 @@
 //   --port N               listen on N (default: any free port)
 //   --ca-file PATH         write the CA certificate that signs the server's certificate here
 //   --pairing-code CODE    the demo shop's pairing code (default: a random one, printed)
+//   --products N           fill the demo catalogue up to N products (generated, the same every run)
 //   --sales-db PATH        keep accepted sales in this SQLite file (default: in memory)
 //   --http                 plain HTTP instead of HTTPS
 //   --control              accept scripts from another process under /__double/
@@ -21,6 +22,9 @@
 using namespace tillora::backofficedouble;
 
 namespace {
+
+// A million products is 200 MB of JSON: beyond that the double is no longer a shop's back office.
+constexpr int MaxProducts = 1'000'000;
 
 QString randomPairingCode() {
     static constexpr char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -43,11 +47,21 @@ int main(int argc, char** argv) {
          {QStringLiteral("ca-file"), QStringLiteral("Where to write the CA certificate."),
           QStringLiteral("path")},
          {QStringLiteral("pairing-code"), QStringLiteral("The demo pairing code."), QStringLiteral("code")},
+         {QStringLiteral("products"), QStringLiteral("Fill the demo catalogue up to N products."),
+          QStringLiteral("N"), QStringLiteral("0")},
          {QStringLiteral("sales-db"), QStringLiteral("SQLite file for accepted sales."),
           QStringLiteral("path")},
          {QStringLiteral("http"), QStringLiteral("Plain HTTP instead of HTTPS.")},
          {QStringLiteral("control"), QStringLiteral("Accept scripts under /__double/.")}});
     parser.process(application);
+
+    bool countRead = false;
+    const int productCount = parser.value(QStringLiteral("products")).toInt(&countRead);
+    if (!countRead || productCount < 0 || productCount > MaxProducts) {
+        std::fprintf(stderr, "--products takes a whole number from 0 to %d, not \"%s\"\n", MaxProducts,
+                     qPrintable(parser.value(QStringLiteral("products"))));
+        return 2;
+    }
 
     ServerCertificates certificates;
     if (!parser.isSet(QStringLiteral("http"))) {
@@ -73,8 +87,8 @@ int main(int argc, char** argv) {
         const QString code = parser.isSet(QStringLiteral("pairing-code"))
                                  ? parser.value(QStringLiteral("pairing-code"))
                                  : randomPairingCode();
-        shop = std::make_unique<DemoShop>(code.toStdString(),
-                                          parser.value(QStringLiteral("sales-db")).toStdString());
+        shop = std::make_unique<DemoShop>(
+            code.toStdString(), parser.value(QStringLiteral("sales-db")).toStdString(), productCount);
         server.setFallback([&shop](const RecordedRequest& request) { return shop->handle(request); });
     }
     if (!server.listen(static_cast<quint16>(parser.value(QStringLiteral("port")).toUInt()))) {
@@ -84,6 +98,7 @@ int main(int argc, char** argv) {
     std::printf("Back-office double listening on %s\n", qPrintable(server.baseUrl()));
     if (shop) {
         std::printf("Pairing code: %s\n", shop->pairingCode().c_str());
+        std::printf("Products: %zu\n", shop->products().size());
         for (const auto& [email, pin] : DemoShop::pins())
             std::printf("Staff %s PIN %s\n", email.c_str(), pin.c_str());
     }
