@@ -1,5 +1,7 @@
-// Selling at supermarket scale: 1k, 10k and 100k products.
+// Selling at supermarket scale: 1k, 10k and 100k products (300k for the restore), every one with
+// the terminal's store in a real SQLite file on disk.
 #include "CatalogueFixture.h"
+#include "backoffice/ProductCodec.h"
 #include "platform/SqliteLocalStore.h"
 #include "support/Till.h"
 
@@ -16,41 +18,75 @@ using namespace tillora::testing;
 
 namespace {
 
-struct StoredShop {
+// The generated shop, as the back office sends it (JSON) and as the terminal holds it.
+struct Shop {
     std::string text;
-    explicit StoredShop(int count)
-        : text(dumpJson(bench::makeCatalogue(count))) {}
+    std::vector<Product> products;
+    explicit Shop(int count)
+        : text(dumpJson(bench::makeCatalogue(count)))
+        , products(productsFromJson(*parseJson(text))) {}
 };
 
-const StoredShop& shop(int count) {
-    static std::map<int, std::unique_ptr<StoredShop>> shops;
+const Shop& shop(int count) {
+    static std::map<int, std::unique_ptr<Shop>> shops;
     auto& entry = shops[count];
     if (!entry)
-        entry = std::make_unique<StoredShop>(count);
+        entry = std::make_unique<Shop>(count);
     return *entry;
 }
 
-void Restore(benchmark::State& state) {
-    const std::string& text = shop(static_cast<int>(state.range(0))).text;
-    MemoryLocalStore storage;
-    (void)StoredCatalogue(storage).write(Json::parse(text));
-    std::size_t heapAfter = 0;
-    for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
-        Catalog catalog(storage);
-        catalog.restoreFromStore();
-        heapAfter = mallinfo2().uordblks - before;
-        benchmark::DoNotOptimize(catalog.products().size());
+// A terminal's store in a real SQLite file on disk, signed in, with `count` products stored.
+struct StoredShop {
+    QTemporaryDir dir;
+    std::unique_ptr<SqliteLocalStore> store;
+    explicit StoredShop(int count) {
+        store = SqliteLocalStore::open(dir.filePath(QStringLiteral("tillora.sqlite3")).toStdString(), "bench")
+                    .store;
+        (void)StoredCatalogue(*store).write(shop(count).products);
+        Till seed;
+        seed.signIn();
+        for (const auto& [key, value] : seed.storage.values)
+            (void)store->write(key, value);
     }
-    state.counters["stored_MB"] = static_cast<double>(text.size()) / 1e6;
+};
+
+// A terminal started on a StoredShop.
+struct ShopTill {
+    StoredShop shop;
+    Till till;
+    explicit ShopTill(int count)
+        : shop(count) {
+        till.port = shop.store.get();
+        till.start();
+    }
+};
+
+void Restore(benchmark::State& state) {
+    StoredShop stored(static_cast<int>(state.range(0)));
+    std::size_t heapAfter = 0;
+    const auto heap = [] {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd; // large blocks are mapped, not in the arena
+    };
+    for (auto _ : state) {
+        const std::size_t before = heap();
+        auto catalog = std::make_unique<Catalog>(*stored.store);
+        catalog->restoreFromStore();
+        heapAfter = heap() - before;
+        benchmark::DoNotOptimize(catalog->products().size());
+        state.PauseTiming(); // a start-up never pays for taking a catalogue down
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stored_MB"] =
+        static_cast<double>(shop(static_cast<int>(state.range(0))).text.size()) / 1e6;
     state.counters["heap_MB"] = static_cast<double>(heapAfter) / 1e6;
 }
-BENCHMARK(Restore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Restore)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 void SearchKeystroke(benchmark::State& state) {
-    MemoryLocalStore storage;
-    storage.values["products"] = shop(static_cast<int>(state.range(0))).text;
-    Catalog catalog(storage);
+    StoredShop stored(static_cast<int>(state.range(0)));
+    Catalog catalog(*stored.store);
     catalog.restoreFromStore();
     const QString typed = QStringLiteral("smooth b").left(static_cast<int>(state.range(1)));
     for (auto _ : state)
@@ -59,10 +95,8 @@ void SearchKeystroke(benchmark::State& state) {
 BENCHMARK(SearchKeystroke)->ArgsProduct({{1000, 10000, 100000}, {1, 3, 8}})->Unit(benchmark::kMillisecond);
 
 void ScanToBasket(benchmark::State& state) {
-    Till till;
-    till.stock(shop(static_cast<int>(state.range(0))).text.c_str());
-    till.signIn();
-    till.start();
+    ShopTill shopTill(static_cast<int>(state.range(0)));
+    Till& till = shopTill.till;
     std::size_t next = 0;
     for (auto _ : state) {
         const std::string code =
@@ -79,10 +113,8 @@ void ScanToBasket(benchmark::State& state) {
 BENCHMARK(ScanToBasket)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void CheckoutWithStockUpdate(benchmark::State& state) {
-    Till till;
-    (void)StoredCatalogue(till.storage).write(Json::parse(shop(static_cast<int>(state.range(0))).text));
-    till.signIn();
-    till.start();
+    ShopTill shopTill(static_cast<int>(state.range(0)));
+    Till& till = shopTill.till;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 5; ++i)
@@ -101,17 +133,8 @@ BENCHMARK(CheckoutWithStockUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(ben
 // One basket operation at 100k products with the catalogue in a real SQLite file. None may take
 // longer than a frame (16 ms): none reads the stored catalogue.
 void BasketOperation(benchmark::State& state) {
-    QTemporaryDir dir;
-    auto opened =
-        SqliteLocalStore::open(dir.filePath(QStringLiteral("tillora.sqlite3")).toStdString(), "bench");
-    (void)StoredCatalogue(*opened.store).write(Json::parse(shop(100000).text));
-    Till seed;
-    seed.signIn();
-    for (const auto& [key, value] : seed.storage.values)
-        (void)opened.store->write(key, value);
-    Till till;
-    till.port = opened.store.get();
-    till.start();
+    ShopTill shopTill(100000);
+    Till& till = shopTill.till;
     Baskets& baskets = till.baskets();
     const auto fill = [&baskets](int lines) {
         for (int i = 0; i < lines; ++i)

@@ -76,6 +76,28 @@ template <typename T, typename Read> std::vector<T> listOf(const Json& list, Rea
 
 } // namespace
 
+std::vector<ProductLabel> labelsFromJson(const Json& list) {
+    return list.is_array() ? listOf<ProductLabel>(list, labelFromJson) : std::vector<ProductLabel>{};
+}
+
+Json labelsToJson(const std::vector<ProductLabel>& labels) {
+    Json list = Json::array();
+    for (const auto& label : labels)
+        list.push_back(labelToJson(label));
+    return list;
+}
+
+std::vector<SaleUnit> saleUnitsFromJson(const Json& list) {
+    return list.is_array() ? listOf<SaleUnit>(list, saleUnitFromJson) : std::vector<SaleUnit>{};
+}
+
+Json saleUnitsToJson(const std::vector<SaleUnit>& units) {
+    Json list = Json::array();
+    for (const auto& unit : units)
+        list.push_back(saleUnitToJson(unit));
+    return list;
+}
+
 Product productFromJson(const Json& record) {
     Json copy = record;
     return productFromJson(std::move(copy));
@@ -166,22 +188,14 @@ Json productToJson(const Product& product) {
     out["available_stock"] = numberJson(availableStock);
     if (sold)
         out["sold"] = numberJson(*sold);
-    if (labels) {
-        Json list = Json::array();
-        for (const auto& label : *labels)
-            list.push_back(labelToJson(label));
-        out["labels"] = std::move(list);
-    }
+    if (labels)
+        out["labels"] = labelsToJson(*labels);
     if (image)
         out["image"] = *image;
     if (emoji)
         out["emoji"] = *emoji;
-    if (saleUnits) {
-        Json list = Json::array();
-        for (const auto& unit : *saleUnits)
-            list.push_back(saleUnitToJson(unit));
-        out["sale_units"] = std::move(list);
-    }
+    if (saleUnits)
+        out["sale_units"] = saleUnitsToJson(*saleUnits);
     if (discount)
         out["discount"] = numberJson(*discount);
     putOtherMembers(out, otherMembers);
@@ -229,7 +243,7 @@ std::optional<LoadedCatalogue> catalogueIn(const ApiResult& result) {
         list = &*products;
     if (!list)
         return std::nullopt;
-    return LoadedCatalogue{productsFromJson(*list), SentCatalogue{*list}};
+    return LoadedCatalogue{productsFromJson(*list)};
 }
 
 } // namespace tillora

@@ -15,19 +15,19 @@ namespace tillora {
 [[nodiscard]] Product productFromJson(Json&& record);
 [[nodiscard]] Json productToJson(const Product& product);
 
+// A product's labelled units and packagings as lists; entries that are not objects are skipped.
+[[nodiscard]] std::vector<ProductLabel> labelsFromJson(const Json& list);
+[[nodiscard]] Json labelsToJson(const std::vector<ProductLabel>& labels);
+[[nodiscard]] std::vector<SaleUnit> saleUnitsFromJson(const Json& list);
+[[nodiscard]] Json saleUnitsToJson(const std::vector<SaleUnit>& units);
+
 // A list of products from JSON; entries that are not objects are skipped.
 [[nodiscard]] std::vector<Product> productsFromJson(const Json& list);
 [[nodiscard]] std::vector<Product> productsFromJson(Json&& list);
 [[nodiscard]] Json productsToJson(const std::vector<Product>& products);
 
-// The catalogue list exactly as the back office sent it; only the store's codec looks inside.
-struct SentCatalogue {
-    Json list;
-};
-
 struct LoadedCatalogue {
     std::vector<Product> products;
-    SentCatalogue sent;
 };
 
 // A successful answer's catalogue: `data` itself or `data.products`, when a list.

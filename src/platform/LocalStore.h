@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogueRow.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +104,20 @@ public:
     // `changes`, all in one transaction: for carrying a queue over from another form.
     [[nodiscard]] virtual bool queueImport(const std::vector<QueuedRecord>& records,
                                            const std::vector<Change>& changes) = 0;
+
+    // The catalogue: one typed row per product, in catalogue order, so that start-up reads it
+    // without parsing and a sale changes the rows it sold from in place. `row` is given each row
+    // in order; false when the rows cannot be read.
+    using CatalogueVisitor = std::function<void(CatalogueRow&&)>;
+    [[nodiscard]] virtual bool readCatalogue(const CatalogueVisitor& row) const = 0;
+    // Replaces every row with `rows` and applies `changes`, in one transaction.
+    [[nodiscard]] virtual bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+                                                const std::vector<Change>& changes) = 0;
+    // For each line, in one transaction, the first row with that id: stock lowered by the units
+    // (never below 0) and sold raised by them. The changed rows' counts, or nothing when the
+    // store could not be changed (then nothing changed).
+    [[nodiscard]] virtual std::optional<std::vector<StoredCounts>>
+    takeStock(const std::vector<StockTaken>& lines) = 0;
 };
 
 } // namespace tillora

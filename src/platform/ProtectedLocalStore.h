@@ -33,7 +33,7 @@ public:
     keysWithPrefix(const std::string& prefix) const override {
         return m_inner.keysWithPrefix(prefix);
     }
-    // The queue holds no credentials: it goes to the underlying store as it is.
+    // The queue and the catalogue hold no credentials: they go to the underlying store as they are.
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override { return m_inner.queueSize(); }
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
                                                                    std::int64_t limit) const override {
@@ -50,6 +50,19 @@ public:
                                    const std::vector<Change>& changes) override {
         const auto sealed = seal(changes);
         return sealed && m_inner.queueImport(records, *sealed);
+    }
+
+    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
+        return m_inner.readCatalogue(row);
+    }
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+                                        const std::vector<Change>& changes) override {
+        const auto sealed = seal(changes);
+        return sealed && m_inner.replaceCatalogue(rows, *sealed);
+    }
+    [[nodiscard]] std::optional<std::vector<StoredCounts>>
+    takeStock(const std::vector<StockTaken>& lines) override {
+        return m_inner.takeStock(lines);
     }
 
     [[nodiscard]] static bool isCredential(const std::string& key);

@@ -20,12 +20,85 @@ struct Statement {
         sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     void bind(int index, std::int64_t number) const { sqlite3_bind_int64(handle, index, number); }
+    void bind(int index, double number) const { sqlite3_bind_double(handle, index, number); }
+    void bind(int index, const std::optional<std::string>& text) const {
+        if (text)
+            sqlite3_bind_text(handle, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(handle, index);
+    }
+    void bind(int index, std::optional<double> number) const {
+        if (number)
+            sqlite3_bind_double(handle, index, *number);
+        else
+            sqlite3_bind_null(handle, index);
+    }
     [[nodiscard]] std::string column(int index) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
         const int size = sqlite3_column_bytes(handle, index);
         return {text ? text : "", static_cast<std::size_t>(size)};
     }
+    [[nodiscard]] bool isNull(int index) const { return sqlite3_column_type(handle, index) == SQLITE_NULL; }
+    [[nodiscard]] std::optional<std::string> optionalText(int index) const {
+        return isNull(index) ? std::nullopt : std::optional<std::string>(column(index));
+    }
+    [[nodiscard]] double number(int index) const { return sqlite3_column_double(handle, index); }
+    [[nodiscard]] std::optional<double> optionalNumber(int index) const {
+        return isNull(index) ? std::nullopt : std::optional<double>(number(index));
+    }
 };
+
+constexpr const char* CatalogueColumns =
+    "id, uuid, name, sub_title, description, category, sale_price, barcode, available_stock, sold, labels,"
+    " image, emoji, sale_units, discount, other";
+
+CatalogueRow catalogueRow(const Statement& row, int first) {
+    CatalogueRow out;
+    out.id = row.optionalNumber(first);
+    out.uuid = row.column(first + 1);
+    out.name = row.column(first + 2);
+    out.subTitle = row.optionalText(first + 3);
+    out.description = row.optionalText(first + 4);
+    out.category = row.optionalText(first + 5);
+    out.salePrice = row.optionalNumber(first + 6);
+    out.barcode = row.optionalText(first + 7);
+    out.availableStock = row.number(first + 8);
+    out.sold = row.optionalNumber(first + 9);
+    out.labels = row.optionalText(first + 10);
+    out.image = row.optionalText(first + 11);
+    out.emoji = row.optionalText(first + 12);
+    out.saleUnits = row.optionalText(first + 13);
+    out.discount = row.optionalNumber(first + 14);
+    out.otherMembers = row.column(first + 15);
+    return out;
+}
+
+bool insertCatalogueRow(const Statement& insert, std::int64_t position, const CatalogueRow& row) {
+    sqlite3_reset(insert.handle);
+    insert.bind(1, position);
+    insert.bind(2, row.id);
+    insert.bind(3, row.uuid);
+    insert.bind(4, row.name);
+    insert.bind(5, row.subTitle);
+    insert.bind(6, row.description);
+    insert.bind(7, row.category);
+    insert.bind(8, row.salePrice);
+    insert.bind(9, row.barcode);
+    insert.bind(10, row.availableStock);
+    insert.bind(11, row.sold);
+    insert.bind(12, row.labels);
+    insert.bind(13, row.image);
+    insert.bind(14, row.emoji);
+    insert.bind(15, row.saleUnits);
+    insert.bind(16, row.discount);
+    insert.bind(17, row.otherMembers);
+    return sqlite3_step(insert.handle) == SQLITE_DONE;
+}
+
+constexpr const char* InsertCatalogueRow =
+    "INSERT INTO catalogue(position, id, uuid, name, sub_title, description, category, sale_price, barcode,"
+    " available_stock, sold, labels, image, emoji, sale_units, discount, other)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 std::string lastError(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -49,14 +122,21 @@ OpenStatus statusFor(int code) {
 }
 
 // Brings an older layout up to this one in one transaction. Layout 0 (no version) held the
-// same kv table; layout 2 adds the queue, one row per record. AUTOINCREMENT: a position is
-// never given twice, so a record appended later always sorts after every earlier one.
+// same kv table; layout 2 adds the queue, one row per record (AUTOINCREMENT: a position is
+// never given twice, so a record appended later always sorts after every earlier one); layout 3
+// adds the catalogue, one typed row per product.
 int migrate(sqlite3* db) {
     const char* steps = "BEGIN IMMEDIATE;"
                         "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
                         "CREATE TABLE IF NOT EXISTS queue(position INTEGER PRIMARY KEY AUTOINCREMENT,"
                         " id TEXT NOT NULL UNIQUE, value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
-                        "PRAGMA user_version = 2;"
+                        "CREATE TABLE IF NOT EXISTS catalogue(position INTEGER PRIMARY KEY, id REAL,"
+                        " uuid TEXT NOT NULL, name TEXT NOT NULL, sub_title TEXT, description TEXT,"
+                        " category TEXT, sale_price REAL, barcode TEXT, available_stock REAL NOT NULL,"
+                        " sold REAL, labels TEXT, image TEXT, emoji TEXT, sale_units TEXT, discount REAL,"
+                        " other TEXT NOT NULL);"
+                        "CREATE INDEX IF NOT EXISTS catalogue_by_id ON catalogue(id);"
+                        "PRAGMA user_version = 3;"
                         "COMMIT;";
     const int code = sqlite3_exec(db, steps, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
@@ -181,6 +261,7 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
 struct Rescued {
     std::map<std::string, std::string> kv;
     std::map<std::int64_t, QueuedRecord> queue; // by position: the queue's order survives
+    std::map<std::int64_t, CatalogueRow> catalogue;
 };
 
 // Every row of a damaged file that still reads: a table scan from each end (rows past a damaged
@@ -224,6 +305,14 @@ Rescued readableRows(const std::filesystem::path& damaged) {
                 position, QueuedRecord{queued.column(1), queued.column(2), queued.column(3), position});
         }
     }
+    const std::string catalogueScan =
+        std::string("SELECT position, ") + CatalogueColumns + " FROM catalogue ORDER BY position";
+    for (const std::string& scan : {catalogueScan, catalogueScan + " DESC"}) {
+        Statement products(db, scan.c_str());
+        while (products.handle && sqlite3_step(products.handle) == SQLITE_ROW)
+            rescued.catalogue.try_emplace(sqlite3_column_int64(products.handle, 0),
+                                          catalogueRow(products, 1));
+    }
     sqlite3_close_v2(db);
     return rescued;
 }
@@ -260,6 +349,13 @@ SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const Rescued& resc
     }
     if (!rest.empty() && store.writeAll(rest))
         salvage.recovered += rest.size();
+    // Rows lost to the damage leave fewer rows than the catalogue's record says, which reads as
+    // a damaged catalogue: it is loaded again at the next sign-in.
+    std::vector<CatalogueRow> catalogue;
+    for (const auto& [position, row] : rescued.catalogue)
+        catalogue.push_back(row);
+    if (!catalogue.empty() && store.replaceCatalogue(catalogue, {}))
+        salvage.recovered += catalogue.size();
     return salvage;
 }
 
@@ -318,8 +414,15 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
 SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
     : m_db(db)
     , m_file(std::move(file)) {
-    Statement table(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'queue'");
-    m_hasQueue = !table.handle || sqlite3_step(table.handle) == SQLITE_ROW;
+    const auto hasTable = [this](const char* name) {
+        Statement table(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+        if (!table.handle)
+            return true;
+        table.bind(1, std::string(name));
+        return sqlite3_step(table.handle) == SQLITE_ROW;
+    };
+    m_hasQueue = hasTable("queue");
+    m_hasCatalogue = hasTable("catalogue");
 }
 
 SqliteLocalStore::~SqliteLocalStore() {
@@ -497,6 +600,68 @@ bool SqliteLocalStore::queueImport(const std::vector<QueuedRecord>& records,
             return false;
         }
     return applyInTransaction(changes);
+}
+
+bool SqliteLocalStore::readCatalogue(const CatalogueVisitor& row) const {
+    if (!m_hasCatalogue)
+        return true;
+    const std::string sql = std::string("SELECT ") + CatalogueColumns + " FROM catalogue ORDER BY position";
+    Statement rows(m_db, sql.c_str());
+    if (!rows.handle)
+        return false;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(rows.handle)) == SQLITE_ROW)
+        row(catalogueRow(rows, 0));
+    return code == SQLITE_DONE;
+}
+
+bool SqliteLocalStore::replaceCatalogue(const std::vector<CatalogueRow>& rows,
+                                        const std::vector<Change>& changes) {
+    if (!m_hasCatalogue || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    bool written = sqlite3_exec(m_db, "DELETE FROM catalogue", nullptr, nullptr, nullptr) == SQLITE_OK;
+    {
+        Statement insert(m_db, InsertCatalogueRow);
+        written = written && insert.handle;
+        for (std::size_t i = 0; written && i < rows.size(); ++i)
+            written = insertCatalogueRow(insert, static_cast<std::int64_t>(i), rows[i]);
+    }
+    if (!written) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return applyInTransaction(changes);
+}
+
+std::optional<std::vector<StoredCounts>> SqliteLocalStore::takeStock(const std::vector<StockTaken>& lines) {
+    if (!m_hasCatalogue || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    std::vector<StoredCounts> changed;
+    bool written = true;
+    {
+        Statement update(m_db, "UPDATE catalogue SET available_stock = max(0, available_stock - ?2),"
+                               " sold = coalesce(sold, 0) + ?2"
+                               " WHERE position = (SELECT min(position) FROM catalogue WHERE id = ?1)"
+                               " RETURNING position, id, available_stock, sold");
+        written = update.handle != nullptr;
+        for (const StockTaken& line : lines) {
+            if (!written)
+                break;
+            sqlite3_reset(update.handle);
+            update.bind(1, line.id);
+            update.bind(2, line.quantity);
+            int code = SQLITE_ROW;
+            while ((code = sqlite3_step(update.handle)) == SQLITE_ROW)
+                changed.push_back({sqlite3_column_int64(update.handle, 0), update.optionalNumber(1),
+                                   update.number(2), update.optionalNumber(3)});
+            written = code == SQLITE_DONE;
+        }
+    }
+    if (!written || !commit()) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return std::nullopt;
+    }
+    return changed;
 }
 
 bool SqliteLocalStore::checkWhole(const std::filesystem::path& file) {

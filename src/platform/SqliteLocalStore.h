@@ -10,11 +10,12 @@ struct sqlite3;
 
 namespace tillora {
 
-// LocalStore in one SQLite file: table kv(key, value) and table queue, WAL journal, synchronous=FULL so that
-// a write has reached the disk when it returns. The layout carries a version (user_version).
+// LocalStore in one SQLite file: table kv(key, value), table queue and table catalogue, WAL journal,
+// synchronous=FULL so that a write has reached the disk when it returns. The layout carries a version
+// (user_version).
 class SqliteLocalStore final : public LocalStore {
 public:
-    static constexpr int LayoutVersion = 2;
+    static constexpr int LayoutVersion = 3;
     // Set when a check of the whole file found damage: the next open sets the file aside and
     // carries over what still reads, as it does with a file found damaged at opening.
     static constexpr const char* DamageFoundKey = "store_damage_found";
@@ -76,6 +77,11 @@ public:
     [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override;
     [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
                                    const std::vector<Change>& changes) override;
+    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override;
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+                                        const std::vector<Change>& changes) override;
+    [[nodiscard]] std::optional<std::vector<StoredCounts>>
+    takeStock(const std::vector<StockTaken>& lines) override;
 
     // Reads every page of `file` on a connection of its own (for a worker thread: it takes time in
     // proportion to the file). False only when it found damage.
@@ -101,6 +107,8 @@ private:
     sqlite3* m_db;
     // A read-only file of an older layout has no queue table: it reads as an empty queue.
     bool m_hasQueue = true;
+    // Nor a catalogue table: it reads as no rows, and the catalogue stays in its older form.
+    bool m_hasCatalogue = true;
     std::filesystem::path m_file;
 };
 

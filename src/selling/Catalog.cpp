@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 namespace tillora {
 namespace {
@@ -62,7 +63,7 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     bool replaced = false;
     if (auto loaded = catalogueIn(result)) {
         // What is stored is what the back office sent, whole.
-        if (m_stored.write(loaded->sent)) {
+        if (m_stored.write(loaded->products)) {
             replaceProducts(std::move(loaded->products));
             replaced = true;
         } else {
@@ -97,14 +98,19 @@ bool Catalog::recordSold(const std::vector<SoldUnits>& sold) {
 }
 
 void Catalog::takeStoredCounts() {
-    const auto& counts = m_stored.counts();
-    if (counts.size() != m_products.products().size()) {
-        reloadFromStore();
-        return;
+    const auto& products = m_products.products();
+    const std::map<double, double> held = m_holds ? m_holds->heldUnits() : std::map<double, double>{};
+    for (const StoredCounts& counts : m_stored.changedCounts()) {
+        const auto position = static_cast<std::size_t>(counts.position);
+        // Another terminal on the same folder stored a different list: take it whole.
+        if (counts.position < 0 || position >= products.size() || products[position].id != counts.id) {
+            reloadFromStore();
+            return;
+        }
+        const auto holding = counts.id ? held.find(*counts.id) : held.end();
+        const double stock = counts.availableStock - (holding == held.end() ? 0 : holding->second);
+        m_products.setCounts(position, stock, counts.sold);
     }
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        m_products.setCounts(i, counts[i].availableStock, counts[i].sold);
-    subtractHolds();
 }
 
 void Catalog::replaceProducts(std::vector<Product> products) {
@@ -132,6 +138,8 @@ void Catalog::rebuildIndex() {
     m_byId.clear();
     m_haystacks.clear();
     m_haystacks.reserve(products.size());
+    m_byUuid.reserve(products.size());
+    m_byId.reserve(products.size());
     for (std::size_t i = 0; i < products.size(); ++i) {
         const Product& product = products[i];
         m_byUuid.try_emplace(product.uuid, i);

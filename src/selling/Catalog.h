@@ -57,7 +57,7 @@ public:
     // Replaces the in-memory list from the store when a copy is stored (dropping reservations).
     void reloadFromStore();
     [[nodiscard]] StoredCatalogue& stored() { return m_stored; }
-    // After a stock update of the stored copy: the in-memory list becomes the stored one again.
+    // After a stock update of the stored copy: the rows it changed show their stored counts again.
     void takeStoredCounts();
     [[nodiscard]] bool recordSold(const std::vector<SoldUnits>& sold) override;
     void replaceProducts(std::vector<Product> products);

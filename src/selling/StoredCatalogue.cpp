@@ -3,29 +3,59 @@
 #include "backoffice/ProductCodec.h"
 #include "platform/LocalStore.h"
 
-#include <algorithm>
-
 namespace tillora {
 namespace {
 
-double numberOr(const Json& record, const char* key, double fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number() ? it->get<double>() : fallback;
+constexpr const char* RowsTable = "catalogue";
+
+std::string chunkKey(long long generation, std::size_t index) {
+    return std::string(StoredCatalogue::Key) + "." + std::to_string(generation) + "." + std::to_string(index);
 }
 
-std::vector<Json> split(const Json& list) {
-    std::vector<Json> chunks;
-    Json chunk = Json::array();
-    for (const auto& record : list) {
-        chunk.push_back(record);
-        if (chunk.size() == StoredCatalogue::ChunkSize) {
-            chunks.push_back(std::move(chunk));
-            chunk = Json::array();
-        }
-    }
-    if (!chunk.empty())
-        chunks.push_back(std::move(chunk));
-    return chunks;
+CatalogueRow rowOf(const Product& product) {
+    CatalogueRow row;
+    row.id = product.id;
+    row.uuid = product.uuid;
+    row.name = product.name;
+    row.subTitle = product.subTitle;
+    row.description = product.description;
+    row.category = product.category;
+    row.salePrice = product.salePrice;
+    row.barcode = product.barcode;
+    row.availableStock = product.availableStock;
+    row.sold = product.sold;
+    if (product.labels)
+        row.labels = dumpJson(labelsToJson(*product.labels));
+    row.image = product.image;
+    row.emoji = product.emoji;
+    if (product.saleUnits)
+        row.saleUnits = dumpJson(saleUnitsToJson(*product.saleUnits));
+    row.discount = product.discount;
+    row.otherMembers = product.otherMembers;
+    return row;
+}
+
+Product productOf(CatalogueRow&& row) {
+    Product product;
+    product.id = row.id;
+    product.uuid = std::move(row.uuid);
+    product.name = std::move(row.name);
+    product.subTitle = std::move(row.subTitle);
+    product.description = std::move(row.description);
+    product.category = std::move(row.category);
+    product.salePrice = row.salePrice;
+    product.barcode = std::move(row.barcode);
+    product.availableStock = row.availableStock;
+    product.sold = row.sold;
+    if (row.labels)
+        product.labels = labelsFromJson(parseJson(*row.labels).value_or(Json::array()));
+    product.image = std::move(row.image);
+    product.emoji = std::move(row.emoji);
+    if (row.saleUnits)
+        product.saleUnits = saleUnitsFromJson(parseJson(*row.saleUnits).value_or(Json::array()));
+    product.discount = row.discount;
+    product.otherMembers = std::move(row.otherMembers);
+    return product;
 }
 
 } // namespace
@@ -38,204 +68,132 @@ std::vector<LocalStore::Change> StoredCatalogue::removal(const LocalStore& stora
     return changes;
 }
 
-std::string StoredCatalogue::chunkKey(long long generation, std::size_t index) {
-    return std::string(Key) + "." + std::to_string(generation) + "." + std::to_string(index);
-}
-
-StoredCatalogue::Shape StoredCatalogue::readShape(Manifest& manifest, std::string& text) const {
+StoredCatalogue::Record StoredCatalogue::readRecord() const {
+    Record record;
     const auto stored = m_storage.read(Key);
     if (!stored)
-        return Shape::Missing;
+        return record;
     const auto parsed = parseJson(*stored);
+    record.shape = Shape::Unreadable;
     if (!parsed)
-        return Shape::Unreadable;
+        return record;
     if (parsed->is_array()) {
-        text = *stored;
-        return Shape::List;
+        record.shape = Shape::List;
+        record.list = *stored;
+        return record;
     }
-    const auto generation = parsed->is_object() ? parsed->find("generation") : parsed->end();
-    const auto count = parsed->is_object() ? parsed->find("count") : parsed->end();
-    if (!parsed->is_object() || generation == parsed->end() || count == parsed->end() ||
-        !generation->is_number_integer() || !count->is_number_unsigned())
-        return Shape::Unreadable;
-    manifest.generation = generation->get<long long>();
-    manifest.count = count->get<std::size_t>();
-    return Shape::Chunked;
+    if (!parsed->is_object())
+        return record;
+    const auto count = parsed->find("count");
+    if (count == parsed->end() || !count->is_number_unsigned())
+        return record;
+    record.count = count->get<std::size_t>();
+    const auto table = parsed->find("table");
+    if (table != parsed->end() && *table == RowsTable) {
+        record.shape = Shape::Rows;
+        return record;
+    }
+    const auto generation = parsed->find("generation");
+    if (generation != parsed->end() && generation->is_number_integer()) {
+        record.shape = Shape::Chunked;
+        record.generation = generation->get<long long>();
+    }
+    return record;
 }
 
-std::optional<std::vector<Json>> StoredCatalogue::readChunks(const Manifest& manifest) const {
-    // The count is checked against what is stored, never trusted for a size: a damaged or
-    // planted manifest ends at the first chunk that is not there.
-    std::vector<Json> chunks;
-    std::size_t records = 0;
-    for (std::size_t i = 0; records < manifest.count; ++i) {
-        const auto text = m_storage.read(chunkKey(manifest.generation, i));
-        auto parsed = text ? parseJson(*text) : std::nullopt;
-        if (!parsed || !parsed->is_array() || parsed->empty() || parsed->size() > ChunkSize)
-            return std::nullopt;
-        records += parsed->size();
-        chunks.push_back(std::move(*parsed));
-    }
-    if (records != manifest.count)
-        return std::nullopt;
-    return chunks;
-}
-
-void StoredCatalogue::remember(const std::vector<Json>& chunks, long long generation) {
-    m_generation = generation;
-    m_positionById.clear();
-    m_counts.clear();
-    std::size_t position = 0;
-    for (const auto& chunk : chunks)
-        for (const auto& record : chunk) {
-            const auto id = record.is_object() ? record.find("id") : record.end();
-            if (record.is_object() && id != record.end() && id->is_number())
-                m_positionById.try_emplace(id->get<double>(), position);
-            const auto sold = record.is_object() ? record.find("sold") : record.end();
-            m_counts.push_back({record.is_object() ? numberOr(record, "available_stock", 0) : 0,
-                                record.is_object() && sold != record.end() && sold->is_number()
-                                    ? std::optional<double>(sold->get<double>())
-                                    : std::nullopt});
-            ++position;
-        }
-}
-
-std::optional<Json> StoredCatalogue::readJson() {
-    Manifest manifest;
-    std::string text;
-    switch (readShape(manifest, text)) {
-    case Shape::Missing:
-        return std::nullopt;
-    case Shape::Unreadable:
-        return Json::array();
-    case Shape::List:
-        return parseJson(text).value_or(Json::array());
-    case Shape::Chunked:
-        break;
-    }
-    const auto chunks = readChunks(manifest);
-    if (!chunks)
-        return Json::array();
-    Json list = Json::array();
-    for (const auto& chunk : *chunks)
-        for (const auto& record : chunk)
-            list.push_back(record);
-    return list;
-}
-
-std::optional<std::vector<Product>> StoredCatalogue::read() {
-    Manifest manifest;
-    std::string text;
-    std::vector<Json> chunks;
-    switch (readShape(manifest, text)) {
-    case Shape::Missing:
-        m_generation = -1;
-        return std::nullopt;
-    case Shape::Unreadable:
-        m_generation = -1;
-        return std::vector<Product>{};
-    case Shape::List:
-        chunks.push_back(parseJson(text).value_or(Json::array()));
-        manifest.generation = -2;
-        break;
-    case Shape::Chunked:
-        if (auto read = readChunks(manifest)) {
-            chunks = std::move(*read);
-            break;
-        }
-        m_generation = -1;
-        return std::vector<Product>{};
-    }
-    remember(chunks, manifest.generation);
+std::optional<std::vector<Product>> StoredCatalogue::readRows(std::size_t count) const {
     std::vector<Product> products;
-    products.reserve(m_counts.size());
-    for (auto& chunk : chunks)
-        for (auto& record : chunk)
-            if (record.is_object())
-                products.push_back(productFromJson(std::move(record)));
+    products.reserve(count);
+    const bool read = m_storage.readCatalogue(
+        [&products](CatalogueRow&& row) { products.push_back(productOf(std::move(row))); });
+    // Fewer or more rows than recorded: lost to damage, or left by a write that never finished.
+    if (!read || products.size() != count)
+        return std::nullopt;
     return products;
 }
 
-bool StoredCatalogue::writeChunks(const std::vector<Json>& chunks, std::size_t count) {
-    Manifest previous;
-    std::string ignored;
-    const bool hadChunks = readShape(previous, ignored) == Shape::Chunked;
-    const long long generation = hadChunks ? previous.generation + 1 : 1;
-    std::vector<LocalStore::Change> changes;
-    for (std::size_t i = 0; i < chunks.size(); ++i)
-        changes.emplace_back(chunkKey(generation, i), dumpJson(chunks[i]));
-    Json manifest = Json::object();
-    manifest["generation"] = generation;
-    manifest["count"] = count;
-    changes.emplace_back(Key, dumpJson(manifest));
-    // Every older generation goes, whatever its manifest said (counts are not trusted, and a
-    // failed write may have left a generation behind).
-    const std::string current = std::string(Key) + "." + std::to_string(generation) + ".";
-    if (const auto stale = m_storage.keysWithPrefix(std::string(Key) + "."))
-        for (const std::string& key : *stale)
-            if (key.rfind(current, 0) != 0)
-                changes.emplace_back(key, std::nullopt);
-    if (!m_storage.writeAll(changes))
-        return false;
-    remember(chunks, generation);
-    return true;
+std::optional<std::vector<Product>> StoredCatalogue::readOlderForm(const Record& record) const {
+    if (record.shape == Shape::List)
+        return productsFromJson(parseJson(record.list).value_or(Json::array()));
+    // The count is checked against what is stored, never trusted for a size: a damaged or
+    // planted manifest ends at the first chunk that is not there.
+    constexpr std::size_t ChunkSize = 1000;
+    std::vector<Product> products;
+    std::size_t records = 0;
+    for (std::size_t i = 0; records < record.count; ++i) {
+        const auto text = m_storage.read(chunkKey(record.generation, i));
+        auto chunk = text ? parseJson(*text) : std::nullopt;
+        if (!chunk || !chunk->is_array() || chunk->empty() || chunk->size() > ChunkSize)
+            return std::nullopt;
+        records += chunk->size();
+        for (auto& entry : *chunk)
+            if (entry.is_object())
+                products.push_back(productFromJson(std::move(entry)));
+    }
+    if (records != record.count)
+        return std::nullopt;
+    return products;
 }
 
-bool StoredCatalogue::write(const Json& list) {
-    if (!list.is_array())
-        return false;
-    return writeChunks(split(list), list.size());
+std::optional<std::vector<Product>> StoredCatalogue::read() {
+    const Record record = readRecord();
+    switch (record.shape) {
+    case Shape::Missing:
+        return std::nullopt;
+    case Shape::Unreadable:
+        return std::vector<Product>{};
+    case Shape::Rows:
+        return readRows(record.count).value_or(std::vector<Product>{});
+    case Shape::List:
+    case Shape::Chunked:
+        break;
+    }
+    auto products = readOlderForm(record);
+    if (!products)
+        return std::vector<Product>{};
+    // Converted once; on a store that cannot be written the older form is read each time.
+    (void)write(*products);
+    return products;
 }
 
-bool StoredCatalogue::subtractSold(const std::vector<Sold>& lines) {
-    Manifest manifest;
-    std::string text;
-    const Shape shape = readShape(manifest, text);
-    if (shape == Shape::Missing)
-        return write(Json::array());
-    if (shape == Shape::Unreadable)
+std::optional<Json> StoredCatalogue::readJson() {
+    const auto products = read();
+    return products ? std::optional<Json>(productsToJson(*products)) : std::nullopt;
+}
+
+bool StoredCatalogue::write(const std::vector<Product>& products) {
+    std::vector<CatalogueRow> rows;
+    rows.reserve(products.size());
+    for (const Product& product : products)
+        rows.push_back(rowOf(product));
+    Json record = Json::object();
+    record["table"] = RowsTable;
+    record["count"] = rows.size();
+    // The older forms' chunks go with the conversion.
+    std::vector<LocalStore::Change> changes = removal(m_storage);
+    changes.front().second = dumpJson(record);
+    return m_storage.replaceCatalogue(rows, changes);
+}
+
+bool StoredCatalogue::subtractSold(const std::vector<SoldUnits>& lines) {
+    m_changed.clear();
+    Record record = readRecord();
+    if (record.shape == Shape::Missing)
+        return write({});
+    if (record.shape == Shape::List || record.shape == Shape::Chunked) {
+        (void)read();
+        record = readRecord();
+    }
+    if (record.shape != Shape::Rows)
         return false;
-    if (shape == Shape::List) {
-        // An older plain list: converted to chunks by this write.
-        auto list = parseJson(text);
-        return list && write(*list) && subtractSold(lines);
-    }
-    if (m_generation != manifest.generation) {
-        const auto chunks = readChunks(manifest);
-        if (!chunks)
-            return false;
-        remember(*chunks, manifest.generation);
-    }
-    std::unordered_map<std::size_t, Json> touched;
-    std::vector<Counts> counts = m_counts;
-    for (const Sold& line : lines) {
-        const auto found = m_positionById.find(line.id);
-        if (found == m_positionById.end())
-            continue;
-        const std::size_t position = found->second;
-        const std::size_t chunkIndex = position / ChunkSize;
-        auto chunk = touched.find(chunkIndex);
-        if (chunk == touched.end()) {
-            const auto chunkText = m_storage.read(chunkKey(manifest.generation, chunkIndex));
-            auto parsed = chunkText ? parseJson(*chunkText) : std::nullopt;
-            if (!parsed || !parsed->is_array() || parsed->size() <= position % ChunkSize)
-                return false;
-            chunk = touched.emplace(chunkIndex, std::move(*parsed)).first;
-        }
-        Json& record = chunk->second[position % ChunkSize];
-        const double stock = std::max(0.0, numberOr(record, "available_stock", 0) - line.quantity);
-        const double sold = numberOr(record, "sold", 0) + line.quantity;
-        record["available_stock"] = numberJson(stock);
-        record["sold"] = numberJson(sold);
-        counts[position] = {stock, sold};
-    }
-    std::vector<LocalStore::Change> changes;
-    changes.reserve(touched.size());
-    for (const auto& [index, chunk] : touched)
-        changes.emplace_back(chunkKey(manifest.generation, index), dumpJson(chunk));
-    if (!changes.empty() && !m_storage.writeAll(changes))
+    std::vector<StockTaken> taken;
+    taken.reserve(lines.size());
+    for (const SoldUnits& line : lines)
+        taken.push_back({line.id, line.quantity});
+    auto changed = m_storage.takeStock(taken);
+    if (!changed)
         return false;
-    m_counts = std::move(counts);
+    m_changed = std::move(*changed);
     return true;
 }
 

@@ -90,6 +90,27 @@ public:
                m_inner.queueImport(records, changes);
     }
 
+    // Every read of the catalogue's rows fails, or every change of them while they still read.
+    void failCatalogueReads() { m_catalogueUnreadable = true; }
+    void failCatalogueWrites() { m_catalogueUnwritable = true; }
+
+    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
+        if ((m_countReads && shouldFail()) || m_catalogueUnreadable)
+            return false;
+        return m_inner.readCatalogue(row);
+    }
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+                                        const std::vector<Change>& changes) override {
+        return !shouldFail() && !m_catalogueUnwritable && writable(changes) &&
+               m_inner.replaceCatalogue(rows, changes);
+    }
+    [[nodiscard]] std::optional<std::vector<StoredCounts>>
+    takeStock(const std::vector<StockTaken>& lines) override {
+        if (shouldFail() || m_catalogueUnwritable)
+            return std::nullopt;
+        return m_inner.takeStock(lines);
+    }
+
 private:
     bool queueReadFails() const { return (m_countReads && shouldFail()) || m_queueUnreadable; }
     bool writable(const std::vector<Change>& changes) const {
@@ -111,6 +132,8 @@ private:
     std::set<std::string> m_unwritable;
     bool m_queueUnreadable = false;
     bool m_queueUnwritable = false;
+    bool m_catalogueUnreadable = false;
+    bool m_catalogueUnwritable = false;
     mutable int m_count = 0;
 };
 

@@ -70,6 +70,31 @@ public:
         return writeAll(changes);
     }
 
+    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
+        for (CatalogueRow copy : catalogue)
+            row(std::move(copy));
+        return true;
+    }
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+                                        const std::vector<Change>& changes) override {
+        catalogue = rows;
+        return writeAll(changes);
+    }
+    [[nodiscard]] std::optional<std::vector<StoredCounts>>
+    takeStock(const std::vector<StockTaken>& lines) override {
+        std::vector<StoredCounts> changed;
+        for (const StockTaken& line : lines) {
+            const auto row = std::find_if(catalogue.begin(), catalogue.end(),
+                                          [&line](const CatalogueRow& r) { return r.id == line.id; });
+            if (row == catalogue.end())
+                continue;
+            row->availableStock = std::max(0.0, row->availableStock - line.quantity);
+            row->sold = row->sold.value_or(0) + line.quantity;
+            changed.push_back({row - catalogue.begin(), row->id, row->availableStock, row->sold});
+        }
+        return changed;
+    }
+
     // The queue's records in order, for tests that look at what was kept.
     [[nodiscard]] std::vector<QueuedRecord> queued() const {
         std::vector<QueuedRecord> records;
@@ -80,6 +105,7 @@ public:
 
     std::map<std::string, std::string> values;
     std::map<std::int64_t, QueuedRecord> queue;
+    std::vector<CatalogueRow> catalogue;
 
 private:
     std::map<std::int64_t, QueuedRecord>::iterator findQueued(const std::string& id) {

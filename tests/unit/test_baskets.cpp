@@ -34,13 +34,14 @@ TEST(BasketReservation, AddingTwiceMakesOneLineAndReservesBoth) {
     Shop s;
     QAbstractItemModelTester tester(s.baskets().lineModel(),
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
+    const std::string stored = dumpJson(s.storedProducts());
     s.baskets().addToCart(0);
     s.baskets().addToCart(0);
     ASSERT_EQ(s.baskets().lines().size(), 1u);
     EXPECT_EQ(s.baskets().lines()[0].quantity, 2);
     EXPECT_EQ(s.stockOf(1), 0);
     EXPECT_EQ(s.feedback.played, (QStringList{"add", "add"}));
-    EXPECT_EQ(s.storage.values["products"], Shelf) << "reservations never reach the store";
+    EXPECT_EQ(dumpJson(s.storedProducts()), stored) << "reservations never reach the store";
 
     s.baskets().addToCart(0);
     EXPECT_EQ(s.toastTitles(), QStringList{"Out of Stock"});

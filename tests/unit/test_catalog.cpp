@@ -29,7 +29,7 @@ constexpr const char* Shelf = R"([
 
 } // namespace
 
-TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
+TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredWhole) {
     for (const char* body :
          {R"({"data":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]})",
           R"({"data":{"products":[{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}]}})"}) {
@@ -38,8 +38,10 @@ TEST(CatalogLoad, BothAnswerShapesLoadAndAreStoredAsSent) {
         t.transport.answer(200, body);
         auto outcome = start(t.loadStock());
         EXPECT_EQ(t.catalog().products().size(), 2u) << body;
+        // Members a record lacks come back as the terminal reads them (no uuid: empty; no stock: 0).
         EXPECT_EQ(dumpJson(t.storedProducts()),
-                  R"([{"id":1,"name":"A","category":"X"},{"id":2,"name":"B"}])");
+                  R"([{"id":1,"uuid":"","name":"A","category":"X","available_stock":0},)"
+                  R"({"id":2,"uuid":"","name":"B","available_stock":0}])");
         EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "X"}));
         EXPECT_EQ(t.catalog().catalogError(), "");
         EXPECT_FALSE(t.catalog().isLoadingCatalog());
@@ -159,4 +161,31 @@ TEST(CatalogIndex, FirstRecordWinsForRepeatedCodes) {
     EXPECT_EQ(t.catalog().findByLabel("#L1"), 0u);
     EXPECT_EQ(t.catalog().findById(1.0), 0u);
     EXPECT_FALSE(t.catalog().findByUuid("A"));
+}
+
+TEST(CatalogStock, ASaleShowsTheStoredCountsOfWhatItSoldAndTakesAnotherTerminalsListWhole) {
+    SellingDesk t;
+    t.stock(Shelf);
+    t.signIn();
+    t.start();
+    // Products 3 and 4 are held by baskets; a sale of product 1 must leave what they show alone.
+    t.baskets().addToCart(2);
+    t.baskets().create_cart();
+    t.baskets().addToCart(3);
+    ASSERT_EQ(t.stockOf(3), 2);
+    ASSERT_TRUE(t.catalog().recordSold({{1, 2}}));
+    EXPECT_EQ(t.stockOf(1), 1);
+    EXPECT_EQ(t.stockOf(3), 2);
+    EXPECT_EQ(t.stockOf(4), 2);
+    ASSERT_TRUE(t.catalog().recordSold({{3, 1}}));
+    EXPECT_EQ(t.stockOf(3), 1) << "stored 2 less the unit still held";
+
+    // Another terminal on the same folder stored the list in another order.
+    auto reordered = productsFromJson(*parseJson(Shelf));
+    std::reverse(reordered.begin(), reordered.end());
+    ASSERT_TRUE(StoredCatalogue(t.storage).write(reordered));
+    ASSERT_TRUE(t.catalog().recordSold({{5, 1}}));
+    EXPECT_EQ(t.catalog().products()[0].name, "Salt") << "the stored list, taken whole";
+    EXPECT_EQ(t.stockOf(5), 2);
+    EXPECT_EQ(t.stockOf(4), 2) << "held units still taken off";
 }

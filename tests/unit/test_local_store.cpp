@@ -377,6 +377,50 @@ TEST(SqliteLocalStore, AChangeThatFailsHalfWayLeavesNoneOfItBehind) {
     EXPECT_TRUE(store->write("queue", "after")) << "the store is usable after the failure";
 }
 
+TEST(SqliteLocalStore, CatalogueRowsChangeWholeOrNotAtAll) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    auto store = openStore(file);
+    const auto row = [](double id, const char* name) {
+        CatalogueRow r;
+        r.id = id;
+        r.name = name;
+        r.availableStock = 5;
+        return r;
+    };
+    ASSERT_TRUE(store->replaceCatalogue({row(1, "Tea"), row(2, "Rice")}, {{"products", "2 rows"}}));
+    {
+        // A row the file refuses half-way, as a full disk would.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TRIGGER refuse_insert BEFORE INSERT ON catalogue WHEN NEW.name = 'bad' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                         "CREATE TRIGGER refuse_update BEFORE UPDATE ON catalogue WHEN OLD.id = 2 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_FALSE(store->replaceCatalogue({row(3, "Salt"), row(4, "bad")}, {{"products", "other"}}));
+    EXPECT_FALSE(store->takeStock({{1, 1}, {2, 1}}));
+    std::vector<std::string> names;
+    std::vector<double> stock;
+    ASSERT_TRUE(store->readCatalogue([&](CatalogueRow&& r) {
+        names.push_back(r.name);
+        stock.push_back(r.availableStock);
+    }));
+    EXPECT_EQ(names, (std::vector<std::string>{"Tea", "Rice"}));
+    EXPECT_EQ(stock, (std::vector<double>{5, 5})) << "the first line's change went back with the second's";
+    EXPECT_EQ(store->read("products"), "2 rows");
+    const auto taken = store->takeStock({{1, 7}, {9, 1}});
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(taken->size(), 1u);
+    EXPECT_EQ((*taken)[0].availableStock, 0) << "never below 0";
+    EXPECT_EQ((*taken)[0].sold, 7);
+}
+
 TEST(SqliteLocalStore, TheQueueKeepsItsOrderAcrossChangesAndReopen) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");

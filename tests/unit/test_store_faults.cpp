@@ -1,5 +1,6 @@
 // What a failing store does to a sale: it is accepted by the back office, or whole in the queue,
 // or the cashier is told it is neither; never a success screen for a sale that is neither.
+#include "backoffice/ProductCodec.h"
 #include "platform/SqliteLocalStore.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
@@ -130,7 +131,7 @@ const Scenario Scenarios[] = {
 TEST(StoreFaultLoop, EveryFailurePointOfACheckoutAndASyncLosesNoSale) {
     for (const Scenario& scenario : Scenarios) {
         const int operations = sellWithFault(scenario.answers, 0, false).operations;
-        ASSERT_GT(operations, 8) << scenario.name << ": reads, writes and updates of a sale and a sync";
+        ASSERT_GT(operations, 6) << scenario.name << ": reads, writes and updates of a sale and a sync";
         for (const bool andAfter : {false, true}) {
             for (int n = 1; n <= operations + 1; ++n) {
                 const Verdict v = sellWithFault(scenario.answers, n, andAfter);
@@ -375,7 +376,7 @@ TEST(StoreSignOut, SigningOutTenTimesLeavesNoCatalogueBehind) {
     };
     std::uintmax_t afterFirst = 0;
     for (int round = 0; round < 10; ++round) {
-        ASSERT_TRUE(StoredCatalogue(*opened.store).write(shelf));
+        ASSERT_TRUE(StoredCatalogue(*opened.store).write(productsFromJson(shelf)));
         SellingDesk t;
         t.port = opened.store.get();
         t.start();

@@ -1,9 +1,13 @@
+#include "backoffice/ProductCodec.h"
+#include "platform/SqliteLocalStore.h"
 #include "selling/StoredCatalogue.h"
 #include "support/FailingLocalStore.h"
 #include "support/MemoryLocalStore.h"
 #include "support/QtPrinters.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -12,7 +16,7 @@ using namespace tillora::testing;
 
 namespace {
 
-Json shelf(int count) {
+Json shelfJson(int count) {
     Json list = Json::array();
     for (int i = 1; i <= count; ++i)
         list.push_back(Json{
@@ -20,48 +24,152 @@ Json shelf(int count) {
     return list;
 }
 
+std::vector<Product> shelf(int count) {
+    return productsFromJson(shelfJson(count));
+}
+
+// Every member the terminal reads, nested lists, members it does not read and a known member of
+// an unexpected type: what a row must give back whole.
+const char* const Assorted = R"([
+  {"id":7,"uuid":"#P7","name":"Tea","sub_title":"Green","description":"Loose","category":"Drinks",
+   "sale_price":2.5,"barcode":"0001","available_stock":4,"sold":1,"image":"/t.png","emoji":"🍵",
+   "discount":0.5,"labels":[{"id":70,"uuid":"#L7","status":"in_stock","batch":"b1"}],
+   "sale_units":[{"code":"PK6","label":"Pack of 6","quantity":6,"ean":"x"}],
+   "supplier":{"ref":"S-1","tags":[1,2]}},
+  {"id":"8","uuid":"#P8","name":"","available_stock":"many"},
+  {"uuid":"#P9","name":"No id","available_stock":0}
+])";
+
+std::string dumped(const std::optional<Json>& json) {
+    return json ? dumpJson(*json) : "nothing";
+}
+
 } // namespace
 
-TEST(StoredCatalogue, KeepsRecordsWholeAcrossChunks) {
+TEST(StoredCatalogue, KeepsEveryRecordWholeInItsRows) {
     MemoryLocalStore storage;
     StoredCatalogue stored(storage);
     EXPECT_FALSE(stored.read()) << "nothing stored";
-    const Json list = shelf(2500);
-    ASSERT_TRUE(stored.write(list));
-    EXPECT_EQ(StoredCatalogue(storage).readJson(), list);
-    EXPECT_EQ(StoredCatalogue(storage).read()->size(), 2500u);
-    EXPECT_TRUE(storage.values.contains("products.1.2"));
+    const auto products = productsFromJson(*parseJson(Assorted));
+    ASSERT_TRUE(stored.write(products));
+    EXPECT_EQ(storage.catalogue.size(), 3u);
+    EXPECT_EQ(dumped(StoredCatalogue(storage).readJson()), dumpJson(productsToJson(products)));
+    const Json again = *StoredCatalogue(storage).readJson();
+    EXPECT_EQ(again[0]["labels"][0]["batch"], "b1");
+    EXPECT_EQ(again[0]["sale_units"][0]["ean"], "x");
+    EXPECT_EQ(again[0]["supplier"]["tags"][1], 2);
+    EXPECT_EQ(again[1]["id"], "8");
+    EXPECT_EQ(again[1]["available_stock"], "many");
+    EXPECT_FALSE(again[2].contains("id"));
 
     ASSERT_TRUE(stored.write(shelf(10)));
-    EXPECT_FALSE(storage.values.contains("products.1.0")) << "the older generation is gone";
+    EXPECT_EQ(storage.catalogue.size(), 10u) << "a load replaces every row";
     EXPECT_EQ(StoredCatalogue(storage).read()->size(), 10u);
+    ASSERT_TRUE(stored.write({}));
+    EXPECT_EQ(StoredCatalogue(storage).read()->size(), 0u) << "an empty catalogue is stored, not missing";
 }
 
-TEST(StoredCatalogue, SaleRewritesOnlyTheChunksItTouches) {
+TEST(StoredCatalogue, ASaleChangesOnlyTheRowsItSoldFrom) {
     MemoryLocalStore storage;
     StoredCatalogue stored(storage);
     ASSERT_TRUE(stored.write(shelf(3000)));
-    const std::string untouched = storage.values["products.1.1"];
+    const std::string record = storage.values["products"];
     ASSERT_TRUE(stored.subtractSold({{5, 2}, {2999, 7}, {424242, 1}}));
-    EXPECT_EQ(storage.values["products.1.1"], untouched);
+    EXPECT_EQ(storage.values["products"], record);
+    ASSERT_EQ(stored.changedCounts().size(), 2u) << "an unknown id changes nothing";
+    EXPECT_EQ(stored.changedCounts()[0].position, 4);
+    EXPECT_EQ(stored.changedCounts()[0].availableStock, 3);
+    EXPECT_EQ(stored.changedCounts()[1].position, 2998);
     const Json after = *StoredCatalogue(storage).readJson();
     EXPECT_EQ(after[4]["available_stock"], 3);
     EXPECT_EQ(after[4]["sold"], 2);
     EXPECT_EQ(after[2998]["available_stock"], 0) << "never below 0";
     EXPECT_EQ(after[2998]["extra"]["k"], 2999);
-    EXPECT_EQ(stored.counts()[4].availableStock, 3);
+    EXPECT_FALSE(after[3].contains("sold"));
 }
 
-TEST(StoredCatalogue, OlderPlainListIsReadAndUpdated) {
-    MemoryLocalStore storage;
-    storage.values["products"] =
-        R"([{"id":1,"name":"A","available_stock":4,"sold":1},{"id":1,"name":"twin","available_stock":9}])";
-    StoredCatalogue stored(storage);
-    EXPECT_EQ(stored.read()->size(), 2u);
-    ASSERT_TRUE(stored.subtractSold({{1, 1}}));
-    const Json after = *stored.readJson();
-    EXPECT_EQ(after[0]["available_stock"], 3) << "the first record with the id";
-    EXPECT_EQ(after[1]["available_stock"], 9);
+TEST(StoredCatalogue, OlderFormsAreReadAndConvertedOnce) {
+    const std::string list =
+        R"([{"id":1,"name":"A","available_stock":4,"sold":1},7,{"id":1,"name":"twin","available_stock":9}])";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> values;
+    };
+    const Case cases[] = {
+        {"plain list", {{"products", list}}},
+        {"chunks",
+         {{"products", R"({"generation":3,"count":3})"},
+          {"products.3.0", R"([{"id":1,"name":"A","available_stock":4,"sold":1},7])"},
+          {"products.3.1", R"([{"id":1,"name":"twin","available_stock":9}])"},
+          {"products.2.0", "[]"}}},
+    };
+    for (const Case& c : cases) {
+        MemoryLocalStore storage;
+        storage.values = c.values;
+        StoredCatalogue stored(storage);
+        const auto products = stored.read();
+        ASSERT_TRUE(products) << c.name;
+        ASSERT_EQ(products->size(), 2u) << c.name << ": entries that are not records are passed over";
+        EXPECT_EQ((*products)[1].name, "twin") << c.name;
+        EXPECT_EQ(storage.catalogue.size(), 2u) << c.name << ": converted to rows";
+        EXPECT_EQ(storage.keysWithPrefix("products.")->size(), 0u) << c.name << ": no chunk is left";
+        ASSERT_TRUE(stored.subtractSold({{1, 1}})) << c.name;
+        const Json after = *stored.readJson();
+        EXPECT_EQ(after[0]["available_stock"], 3) << c.name << ": the first record with the id";
+        EXPECT_EQ(after[1]["available_stock"], 9) << c.name;
+    }
+}
+
+TEST(StoredCatalogue, AnOlderTerminalsFileIsConvertedWhereItLies) {
+    // A store as the terminal wrote it before the catalogue had rows: layout 2, the catalogue in
+    // chunks of JSON under "products", a queued sale beside it.
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        std::string chunk0 = "[";
+        for (int i = 1; i <= 1000; ++i)
+            chunk0 += (i > 1 ? "," : "") + dumpJson(shelfJson(i).back());
+        chunk0 += "]";
+        const std::string sql =
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+            "CREATE TABLE queue(position INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE,"
+            " value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
+            "INSERT INTO kv VALUES('products', '{\"generation\":1,\"count\":1001}');"
+            "INSERT INTO kv VALUES('products.1.0', '" +
+            chunk0 +
+            "');"
+            "INSERT INTO kv VALUES('products.1.1', "
+            "'[{\"id\":1001,\"name\":\"Last\",\"available_stock\":2}]');"
+            "INSERT INTO queue(id, value) VALUES('cart-1', '{\"transaction_id\":\"cart-1\"}');"
+            "PRAGMA user_version = 2;";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    {
+        auto opened = SqliteLocalStore::open(file, "t");
+        ASSERT_TRUE(opened.store) << opened.error;
+        StoredCatalogue stored(*opened.store);
+        const auto products = stored.read();
+        ASSERT_TRUE(products);
+        ASSERT_EQ(products->size(), 1001u);
+        EXPECT_EQ(products->back().name, "Last");
+        EXPECT_EQ(opened.store->keysWithPrefix("products.")->size(), 0u);
+        ASSERT_TRUE(stored.subtractSold({{1001, 1}}));
+        EXPECT_EQ(opened.store->queueSize(), 1) << "the queued sale is untouched";
+    }
+    auto reopened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(reopened.store);
+    std::size_t rows = 0;
+    ASSERT_TRUE(reopened.store->readCatalogue([&rows](CatalogueRow&&) { ++rows; }));
+    EXPECT_EQ(rows, 1001u) << "the conversion is stored";
+    const auto products = StoredCatalogue(*reopened.store).read();
+    ASSERT_TRUE(products);
+    EXPECT_EQ(products->back().availableStock, 1);
+    EXPECT_EQ(*products->back().sold, 1);
+    EXPECT_EQ((*products)[499].name, "P500");
 }
 
 TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
@@ -83,8 +191,10 @@ TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
     EXPECT_EQ(StoredCatalogue(inner).read()->size(), 1500u) << "a failed write changes nothing";
     failing.failFrom(failing.operations() + 1);
     EXPECT_FALSE(guarded.subtractSold({{1, 2}})) << "a sale's stock that was not written is not saved";
-    EXPECT_EQ(guarded.counts()[0].availableStock, 5);
+    EXPECT_TRUE(guarded.changedCounts().empty());
     EXPECT_EQ((*StoredCatalogue(inner).readJson())[0]["available_stock"], 5);
+    failing.failCatalogueReads();
+    EXPECT_EQ(guarded.read()->size(), 0u) << "rows that cannot be read are a damaged catalogue";
 
     storage.values.erase("products"); // as a sign-out removes it
     EXPECT_FALSE(StoredCatalogue(storage).read());
@@ -94,7 +204,7 @@ TEST(StoredCatalogue, ASaleAfterAnotherProcessReloadedTheCatalogueFindsEachProdu
     MemoryLocalStore storage;
     StoredCatalogue here(storage);
     ASSERT_TRUE(here.write(shelf(3)));
-    Json reordered = shelf(3);
+    auto reordered = shelf(3);
     std::reverse(reordered.begin(), reordered.end());
     ASSERT_TRUE(StoredCatalogue(storage).write(reordered)); // another terminal on the same folder
     ASSERT_TRUE(here.subtractSold({{1, 2}}));
@@ -104,30 +214,31 @@ TEST(StoredCatalogue, ASaleAfterAnotherProcessReloadedTheCatalogueFindsEachProdu
     EXPECT_EQ(after[0]["available_stock"], 5) << "product 3 now stands where product 1 was";
 }
 
-TEST(StoredCatalogue, AManifestCountIsCheckedAgainstWhatIsStored) {
-    for (const char* count : {"1000000000000000", "2501", "2499", "0"}) {
+TEST(StoredCatalogue, TheRecordedCountIsCheckedAgainstWhatIsStored) {
+    for (const char* record :
+         {R"({"table":"catalogue","count":2501})", R"({"table":"catalogue","count":2499})",
+          R"({"table":"catalogue","count":-1})", R"({"table":"elsewhere","count":2500})",
+          R"({"generation":1,"count":1000000000000000})", R"({"generation":1,"count":0})"}) {
         MemoryLocalStore storage;
         ASSERT_TRUE(StoredCatalogue(storage).write(shelf(2500)));
-        storage.values["products"] = std::string(R"({"generation":1,"count":)") + count + "}";
+        storage.values["products"] = record;
         StoredCatalogue stored(storage);
         const auto products = stored.read();
-        ASSERT_TRUE(products) << count;
-        EXPECT_TRUE(products->empty()) << count << ": unreadable, not trusted";
-        // The next write is bounded by what is stored, and leaves no chunk of the old one.
-        ASSERT_TRUE(stored.write(shelf(3))) << count;
-        EXPECT_EQ(storage.keysWithPrefix("products.")->size(), 1u) << count;
+        ASSERT_TRUE(products) << record;
+        EXPECT_TRUE(products->empty()) << record << ": unreadable, not trusted";
+        ASSERT_TRUE(stored.write(shelf(3))) << record;
+        EXPECT_EQ(StoredCatalogue(storage).read()->size(), 3u) << record;
     }
 }
 
-TEST(StoredCatalogue, StaleGenerationsLeftByAnEarlierFailureAreRemoved) {
+TEST(StoredCatalogue, RemovalTakesTheRecordAndEveryOlderChunk) {
     MemoryLocalStore storage;
-    storage.values["products.7.0"] = "[]"; // a generation no manifest names
+    storage.values["products.7.0"] = "[]"; // a chunk no manifest names
     ASSERT_TRUE(StoredCatalogue(storage).write(shelf(1500)));
-    ASSERT_TRUE(StoredCatalogue(storage).write(shelf(1500)));
-    EXPECT_EQ(storage.keysWithPrefix("products."),
-              (std::vector<std::string>{"products.2.0", "products.2.1"}));
-    storage.values.erase("products");
-    for (const auto& [key, value] : StoredCatalogue::removal(storage))
+    EXPECT_EQ(storage.keysWithPrefix("products.")->size(), 0u);
+    storage.values["products.8.0"] = "[]";
+    const auto removal = StoredCatalogue::removal(storage);
+    ASSERT_EQ(removal.size(), 2u) << "the record and the chunk";
+    for (const auto& [key, value] : removal)
         EXPECT_FALSE(value) << key;
-    EXPECT_EQ(StoredCatalogue::removal(storage).size(), 3u) << "the manifest and both chunks";
 }
