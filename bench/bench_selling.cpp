@@ -69,12 +69,15 @@ void Restore(benchmark::State& state) {
         return info.uordblks + info.hblkhd; // large blocks are mapped, not in the arena
     };
     for (auto _ : state) {
+        // Reading the heap walks it: kept out of the timing, as is taking a catalogue down.
+        state.PauseTiming();
         const std::size_t before = heap();
+        state.ResumeTiming();
         auto catalog = std::make_unique<Catalog>(*stored.store);
         catalog->restoreFromStore();
-        heapAfter = heap() - before;
         benchmark::DoNotOptimize(catalog->products().size());
-        state.PauseTiming(); // a start-up never pays for taking a catalogue down
+        state.PauseTiming();
+        heapAfter = heap() - before;
         catalog.reset();
         state.ResumeTiming();
     }
@@ -82,7 +85,28 @@ void Restore(benchmark::State& state) {
         static_cast<double>(shop(static_cast<int>(state.range(0))).text.size()) / 1e6;
     state.counters["heap_MB"] = static_cast<double>(heapAfter) / 1e6;
 }
-BENCHMARK(Restore)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+// One restore per run, as at a start-up: repeated restores in one process measure the allocator
+// handing the same large blocks back and forth instead.
+BENCHMARK(Restore)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+
+// The store's share of the restore: every row stepped through and handed over.
+void ReadRows(benchmark::State& state) {
+    StoredShop stored(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t rows = 0;
+        (void)stored.store->readCatalogue([&rows](const CatalogueRowView& row) { rows += row.name.size(); });
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(ReadRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void SearchKeystroke(benchmark::State& state) {
     StoredShop stored(static_cast<int>(state.range(0)));
@@ -93,6 +117,22 @@ void SearchKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(catalog.filter(QStringLiteral("All"), typed).size());
 }
 BENCHMARK(SearchKeystroke)->ArgsProduct({{1000, 10000, 100000}, {1, 3, 8}})->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a start-up also builds what the search looks in.
+void FirstSearchKeystroke(benchmark::State& state) {
+    StoredShop stored(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalog = std::make_unique<Catalog>(*stored.store);
+        catalog->restoreFromStore();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(catalog->filter(QStringLiteral("All"), QStringLiteral("s")).size());
+        state.PauseTiming();
+        catalog.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstSearchKeystroke)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void ScanToBasket(benchmark::State& state) {
     ShopTill shopTill(static_cast<int>(state.range(0)));

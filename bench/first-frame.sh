@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Launches the real terminal until its first frame (offscreen, software renderer) with 0, 1k, 10k
-# and 50k queued sales in a fresh data folder, five times each, and prints each launch's time to
-# the first frame, the whole process's wall time and its resident memory at the first frame.
-#   bash bench/first-frame.sh [BUILD_DIR] [COUNTS...]
+# Launches the real terminal until its first frame (offscreen, software renderer) five times for
+# each count, in a fresh data folder holding that many queued sales (or, with `products`, that many
+# stored products), and prints each launch's time to the first frame, the whole process's wall
+# time and its resident memory at the first frame.
+#   bash bench/first-frame.sh [BUILD_DIR] [products] [COUNTS...]
 set -euo pipefail
 build=${1:-build/dev}
 shift || true
+what=queued
+if [[ ${1:-} == products ]]; then
+    what=products
+    shift
+fi
 counts=("${@:-0 1000 10000 50000}")
 read -r -a counts <<<"${counts[*]}"
 for count in "${counts[@]}"; do
     data=$(mktemp -d)
-    "$build/bench/seed_queue" "$data" "$count"
+    if [[ $what == products ]]; then
+        "$build/bench/seed_store" "$data" 0 "$count"
+    else
+        "$build/bench/seed_store" "$data" "$count"
+    fi
     for run in 1 2 3 4 5; do
         start=$(date +%s%N)
         line=$(TILLORA_DATA_DIR="$data" TILLORA_EXIT_AFTER_FIRST_FRAME=1 QT_QPA_PLATFORM=offscreen \
             QT_QUICK_BACKEND=software TILLORA_API_URL=https://127.0.0.1:9/api \
             "$build/src/tillora" 2>/dev/null | grep "first frame")
         end=$(date +%s%N)
-        echo "queued $count, run $run: $line, process $(((end - start) / 1000000)) ms"
+        echo "$what $count, run $run: $line, process $(((end - start) / 1000000)) ms"
     done
     rm -rf "$data"
 done

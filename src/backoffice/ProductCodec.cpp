@@ -98,6 +98,22 @@ Json saleUnitsToJson(const std::vector<SaleUnit>& units) {
     return list;
 }
 
+std::string labelsText(const std::vector<ProductLabel>& labels) {
+    return dumpJson(labelsToJson(labels));
+}
+
+std::vector<ProductLabel> labelsFromText(std::string_view text) {
+    return labelsFromJson(parseJson(text).value_or(Json::array()));
+}
+
+std::string saleUnitsText(const std::vector<SaleUnit>& units) {
+    return dumpJson(saleUnitsToJson(units));
+}
+
+std::vector<SaleUnit> saleUnitsFromText(std::string_view text) {
+    return saleUnitsFromJson(parseJson(text).value_or(Json::array()));
+}
+
 Product productFromJson(const Json& record) {
     Json copy = record;
     return productFromJson(std::move(copy));

@@ -4,8 +4,9 @@
 #include "Json.h"
 
 #include "Product.h"
-#include <optional>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tillora {
@@ -20,6 +21,12 @@ namespace tillora {
 [[nodiscard]] Json labelsToJson(const std::vector<ProductLabel>& labels);
 [[nodiscard]] std::vector<SaleUnit> saleUnitsFromJson(const Json& list);
 [[nodiscard]] Json saleUnitsToJson(const std::vector<SaleUnit>& units);
+
+// The same lists as the compact JSON text the store keeps; text that does not read is no list.
+[[nodiscard]] std::string labelsText(const std::vector<ProductLabel>& labels);
+[[nodiscard]] std::vector<ProductLabel> labelsFromText(std::string_view text);
+[[nodiscard]] std::string saleUnitsText(const std::vector<SaleUnit>& units);
+[[nodiscard]] std::vector<SaleUnit> saleUnitsFromText(std::string_view text);
 
 // A list of products from JSON; entries that are not objects are skipped.
 [[nodiscard]] std::vector<Product> productsFromJson(const Json& list);

@@ -123,19 +123,25 @@ double readTypedNumber(const QString& text) {
     return std::isfinite(value) ? value : 0;
 }
 
-std::string lowerForSearch(const std::string& utf8) {
+void appendLowerForSearch(std::string& out, std::string_view utf8) {
     const bool ascii =
         std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
-        std::string result = utf8;
-        for (char& c : result)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return result;
+        for (const char c : utf8)
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        return;
     }
     // The root locale: no Turkish dotless i on a Turkish desktop, one answer everywhere.
     std::string lowered;
-    icu::UnicodeString::fromUTF8(utf8).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+    icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lowered);
+    out += lowered;
+}
+
+std::string lowerForSearch(std::string_view utf8) {
+    std::string lowered;
+    appendLowerForSearch(lowered, utf8);
     return lowered;
 }
 

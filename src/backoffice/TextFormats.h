@@ -20,7 +20,9 @@ namespace tillora {
 [[nodiscard]] double readTypedNumber(const QString& text);
 // Unicode default lower-casing with its context rules (a final capital sigma becomes ς), the
 // same on every desktop; for search.
-[[nodiscard]] std::string lowerForSearch(const std::string& utf8);
+[[nodiscard]] std::string lowerForSearch(std::string_view utf8);
+// The same, appended to `out`.
+void appendLowerForSearch(std::string& out, std::string_view utf8);
 // The amount the cashier sees: `value` rounded to the cent as the money text rounds it.
 [[nodiscard]] double shownAmount(double value);
 // The same amount in whole cents.

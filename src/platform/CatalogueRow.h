@@ -3,11 +3,33 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tillora {
 
 // One product as the store's catalogue table holds it: the members the terminal reads in typed
-// columns, nested lists and everything else as compact JSON text (the codec's business).
+// columns, nested lists and everything else as compact JSON text (the codec's business). A view
+// lends its texts for the length of one call.
+struct CatalogueRowView {
+    std::optional<double> id;
+    std::string_view uuid;
+    std::string_view name;
+    std::optional<std::string_view> subTitle;
+    std::optional<std::string_view> description;
+    std::optional<std::string_view> category;
+    std::optional<double> salePrice;
+    std::optional<std::string_view> barcode;
+    double availableStock = 0;
+    std::optional<double> sold;
+    std::optional<std::string_view> labels;
+    std::optional<std::string_view> image;
+    std::optional<std::string_view> emoji;
+    std::optional<std::string_view> saleUnits;
+    std::optional<double> discount;
+    std::string_view otherMembers;
+};
+
+// The same row owning its texts.
 struct CatalogueRow {
     std::optional<double> id;
     std::string uuid;
@@ -25,6 +47,52 @@ struct CatalogueRow {
     std::optional<std::string> saleUnits;
     std::optional<double> discount;
     std::string otherMembers;
+
+    CatalogueRow() = default;
+    explicit CatalogueRow(const CatalogueRowView& row)
+        : id(row.id)
+        , uuid(row.uuid)
+        , name(row.name)
+        , subTitle(owned(row.subTitle))
+        , description(owned(row.description))
+        , category(owned(row.category))
+        , salePrice(row.salePrice)
+        , barcode(owned(row.barcode))
+        , availableStock(row.availableStock)
+        , sold(row.sold)
+        , labels(owned(row.labels))
+        , image(owned(row.image))
+        , emoji(owned(row.emoji))
+        , saleUnits(owned(row.saleUnits))
+        , discount(row.discount)
+        , otherMembers(row.otherMembers) {}
+
+    [[nodiscard]] CatalogueRowView view() const {
+        return {id,
+                uuid,
+                name,
+                viewed(subTitle),
+                viewed(description),
+                viewed(category),
+                salePrice,
+                viewed(barcode),
+                availableStock,
+                sold,
+                viewed(labels),
+                viewed(image),
+                viewed(emoji),
+                viewed(saleUnits),
+                discount,
+                otherMembers};
+    }
+
+private:
+    static std::optional<std::string> owned(std::optional<std::string_view> text) {
+        return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+    }
+    static std::optional<std::string_view> viewed(const std::optional<std::string>& text) {
+        return text ? std::optional<std::string_view>(*text) : std::nullopt;
+    }
 };
 
 // Units of the product `id` that a sale took off the stored stock.

@@ -108,10 +108,10 @@ public:
     // The catalogue: one typed row per product, in catalogue order, so that start-up reads it
     // without parsing and a sale changes the rows it sold from in place. `row` is given each row
     // in order; false when the rows cannot be read.
-    using CatalogueVisitor = std::function<void(CatalogueRow&&)>;
+    using CatalogueVisitor = std::function<void(const CatalogueRowView&)>;
     [[nodiscard]] virtual bool readCatalogue(const CatalogueVisitor& row) const = 0;
     // Replaces every row with `rows` and applies `changes`, in one transaction.
-    [[nodiscard]] virtual bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+    [[nodiscard]] virtual bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                                 const std::vector<Change>& changes) = 0;
     // For each line, in one transaction, the first row with that id: stock lowered by the units
     // (never below 0) and sold raised by them. The changed rows' counts, or nothing when the

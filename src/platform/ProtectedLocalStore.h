@@ -55,7 +55,7 @@ public:
     [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
         return m_inner.readCatalogue(row);
     }
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                         const std::vector<Change>& changes) override {
         const auto sealed = seal(changes);
         return sealed && m_inner.replaceCatalogue(rows, *sealed);

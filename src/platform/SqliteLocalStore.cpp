@@ -21,9 +21,15 @@ struct Statement {
     }
     void bind(int index, std::int64_t number) const { sqlite3_bind_int64(handle, index, number); }
     void bind(int index, double number) const { sqlite3_bind_double(handle, index, number); }
-    void bind(int index, const std::optional<std::string>& text) const {
+    // The text must outlive the statement's next step.
+    void bindView(int index, std::string_view text) const {
+        // An empty view may point nowhere, which SQLite would bind as NULL.
+        sqlite3_bind_text(handle, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                          SQLITE_STATIC);
+    }
+    void bindView(int index, std::optional<std::string_view> text) const {
         if (text)
-            sqlite3_bind_text(handle, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+            bindView(index, *text);
         else
             sqlite3_bind_null(handle, index);
     }
@@ -38,9 +44,19 @@ struct Statement {
         const int size = sqlite3_column_bytes(handle, index);
         return {text ? text : "", static_cast<std::size_t>(size)};
     }
+    // Valid until the next step.
+    [[nodiscard]] std::string_view textView(int index) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
+        const int size = sqlite3_column_bytes(handle, index);
+        return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
+    }
     [[nodiscard]] bool isNull(int index) const { return sqlite3_column_type(handle, index) == SQLITE_NULL; }
-    [[nodiscard]] std::optional<std::string> optionalText(int index) const {
-        return isNull(index) ? std::nullopt : std::optional<std::string>(column(index));
+    // One call less than asking for the type first: a NULL reads as no text.
+    [[nodiscard]] std::optional<std::string_view> optionalTextView(int index) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, index));
+        if (!text)
+            return std::nullopt;
+        return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(handle, index)));
     }
     [[nodiscard]] double number(int index) const { return sqlite3_column_double(handle, index); }
     [[nodiscard]] std::optional<double> optionalNumber(int index) const {
@@ -52,46 +68,47 @@ constexpr const char* CatalogueColumns =
     "id, uuid, name, sub_title, description, category, sale_price, barcode, available_stock, sold, labels,"
     " image, emoji, sale_units, discount, other";
 
-CatalogueRow catalogueRow(const Statement& row, int first) {
-    CatalogueRow out;
+// The row under the statement, its texts lent until the next step.
+CatalogueRowView catalogueRow(const Statement& row, int first) {
+    CatalogueRowView out;
     out.id = row.optionalNumber(first);
-    out.uuid = row.column(first + 1);
-    out.name = row.column(first + 2);
-    out.subTitle = row.optionalText(first + 3);
-    out.description = row.optionalText(first + 4);
-    out.category = row.optionalText(first + 5);
+    out.uuid = row.textView(first + 1);
+    out.name = row.textView(first + 2);
+    out.subTitle = row.optionalTextView(first + 3);
+    out.description = row.optionalTextView(first + 4);
+    out.category = row.optionalTextView(first + 5);
     out.salePrice = row.optionalNumber(first + 6);
-    out.barcode = row.optionalText(first + 7);
+    out.barcode = row.optionalTextView(first + 7);
     out.availableStock = row.number(first + 8);
     out.sold = row.optionalNumber(first + 9);
-    out.labels = row.optionalText(first + 10);
-    out.image = row.optionalText(first + 11);
-    out.emoji = row.optionalText(first + 12);
-    out.saleUnits = row.optionalText(first + 13);
+    out.labels = row.optionalTextView(first + 10);
+    out.image = row.optionalTextView(first + 11);
+    out.emoji = row.optionalTextView(first + 12);
+    out.saleUnits = row.optionalTextView(first + 13);
     out.discount = row.optionalNumber(first + 14);
-    out.otherMembers = row.column(first + 15);
+    out.otherMembers = row.textView(first + 15);
     return out;
 }
 
-bool insertCatalogueRow(const Statement& insert, std::int64_t position, const CatalogueRow& row) {
+bool insertCatalogueRow(const Statement& insert, std::int64_t position, const CatalogueRowView& row) {
     sqlite3_reset(insert.handle);
     insert.bind(1, position);
     insert.bind(2, row.id);
-    insert.bind(3, row.uuid);
-    insert.bind(4, row.name);
-    insert.bind(5, row.subTitle);
-    insert.bind(6, row.description);
-    insert.bind(7, row.category);
+    insert.bindView(3, row.uuid);
+    insert.bindView(4, row.name);
+    insert.bindView(5, row.subTitle);
+    insert.bindView(6, row.description);
+    insert.bindView(7, row.category);
     insert.bind(8, row.salePrice);
-    insert.bind(9, row.barcode);
+    insert.bindView(9, row.barcode);
     insert.bind(10, row.availableStock);
     insert.bind(11, row.sold);
-    insert.bind(12, row.labels);
-    insert.bind(13, row.image);
-    insert.bind(14, row.emoji);
-    insert.bind(15, row.saleUnits);
+    insert.bindView(12, row.labels);
+    insert.bindView(13, row.image);
+    insert.bindView(14, row.emoji);
+    insert.bindView(15, row.saleUnits);
     insert.bind(16, row.discount);
-    insert.bind(17, row.otherMembers);
+    insert.bindView(17, row.otherMembers);
     return sqlite3_step(insert.handle) == SQLITE_DONE;
 }
 
@@ -149,8 +166,11 @@ int migrate(sqlite3* db) {
 OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore::Options& options,
                        sqlite3*& db, std::string& error) {
     db = nullptr;
-    const int flags = options.readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX
-                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // The connection belongs to the thread that opened the store (a check on a worker thread opens
+    // its own), so SQLite need not lock it around every call: reading a catalogue's rows makes
+    // over a million such calls.
+    const int flags = options.readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const auto fail = [&](OpenStatus status) {
         error = lastError(db);
         sqlite3_close_v2(db);
@@ -351,9 +371,9 @@ SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const Rescued& resc
         salvage.recovered += rest.size();
     // Rows lost to the damage leave fewer rows than the catalogue's record says, which reads as
     // a damaged catalogue: it is loaded again at the next sign-in.
-    std::vector<CatalogueRow> catalogue;
+    std::vector<CatalogueRowView> catalogue;
     for (const auto& [position, row] : rescued.catalogue)
-        catalogue.push_back(row);
+        catalogue.push_back(row.view());
     if (!catalogue.empty() && store.replaceCatalogue(catalogue, {}))
         salvage.recovered += catalogue.size();
     return salvage;
@@ -615,7 +635,7 @@ bool SqliteLocalStore::readCatalogue(const CatalogueVisitor& row) const {
     return code == SQLITE_DONE;
 }
 
-bool SqliteLocalStore::replaceCatalogue(const std::vector<CatalogueRow>& rows,
+bool SqliteLocalStore::replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                         const std::vector<Change>& changes) {
     if (!m_hasCatalogue || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;

@@ -12,7 +12,7 @@ namespace tillora {
 
 // LocalStore in one SQLite file: table kv(key, value), table queue and table catalogue, WAL journal,
 // synchronous=FULL so that a write has reached the disk when it returns. The layout carries a version
-// (user_version).
+// (user_version). One thread uses a store: the one that opened it.
 class SqliteLocalStore final : public LocalStore {
 public:
     static constexpr int LayoutVersion = 3;
@@ -78,7 +78,7 @@ public:
     [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
                                    const std::vector<Change>& changes) override;
     [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override;
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                         const std::vector<Change>& changes) override;
     [[nodiscard]] std::optional<std::vector<StoredCounts>>
     takeStock(const std::vector<StockTaken>& lines) override;

@@ -184,7 +184,7 @@ void Baskets::addToCart(int catalogueIndex) {
         notify("error", "Permission Denied", QStringLiteral("Your account lacks transaction abilities."));
         return;
     }
-    const Product& product = products[index];
+    const Product product = products[index];
     if (product.availableStock <= 0) {
         notify(
             "error", "Out of Stock",
@@ -223,7 +223,7 @@ std::optional<std::size_t> Baskets::catalogueIndexOf(const CartLine& line) const
 }
 
 void Baskets::give(std::size_t catalogueIndex, double units) {
-    m_catalog.setAvailableStock(catalogueIndex, m_catalog.products()[catalogueIndex].availableStock + units);
+    m_catalog.setAvailableStock(catalogueIndex, m_catalog.products().availableStock(catalogueIndex) + units);
 }
 
 void Baskets::giveBack(const std::vector<CartLine>& lines, double sign) {
@@ -273,7 +273,7 @@ bool Baskets::updateQuantity(int line, int step) {
     const auto index = catalogueIndexOf(lines()[row]);
     if (!index)
         return false;
-    if (step > 0 && m_catalog.products()[*index].availableStock < step) {
+    if (step > 0 && m_catalog.products().availableStock(*index) < step) {
         notify("warning", "Stock Limit", QStringLiteral("Cannot exceed available stock limit."));
         tone("error");
         return false;

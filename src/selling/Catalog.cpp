@@ -6,37 +6,12 @@
 #include "platform/LocalStore.h"
 #include "platform/PropertyAssign.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace tillora {
-namespace {
-
-constexpr char FieldSeparator = '\x1f';
-
-// Every searched field of one product in one text, so a keystroke is one substring search.
-std::string haystackOf(const Product& product) {
-    std::string text = lowerForSearch(product.name);
-    const auto add = [&text](const std::string& field) {
-        text.push_back(FieldSeparator);
-        text += field;
-    };
-    if (product.subTitle)
-        add(lowerForSearch(*product.subTitle));
-    add(lowerForSearch(product.uuid));
-    if (product.salePrice)
-        add(toFixed(*product.salePrice, 2));
-    if (product.description)
-        add(lowerForSearch(*product.description));
-    if (product.barcode && !product.barcode->empty())
-        add(*product.barcode);
-    return text;
-}
-
-} // namespace
-
 Catalog::Catalog(LocalStore& storage, QObject* parent)
     : QObject(parent)
     , m_stored(storage)
@@ -63,8 +38,10 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     bool replaced = false;
     if (auto loaded = catalogueIn(result)) {
         // What is stored is what the back office sent, whole.
-        if (m_stored.write(loaded->products)) {
-            replaceProducts(std::move(loaded->products));
+        ProductTable products = ProductTable::of(loaded->products);
+        loaded.reset(); // the decoded records are not kept twice
+        if (m_stored.write(products)) {
+            replaceProducts(std::move(products));
             replaced = true;
         } else {
             // Selling goes on from the stored copy, whose stock the sales keep up to date.
@@ -82,7 +59,7 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
 }
 
 void Catalog::restoreFromStore() {
-    replaceProducts(m_stored.read().value_or(std::vector<Product>{}));
+    replaceProducts(m_stored.read().value_or(ProductTable{}));
 }
 
 void Catalog::reloadFromStore() {
@@ -98,12 +75,12 @@ bool Catalog::recordSold(const std::vector<SoldUnits>& sold) {
 }
 
 void Catalog::takeStoredCounts() {
-    const auto& products = m_products.products();
+    const ProductTable& products = m_products.products();
     const std::map<double, double> held = m_holds ? m_holds->heldUnits() : std::map<double, double>{};
     for (const StoredCounts& counts : m_stored.changedCounts()) {
         const auto position = static_cast<std::size_t>(counts.position);
         // Another terminal on the same folder stored a different list: take it whole.
-        if (counts.position < 0 || position >= products.size() || products[position].id != counts.id) {
+        if (counts.position < 0 || position >= products.size() || products.id(position) != counts.id) {
             reloadFromStore();
             return;
         }
@@ -113,7 +90,7 @@ void Catalog::takeStoredCounts() {
     }
 }
 
-void Catalog::replaceProducts(std::vector<Product> products) {
+void Catalog::replaceProducts(ProductTable products) {
     m_products.replaceAll(std::move(products));
     rebuildIndex();
     subtractHolds();
@@ -128,41 +105,23 @@ void Catalog::subtractHolds() {
     // and its lines as they are.
     for (const auto& [id, units] : m_holds->heldUnits())
         if (const auto index = findById(id))
-            m_products.setAvailableStock(*index, m_products.products()[*index].availableStock - units);
+            m_products.setAvailableStock(*index, m_products.products().availableStock(*index) - units);
 }
 
 void Catalog::rebuildIndex() {
-    const auto& products = m_products.products();
-    m_byUuid.clear();
-    m_byLabel.clear();
-    m_byId.clear();
-    m_haystacks.clear();
-    m_haystacks.reserve(products.size());
-    m_byUuid.reserve(products.size());
-    m_byId.reserve(products.size());
-    for (std::size_t i = 0; i < products.size(); ++i) {
-        const Product& product = products[i];
-        m_byUuid.try_emplace(product.uuid, i);
-        if (product.id)
-            m_byId.try_emplace(*product.id, i);
-        if (product.labels)
-            for (const auto& label : *product.labels)
-                m_byLabel.try_emplace(label.uuid, i);
-        m_haystacks.push_back(haystackOf(product));
-    }
+    m_index.rebuild(m_products.products());
+    m_searchTextsBuilt = false;
 }
 
 void Catalog::rebuildCategories() {
+    const ProductTable& products = m_products.products();
     QStringList categories{QStringLiteral("All")};
-    QSet<QString> seen{QStringLiteral("All")};
-    for (const Product& product : m_products.products()) {
-        if (!product.category || product.category->empty())
+    std::set<std::string_view> seen;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        const auto category = products.optionalText(i, ProductTable::Text::Category);
+        if (!category || category->empty() || *category == "All" || !seen.insert(*category).second)
             continue;
-        const QString category = QString::fromStdString(*product.category);
-        if (!seen.contains(category)) {
-            seen.insert(category);
-            categories.append(category);
-        }
+        categories.append(QString::fromUtf8(category->data(), static_cast<qsizetype>(category->size())));
     }
     assignProperty(this, m_categories, categories, &Catalog::categoriesChanged);
 }
@@ -172,13 +131,18 @@ std::vector<std::size_t> Catalog::filter(const QString& category, const QString&
     const bool allCategories = category == QLatin1String("All");
     const std::string wanted = category.toStdString();
     std::vector<std::size_t> rows;
-    if (needle.find(FieldSeparator) != std::string::npos)
+    if (needle.find(SearchTexts::FieldSeparator) != std::string::npos)
         return rows;
-    const auto& products = m_products.products();
+    const ProductTable& products = m_products.products();
+    if (!needle.empty() && !m_searchTextsBuilt) {
+        m_searchTexts.rebuild(products);
+        m_searchTextsBuilt = true;
+    }
     for (std::size_t i = 0; i < products.size(); ++i) {
-        if (!allCategories && products[i].category.value_or(std::string{}) != wanted)
+        if (!allCategories &&
+            products.optionalText(i, ProductTable::Text::Category).value_or(std::string_view()) != wanted)
             continue;
-        if (!needle.empty() && m_haystacks[i].find(needle) == std::string::npos)
+        if (!needle.empty() && !m_searchTexts.contains(i, needle))
             continue;
         rows.push_back(i);
     }
@@ -190,30 +154,26 @@ void Catalog::refilter() {
 }
 
 std::optional<std::size_t> Catalog::findByUuid(const std::string& uuid) const {
-    const auto it = m_byUuid.find(uuid);
-    return it == m_byUuid.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+    return m_index.findByUuid(m_products.products(), uuid);
 }
 
 std::optional<std::size_t> Catalog::findByLabel(const std::string& labelUuid) const {
-    const auto it = m_byLabel.find(labelUuid);
-    return it == m_byLabel.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+    return m_index.findByLabel(m_products.products(), labelUuid);
 }
 
 std::optional<ProductLookup::LabelMatch> Catalog::findLabel(const std::string& labelUuid) const {
     const auto index = findByLabel(labelUuid);
     if (!index)
         return std::nullopt;
-    const Product& product = m_products.products()[*index];
-    for (const ProductLabel& label : *product.labels) {
+    for (ProductLabel& label : m_products.products().labels(*index)) {
         if (label.uuid == labelUuid)
-            return LabelMatch{*index, label, product.id};
+            return LabelMatch{*index, std::move(label), m_products.products().id(*index)};
     }
     return std::nullopt;
 }
 
 std::optional<std::size_t> Catalog::findById(double id) const {
-    const auto it = m_byId.find(id);
-    return it == m_byId.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+    return m_index.findById(id);
 }
 
 void Catalog::setLoading(bool loading) {

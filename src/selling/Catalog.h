@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CatalogIndex.h"
 #include "FilteredProductModel.h"
 #include "ProductListModel.h"
+#include "SearchTexts.h"
 #include "StockHolds.h"
 #include "StoredCatalogue.h"
 #include "platform/Lifetime.h"
@@ -14,7 +16,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace tillora {
 
@@ -39,7 +40,7 @@ public:
 
     [[nodiscard]] ProductListModel* productsModel() { return &m_products; }
     [[nodiscard]] FilteredProductModel* filteredModel() { return &m_filtered; }
-    [[nodiscard]] const std::vector<Product>& products() const { return m_products.products(); }
+    [[nodiscard]] const ProductTable& products() const { return m_products.products(); }
     [[nodiscard]] QStringList categories() const { return m_categories; }
     [[nodiscard]] QString activeCategory() const { return m_activeCategory; }
     [[nodiscard]] QString search() const { return m_search; }
@@ -60,7 +61,7 @@ public:
     // After a stock update of the stored copy: the rows it changed show their stored counts again.
     void takeStoredCounts();
     [[nodiscard]] bool recordSold(const std::vector<SoldUnits>& sold) override;
-    void replaceProducts(std::vector<Product> products);
+    void replaceProducts(ProductTable products);
 
     // Look-ups (first record wins for a repeated code or id).
     [[nodiscard]] std::optional<std::size_t> findByUuid(const std::string& uuid) const;
@@ -102,10 +103,9 @@ private:
     const StockHolds* m_holds = nullptr;
     ProductListModel m_products;
     FilteredProductModel m_filtered;
-    std::vector<std::string> m_haystacks; // the searched texts of each product, joined
-    std::unordered_map<std::string, std::size_t> m_byUuid;
-    std::unordered_map<std::string, std::size_t> m_byLabel;
-    std::unordered_map<double, std::size_t> m_byId;
+    mutable SearchTexts m_searchTexts;
+    mutable bool m_searchTextsBuilt = false;
+    CatalogIndex m_index;
     QStringList m_categories;
     QString m_activeCategory = QStringLiteral("All");
     QString m_search;

@@ -20,7 +20,7 @@ QVariant FilteredProductModel::data(const QModelIndex& index, int role) const {
     const std::size_t row = m_rows[static_cast<std::size_t>(index.row())];
     if (role == CatalogueIndexRole)
         return static_cast<int>(row);
-    return ProductListModel::roleData(m_source.products()[row], role);
+    return ProductListModel::roleData(m_source.products(), row, role);
 }
 
 QHash<int, QByteArray> FilteredProductModel::roleNames() const {

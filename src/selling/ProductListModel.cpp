@@ -5,8 +5,12 @@
 namespace tillora {
 namespace {
 
-QVariant optionalText(const std::optional<std::string>& text) {
-    return text ? QVariant(QString::fromStdString(*text)) : QVariant();
+QString textOf(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariant optionalText(std::optional<std::string_view> text) {
+    return text ? QVariant(textOf(*text)) : QVariant();
 }
 
 } // namespace
@@ -18,39 +22,46 @@ int ProductListModel::rowCount(const QModelIndex& parent) const {
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return roleData(m_products[static_cast<std::size_t>(index.row())], role);
+    return roleData(m_products, static_cast<std::size_t>(index.row()), role);
 }
 
-QVariant ProductListModel::roleData(const Product& product, int role) {
+QVariant ProductListModel::roleData(const ProductTable& products, std::size_t row, int role) {
+    using Text = ProductTable::Text;
+    const double stock = products.availableStock(row);
     switch (role) {
-    case IdRole:
-        return product.id ? QVariant(*product.id) : QVariant();
+    case IdRole: {
+        const auto id = products.id(row);
+        return id ? QVariant(*id) : QVariant();
+    }
     case UuidRole:
-        return QString::fromStdString(product.uuid);
+        return textOf(products.text(row, Text::Uuid));
     case Qt::DisplayRole:
     case NameRole:
-        return QString::fromStdString(product.name);
+        return textOf(products.text(row, Text::Name));
     case SubTitleRole:
-        return optionalText(product.subTitle);
+        return optionalText(products.optionalText(row, Text::SubTitle));
     case CategoryRole:
-        return optionalText(product.category);
-    case SalePriceRole:
-        return product.salePrice ? QVariant(*product.salePrice) : QVariant();
+        return optionalText(products.optionalText(row, Text::Category));
+    case SalePriceRole: {
+        const auto price = products.salePrice(row);
+        return price ? QVariant(*price) : QVariant();
+    }
     case AvailableStockRole:
-        return product.availableStock;
+        return stock;
     case ImageRole:
-        return optionalText(product.image);
+        return optionalText(products.optionalText(row, Text::Image));
     case EmojiRole:
-        return optionalText(product.emoji);
-    case PriceTextRole:
-        return product.salePrice ? numberText(*product.salePrice) : QString();
+        return optionalText(products.optionalText(row, Text::Emoji));
+    case PriceTextRole: {
+        const auto price = products.salePrice(row);
+        return price ? numberText(*price) : QString();
+    }
     case StockTextRole:
-        return product.availableStock > 0 ? numberText(product.availableStock) + QStringLiteral(" left")
-                                          : QStringLiteral("Out of stock");
+        return stock > 0 ? numberText(stock) + QStringLiteral(" left") : QStringLiteral("Out of stock");
     case StockLevelRole:
-        return product.availableStock > 10  ? QStringLiteral("success")
-               : product.availableStock > 0 ? QStringLiteral("warning")
-                                            : QStringLiteral("danger");
+        return stock > 10  ? QStringLiteral("success")
+               : stock > 0 ? QStringLiteral("warning")
+                           : QStringLiteral("danger");
     default:
         return {};
     }
@@ -76,20 +87,19 @@ QHash<int, QByteArray> ProductListModel::productRoleNames() {
 }
 
 void ProductListModel::setAvailableStock(std::size_t row, double stock) {
-    m_products[row].availableStock = stock;
+    m_products.setAvailableStock(row, stock);
     const QModelIndex changed = index(static_cast<int>(row));
     emit dataChanged(changed, changed, {AvailableStockRole, StockTextRole, StockLevelRole});
 }
 
 void ProductListModel::setCounts(std::size_t row, double stock, std::optional<double> sold) {
-    Product& product = m_products[row];
-    if (product.availableStock == stock && product.sold == sold)
+    if (m_products.availableStock(row) == stock && m_products.sold(row) == sold)
         return;
-    product.sold = sold;
+    m_products.setSold(row, sold);
     setAvailableStock(row, stock);
 }
 
-void ProductListModel::replaceAll(std::vector<Product> products) {
+void ProductListModel::replaceAll(ProductTable products) {
     beginResetModel();
     m_products = std::move(products);
     endResetModel();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/Product.h"
+#include "ProductTable.h"
 
 #include <QAbstractListModel>
 
@@ -34,17 +34,17 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    void replaceAll(std::vector<Product> products);
-    [[nodiscard]] const std::vector<Product>& products() const { return m_products; }
+    void replaceAll(ProductTable products);
+    [[nodiscard]] const ProductTable& products() const { return m_products; }
     void setAvailableStock(std::size_t row, double stock);
     void setCounts(std::size_t row, double stock, std::optional<double> sold);
 
     // The roles of one product, shared with the filtered view.
-    [[nodiscard]] static QVariant roleData(const Product& product, int role);
+    [[nodiscard]] static QVariant roleData(const ProductTable& products, std::size_t row, int role);
     [[nodiscard]] static QHash<int, QByteArray> productRoleNames();
 
 private:
-    std::vector<Product> m_products;
+    ProductTable m_products;
 };
 
 } // namespace tillora

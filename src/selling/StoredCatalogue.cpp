@@ -3,6 +3,8 @@
 #include "backoffice/ProductCodec.h"
 #include "platform/LocalStore.h"
 
+#include <algorithm>
+
 namespace tillora {
 namespace {
 
@@ -10,52 +12,6 @@ constexpr const char* RowsTable = "catalogue";
 
 std::string chunkKey(long long generation, std::size_t index) {
     return std::string(StoredCatalogue::Key) + "." + std::to_string(generation) + "." + std::to_string(index);
-}
-
-CatalogueRow rowOf(const Product& product) {
-    CatalogueRow row;
-    row.id = product.id;
-    row.uuid = product.uuid;
-    row.name = product.name;
-    row.subTitle = product.subTitle;
-    row.description = product.description;
-    row.category = product.category;
-    row.salePrice = product.salePrice;
-    row.barcode = product.barcode;
-    row.availableStock = product.availableStock;
-    row.sold = product.sold;
-    if (product.labels)
-        row.labels = dumpJson(labelsToJson(*product.labels));
-    row.image = product.image;
-    row.emoji = product.emoji;
-    if (product.saleUnits)
-        row.saleUnits = dumpJson(saleUnitsToJson(*product.saleUnits));
-    row.discount = product.discount;
-    row.otherMembers = product.otherMembers;
-    return row;
-}
-
-Product productOf(CatalogueRow&& row) {
-    Product product;
-    product.id = row.id;
-    product.uuid = std::move(row.uuid);
-    product.name = std::move(row.name);
-    product.subTitle = std::move(row.subTitle);
-    product.description = std::move(row.description);
-    product.category = std::move(row.category);
-    product.salePrice = row.salePrice;
-    product.barcode = std::move(row.barcode);
-    product.availableStock = row.availableStock;
-    product.sold = row.sold;
-    if (row.labels)
-        product.labels = labelsFromJson(parseJson(*row.labels).value_or(Json::array()));
-    product.image = std::move(row.image);
-    product.emoji = std::move(row.emoji);
-    if (row.saleUnits)
-        product.saleUnits = saleUnitsFromJson(parseJson(*row.saleUnits).value_or(Json::array()));
-    product.discount = row.discount;
-    product.otherMembers = std::move(row.otherMembers);
-    return product;
 }
 
 } // namespace
@@ -91,6 +47,9 @@ StoredCatalogue::Record StoredCatalogue::readRecord() const {
     const auto table = parsed->find("table");
     if (table != parsed->end() && *table == RowsTable) {
         record.shape = Shape::Rows;
+        const auto textBytes = parsed->find("text_bytes");
+        if (textBytes != parsed->end() && textBytes->is_number_unsigned())
+            record.textBytes = textBytes->get<std::size_t>();
         return record;
     }
     const auto generation = parsed->find("generation");
@@ -101,14 +60,18 @@ StoredCatalogue::Record StoredCatalogue::readRecord() const {
     return record;
 }
 
-std::optional<std::vector<Product>> StoredCatalogue::readRows(std::size_t count) const {
-    std::vector<Product> products;
-    products.reserve(count);
-    const bool read = m_storage.readCatalogue(
-        [&products](CatalogueRow&& row) { products.push_back(productOf(std::move(row))); });
+std::optional<ProductTable> StoredCatalogue::readRows(const Record& record) const {
+    ProductTable products;
+    // Reserved once instead of grown; bounded, as the record may be damaged or planted (what is
+    // reserved and never written takes no memory).
+    products.reserve(std::min<std::size_t>(record.count, 10'000'000),
+                     std::min<std::size_t>(record.textBytes, std::size_t{1} << 30));
+    const bool read =
+        m_storage.readCatalogue([&products](const CatalogueRowView& row) { products.append(row); });
     // Fewer or more rows than recorded: lost to damage, or left by a write that never finished.
-    if (!read || products.size() != count)
+    if (!read || products.size() != record.count)
         return std::nullopt;
+    products.shrinkToFit();
     return products;
 }
 
@@ -135,40 +98,47 @@ std::optional<std::vector<Product>> StoredCatalogue::readOlderForm(const Record&
     return products;
 }
 
-std::optional<std::vector<Product>> StoredCatalogue::read() {
+std::optional<ProductTable> StoredCatalogue::read() {
     const Record record = readRecord();
     switch (record.shape) {
     case Shape::Missing:
         return std::nullopt;
     case Shape::Unreadable:
-        return std::vector<Product>{};
+        return ProductTable{};
     case Shape::Rows:
-        return readRows(record.count).value_or(std::vector<Product>{});
+        return readRows(record).value_or(ProductTable{});
     case Shape::List:
     case Shape::Chunked:
         break;
     }
-    auto products = readOlderForm(record);
+    const auto products = readOlderForm(record);
     if (!products)
-        return std::vector<Product>{};
+        return ProductTable{};
+    ProductTable table = ProductTable::of(*products);
     // Converted once; on a store that cannot be written the older form is read each time.
-    (void)write(*products);
-    return products;
+    (void)write(table);
+    return table;
 }
 
 std::optional<Json> StoredCatalogue::readJson() {
     const auto products = read();
-    return products ? std::optional<Json>(productsToJson(*products)) : std::nullopt;
+    if (!products)
+        return std::nullopt;
+    Json list = Json::array();
+    for (const Product& product : *products)
+        list.push_back(productToJson(product));
+    return list;
 }
 
-bool StoredCatalogue::write(const std::vector<Product>& products) {
-    std::vector<CatalogueRow> rows;
+bool StoredCatalogue::write(const ProductTable& products) {
+    std::vector<CatalogueRowView> rows;
     rows.reserve(products.size());
-    for (const Product& product : products)
-        rows.push_back(rowOf(product));
+    for (std::size_t i = 0; i < products.size(); ++i)
+        rows.push_back(products.row(i));
     Json record = Json::object();
     record["table"] = RowsTable;
     record["count"] = rows.size();
+    record["text_bytes"] = products.textBytes();
     // The older forms' chunks go with the conversion.
     std::vector<LocalStore::Change> changes = removal(m_storage);
     changes.front().second = dumpJson(record);
@@ -179,7 +149,7 @@ bool StoredCatalogue::subtractSold(const std::vector<SoldUnits>& lines) {
     m_changed.clear();
     Record record = readRecord();
     if (record.shape == Shape::Missing)
-        return write({});
+        return write(ProductTable{});
     if (record.shape == Shape::List || record.shape == Shape::Chunked) {
         (void)read();
         record = readRecord();

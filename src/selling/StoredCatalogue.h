@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProductTable.h"
 #include "StockLedger.h"
 
 #include "backoffice/Json.h"
@@ -24,13 +25,16 @@ public:
         : m_storage(storage) {}
 
     // Nothing when no catalogue is stored; an empty list when what is stored cannot be read.
-    [[nodiscard]] std::optional<std::vector<Product>> read();
+    [[nodiscard]] std::optional<ProductTable> read();
     // The whole list as JSON records, for those who want them as stored.
     [[nodiscard]] std::optional<Json> readJson();
     // The changes that remove the stored catalogue (rows no record names are never read).
     [[nodiscard]] static std::vector<LocalStore::Change> removal(const LocalStore& storage);
     // Replaces the stored catalogue with `products`, records kept whole.
-    [[nodiscard]] bool write(const std::vector<Product>& products);
+    [[nodiscard]] bool write(const ProductTable& products);
+    [[nodiscard]] bool write(const std::vector<Product>& products) {
+        return write(ProductTable::of(products));
+    }
 
     // For each sold line, the first stored product with that id: stock lowered (never below 0)
     // and sold raised. With nothing stored, an empty catalogue is stored. False when the stored
@@ -43,12 +47,13 @@ private:
     enum class Shape { Missing, Unreadable, Rows, List, Chunked };
     struct Record {
         Shape shape = Shape::Missing;
-        long long generation = 0; // of the chunks
-        std::size_t count = 0;    // of the rows or of the chunked records
-        std::string list;         // the older plain list, as stored
+        long long generation = 0;  // of the chunks
+        std::size_t count = 0;     // of the rows or of the chunked records
+        std::size_t textBytes = 0; // the rows' texts in memory, a hint for reserving
+        std::string list;          // the older plain list, as stored
     };
     [[nodiscard]] Record readRecord() const;
-    [[nodiscard]] std::optional<std::vector<Product>> readRows(std::size_t count) const;
+    [[nodiscard]] std::optional<ProductTable> readRows(const Record& record) const;
     [[nodiscard]] std::optional<std::vector<Product>> readOlderForm(const Record& record) const;
 
     LocalStore& m_storage;

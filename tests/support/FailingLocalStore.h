@@ -99,7 +99,7 @@ public:
             return false;
         return m_inner.readCatalogue(row);
     }
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                         const std::vector<Change>& changes) override {
         return !shouldFail() && !m_catalogueUnwritable && writable(changes) &&
                m_inner.replaceCatalogue(rows, changes);

@@ -71,13 +71,15 @@ public:
     }
 
     [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
-        for (CatalogueRow copy : catalogue)
-            row(std::move(copy));
+        for (const CatalogueRow& stored : catalogue)
+            row(stored.view());
         return true;
     }
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRow>& rows,
+    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                         const std::vector<Change>& changes) override {
-        catalogue = rows;
+        catalogue.clear();
+        for (const CatalogueRowView& row : rows)
+            catalogue.emplace_back(row);
         return writeAll(changes);
     }
     [[nodiscard]] std::optional<std::vector<StoredCounts>>

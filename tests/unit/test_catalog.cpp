@@ -68,7 +68,8 @@ TEST(CatalogLoad, FailuresKeepTheStoredCopyAndSayWhy) {
             t.stock(Shelf);
         t.start();
         if (!c.cached)
-            t.catalog().replaceProducts({productFromJson(Json{{"id", 9}, {"name", "In memory"}})});
+            t.catalog().replaceProducts(
+                ProductTable::of({productFromJson(Json{{"id", 9}, {"name", "In memory"}})}));
         t.transport.answer(c.status, c.body);
         auto outcome = start(t.loadStock());
         EXPECT_EQ(t.catalog().catalogError(), c.error) << c.name;

@@ -382,12 +382,23 @@ TEST(SqliteLocalStore, CatalogueRowsChangeWholeOrNotAtAll) {
     const auto file = dir.file("store.sqlite3");
     auto store = openStore(file);
     const auto row = [](double id, const char* name) {
-        CatalogueRow r;
+        CatalogueRowView r;
         r.id = id;
         r.name = name;
         r.availableStock = 5;
         return r;
     };
+    {
+        // An empty text and a missing one stay apart.
+        CatalogueRowView bare = row(7, "");
+        bare.subTitle = std::string_view();
+        ASSERT_TRUE(store->replaceCatalogue({bare}, {}));
+        std::vector<bool> present;
+        ASSERT_TRUE(store->readCatalogue([&present](const CatalogueRowView& r) {
+            present = {r.subTitle.has_value(), r.description.has_value(), r.uuid.empty(), r.name.empty()};
+        }));
+        EXPECT_EQ(present, (std::vector<bool>{true, false, true, true}));
+    }
     ASSERT_TRUE(store->replaceCatalogue({row(1, "Tea"), row(2, "Rice")}, {{"products", "2 rows"}}));
     {
         // A row the file refuses half-way, as a full disk would.
@@ -407,8 +418,8 @@ TEST(SqliteLocalStore, CatalogueRowsChangeWholeOrNotAtAll) {
     EXPECT_FALSE(store->takeStock({{1, 1}, {2, 1}}));
     std::vector<std::string> names;
     std::vector<double> stock;
-    ASSERT_TRUE(store->readCatalogue([&](CatalogueRow&& r) {
-        names.push_back(r.name);
+    ASSERT_TRUE(store->readCatalogue([&](const CatalogueRowView& r) {
+        names.emplace_back(r.name);
         stock.push_back(r.availableStock);
     }));
     EXPECT_EQ(names, (std::vector<std::string>{"Tea", "Rice"}));
@@ -419,6 +430,9 @@ TEST(SqliteLocalStore, CatalogueRowsChangeWholeOrNotAtAll) {
     ASSERT_EQ(taken->size(), 1u);
     EXPECT_EQ((*taken)[0].availableStock, 0) << "never below 0";
     EXPECT_EQ((*taken)[0].sold, 7);
+    const auto again = store->takeStock({{1, 2}});
+    ASSERT_TRUE(again && again->size() == 1u);
+    EXPECT_EQ((*again)[0].sold, 9) << "sold adds up";
 }
 
 TEST(SqliteLocalStore, TheQueueKeepsItsOrderAcrossChangesAndReopen) {

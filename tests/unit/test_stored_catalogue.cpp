@@ -65,7 +65,7 @@ TEST(StoredCatalogue, KeepsEveryRecordWholeInItsRows) {
     ASSERT_TRUE(stored.write(shelf(10)));
     EXPECT_EQ(storage.catalogue.size(), 10u) << "a load replaces every row";
     EXPECT_EQ(StoredCatalogue(storage).read()->size(), 10u);
-    ASSERT_TRUE(stored.write({}));
+    ASSERT_TRUE(stored.write(ProductTable{}));
     EXPECT_EQ(StoredCatalogue(storage).read()->size(), 0u) << "an empty catalogue is stored, not missing";
 }
 
@@ -155,7 +155,7 @@ TEST(StoredCatalogue, AnOlderTerminalsFileIsConvertedWhereItLies) {
         const auto products = stored.read();
         ASSERT_TRUE(products);
         ASSERT_EQ(products->size(), 1001u);
-        EXPECT_EQ(products->back().name, "Last");
+        EXPECT_EQ((*products)[1000].name, "Last");
         EXPECT_EQ(opened.store->keysWithPrefix("products.")->size(), 0u);
         ASSERT_TRUE(stored.subtractSold({{1001, 1}}));
         EXPECT_EQ(opened.store->queueSize(), 1) << "the queued sale is untouched";
@@ -163,12 +163,12 @@ TEST(StoredCatalogue, AnOlderTerminalsFileIsConvertedWhereItLies) {
     auto reopened = SqliteLocalStore::open(file, "t");
     ASSERT_TRUE(reopened.store);
     std::size_t rows = 0;
-    ASSERT_TRUE(reopened.store->readCatalogue([&rows](CatalogueRow&&) { ++rows; }));
+    ASSERT_TRUE(reopened.store->readCatalogue([&rows](const CatalogueRowView&) { ++rows; }));
     EXPECT_EQ(rows, 1001u) << "the conversion is stored";
     const auto products = StoredCatalogue(*reopened.store).read();
     ASSERT_TRUE(products);
-    EXPECT_EQ(products->back().availableStock, 1);
-    EXPECT_EQ(*products->back().sold, 1);
+    EXPECT_EQ(products->availableStock(1000), 1);
+    EXPECT_EQ(products->sold(1000), 1);
     EXPECT_EQ((*products)[499].name, "P500");
 }
 

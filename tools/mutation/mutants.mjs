@@ -15,6 +15,8 @@ const baskets = 'src/selling/Baskets.cpp';
 const catalog = 'src/selling/Catalog.cpp';
 const stored = 'src/selling/StoredCatalogue.cpp';
 const sqlite = 'src/platform/SqliteLocalStore.cpp';
+const table = 'src/selling/ProductTable.cpp';
+const search = 'src/selling/SearchTexts.h';
 const sealed = 'src/platform/ProtectedLocalStore.cpp';
 const vault = 'src/platform/SodiumCredentialVault.cpp';
 const auth = 'src/session/AuthStore.cpp';
@@ -166,7 +168,7 @@ export const mutants = [
     'a product with no stock can be added'),
   m('remove-gives-back-one', baskets, 'give(*index, lines()[row].quantity);', 'give(*index, 1);',
     'removing a line gives back one unit'),
-  m('step-past-stock', baskets, 'm_catalog.products()[*index].availableStock < step', 'false',
+  m('step-past-stock', baskets, 'm_catalog.products().availableStock(*index) < step', 'false',
     'the quantity can grow past the stock'),
   m('step-holds-backwards', baskets, 'give(*index, -step);', 'give(*index, step);',
     'growing a line adds to the stock'),
@@ -182,16 +184,16 @@ export const mutants = [
     'lines kept after a sale do not hold their units'),
   m('switch-loses-basket', baskets, 'sync_current_cart_state();\n    m_activeCartIndex = position;',
     'm_activeCartIndex = position;', 'switching baskets loses the lines of the one left'),
-  m('holds-added-on-reload', catalog, 'm_products.products()[*index].availableStock - units',
-    'm_products.products()[*index].availableStock + units', 'a reload adds held units instead of taking them'),
+  m('holds-added-on-reload', catalog, 'm_products.products().availableStock(*index) - units',
+    'm_products.products().availableStock(*index) + units', 'a reload adds held units instead of taking them'),
   m('stored-counts-ignore-holds', catalog,
     'const double stock = counts.availableStock - (holding == held.end() ? 0 : holding->second);',
     'const double stock = counts.availableStock + 0 * (holding == held.end() ? 0 : holding->second);',
     'after a sale, holds are forgotten'),
-  m('failed-catalogue-write-used', catalog, 'if (m_stored.write(loaded->products)) {',
-    'if (m_stored.write(loaded->products) || true) {',
+  m('failed-catalogue-write-used', catalog, 'if (m_stored.write(products)) {',
+    'if (m_stored.write(products) || true) {',
     'a catalogue that could not be stored is sold from, and the stored stock drifts'),
-  m('other-writer-ignored', catalog, 'position >= products.size() || products[position].id != counts.id',
+  m('other-writer-ignored', catalog, 'position >= products.size() || products.id(position) != counts.id',
     'position >= products.size()', 'a catalogue rewritten by another process is updated at stale positions'),
 
   // The stored catalogue
@@ -210,6 +212,15 @@ export const mutants = [
     'std::vector<LocalStore::Change> changes = removal(m_storage);\n    changes.front().second = dumpJson(record);',
     'std::vector<LocalStore::Change> changes{{Key, dumpJson(record)}};',
     'a converted catalogue leaves its chunks on disk'),
+
+  m('length-one-byte', table, 'if ((byte & 0x80) == 0)\n            return length;', 'return length;',
+    'a text of 128 bytes or more is read back wrong'),
+  m('empty-text-is-absent', table, 'return bit == 0 || (entry.present & bit) != 0;', 'return true;',
+    'a member the record lacks comes back as an empty text'),
+  m('search-across-products', search, 'substr(begin, m_ends[index] - begin)', 'substr(begin)',
+    'a search matches the products after the one it looks at'),
+  m('null-for-empty-text', sqlite, 'text.empty() ? "" : text.data()', 'text.data()',
+    'a product without a uuid cannot be stored'),
 
   // The store
   m('update-not-immediate', sqlite,

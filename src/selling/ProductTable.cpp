@@ -1,0 +1,228 @@
+#include "ProductTable.h"
+
+#include "backoffice/ProductCodec.h"
+
+namespace tillora {
+namespace {
+
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+std::optional<std::string> ownedOf(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+}
+
+// Reads one length (7 bits a byte, low first) and moves past it.
+std::size_t readLength(const char*& at) {
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return length;
+    }
+}
+
+} // namespace
+
+std::uint16_t ProductTable::presenceOf(Text field) {
+    switch (field) {
+    case Text::SubTitle:
+        return HasSubTitle;
+    case Text::Description:
+        return HasDescription;
+    case Text::Category:
+        return HasCategory;
+    case Text::Barcode:
+        return HasBarcode;
+    case Text::Image:
+        return HasImage;
+    case Text::Emoji:
+        return HasEmoji;
+    case Text::Labels:
+        return HasLabels;
+    case Text::SaleUnits:
+        return HasSaleUnits;
+    case Text::Uuid:
+    case Text::Name:
+    case Text::Other:
+        break;
+    }
+    return 0;
+}
+
+bool ProductTable::has(const Entry& entry, Text field) const {
+    const std::uint16_t bit = presenceOf(field);
+    return bit == 0 || (entry.present & bit) != 0;
+}
+
+ProductTable ProductTable::of(const std::vector<Product>& products) {
+    ProductTable table;
+    table.reserve(products.size(), 0);
+    for (const Product& product : products)
+        table.append(product);
+    table.shrinkToFit();
+    return table;
+}
+
+void ProductTable::shrinkToFit() {
+    // A copy of the whole table: only worth it for real slack.
+    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 8)
+        m_entries.shrink_to_fit();
+    if (m_texts.capacity() > m_texts.size() + m_texts.size() / 8)
+        m_texts.shrink_to_fit();
+}
+
+void ProductTable::reserve(std::size_t products, std::size_t textBytes) {
+    m_entries.reserve(products);
+    m_texts.reserve(textBytes);
+}
+
+void ProductTable::appendText(std::string_view text) {
+    std::size_t length = text.size();
+    do {
+        auto byte = static_cast<unsigned char>(length & 0x7F);
+        length >>= 7;
+        if (length != 0)
+            byte |= 0x80;
+        m_texts.push_back(static_cast<char>(byte));
+    } while (length != 0);
+    m_texts.append(text);
+}
+
+void ProductTable::appendText(std::optional<std::string_view> text, Entry& entry, Text field) {
+    if (text)
+        entry.present |= presenceOf(field);
+    appendText(text.value_or(std::string_view()));
+}
+
+void ProductTable::append(const CatalogueRowView& row) {
+    Entry entry;
+    entry.texts = m_texts.size();
+    const auto number = [&entry](std::optional<double> value, double& target, Present bit) {
+        if (value) {
+            target = *value;
+            entry.present |= bit;
+        }
+    };
+    number(row.id, entry.id, HasId);
+    number(row.salePrice, entry.salePrice, HasSalePrice);
+    number(row.sold, entry.sold, HasSold);
+    number(row.discount, entry.discount, HasDiscount);
+    entry.availableStock = row.availableStock;
+    appendText(row.uuid);
+    appendText(row.name);
+    appendText(row.subTitle, entry, Text::SubTitle);
+    appendText(row.description, entry, Text::Description);
+    appendText(row.category, entry, Text::Category);
+    appendText(row.barcode, entry, Text::Barcode);
+    appendText(row.image, entry, Text::Image);
+    appendText(row.emoji, entry, Text::Emoji);
+    appendText(row.labels, entry, Text::Labels);
+    appendText(row.saleUnits, entry, Text::SaleUnits);
+    appendText(row.otherMembers);
+    m_entries.push_back(entry);
+}
+
+void ProductTable::append(const Product& product) {
+    const std::optional<std::string> labels =
+        product.labels ? std::optional<std::string>(labelsText(*product.labels)) : std::nullopt;
+    const std::optional<std::string> saleUnits =
+        product.saleUnits ? std::optional<std::string>(saleUnitsText(*product.saleUnits)) : std::nullopt;
+    append(CatalogueRowView{product.id, product.uuid, product.name, viewOf(product.subTitle),
+                            viewOf(product.description), viewOf(product.category), product.salePrice,
+                            viewOf(product.barcode), product.availableStock, product.sold, viewOf(labels),
+                            viewOf(product.image), viewOf(product.emoji), viewOf(saleUnits), product.discount,
+                            product.otherMembers});
+}
+
+std::string_view ProductTable::text(std::size_t index, Text field) const {
+    const char* at = m_texts.data() + m_entries[index].texts;
+    for (auto skipped = static_cast<int>(field); skipped > 0; --skipped)
+        at += readLength(at);
+    const std::size_t length = readLength(at);
+    return {at, length};
+}
+
+std::optional<std::string_view> ProductTable::optionalText(std::size_t index, Text field) const {
+    if (!has(m_entries[index], field))
+        return std::nullopt;
+    return text(index, field);
+}
+
+std::optional<double> ProductTable::id(std::size_t index) const {
+    const Entry& entry = m_entries[index];
+    return (entry.present & HasId) ? std::optional<double>(entry.id) : std::nullopt;
+}
+
+std::optional<double> ProductTable::salePrice(std::size_t index) const {
+    const Entry& entry = m_entries[index];
+    return (entry.present & HasSalePrice) ? std::optional<double>(entry.salePrice) : std::nullopt;
+}
+
+std::optional<double> ProductTable::sold(std::size_t index) const {
+    const Entry& entry = m_entries[index];
+    return (entry.present & HasSold) ? std::optional<double>(entry.sold) : std::nullopt;
+}
+
+std::optional<double> ProductTable::discount(std::size_t index) const {
+    const Entry& entry = m_entries[index];
+    return (entry.present & HasDiscount) ? std::optional<double>(entry.discount) : std::nullopt;
+}
+
+void ProductTable::setSold(std::size_t index, std::optional<double> sold) {
+    Entry& entry = m_entries[index];
+    entry.sold = sold.value_or(0);
+    entry.present = static_cast<std::uint16_t>(sold ? entry.present | HasSold : entry.present & ~HasSold);
+}
+
+std::vector<ProductLabel> ProductTable::labels(std::size_t index) const {
+    const auto text = optionalText(index, Text::Labels);
+    return text ? labelsFromText(*text) : std::vector<ProductLabel>{};
+}
+
+CatalogueRowView ProductTable::row(std::size_t index) const {
+    return {id(index),
+            text(index, Text::Uuid),
+            text(index, Text::Name),
+            optionalText(index, Text::SubTitle),
+            optionalText(index, Text::Description),
+            optionalText(index, Text::Category),
+            salePrice(index),
+            optionalText(index, Text::Barcode),
+            availableStock(index),
+            sold(index),
+            optionalText(index, Text::Labels),
+            optionalText(index, Text::Image),
+            optionalText(index, Text::Emoji),
+            optionalText(index, Text::SaleUnits),
+            discount(index),
+            text(index, Text::Other)};
+}
+
+Product ProductTable::operator[](std::size_t index) const {
+    const CatalogueRowView stored = row(index);
+    Product product;
+    product.id = stored.id;
+    product.uuid = std::string(stored.uuid);
+    product.name = std::string(stored.name);
+    product.subTitle = ownedOf(stored.subTitle);
+    product.description = ownedOf(stored.description);
+    product.category = ownedOf(stored.category);
+    product.salePrice = stored.salePrice;
+    product.barcode = ownedOf(stored.barcode);
+    product.availableStock = stored.availableStock;
+    product.sold = stored.sold;
+    if (stored.labels)
+        product.labels = labelsFromText(*stored.labels);
+    product.image = ownedOf(stored.image);
+    product.emoji = ownedOf(stored.emoji);
+    if (stored.saleUnits)
+        product.saleUnits = saleUnitsFromText(*stored.saleUnits);
+    product.discount = stored.discount;
+    product.otherMembers = std::string(stored.otherMembers);
+    return product;
+}
+
+} // namespace tillora
