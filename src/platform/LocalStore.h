@@ -105,6 +105,10 @@ public:
     [[nodiscard]] virtual bool queueImport(const std::vector<QueuedRecord>& records,
                                            const std::vector<Change>& changes) = 0;
 
+    // A mark that moves whenever another process commits a change to the store (never for this
+    // store's own changes); nothing when the store cannot tell, which callers take as "changed".
+    [[nodiscard]] virtual std::optional<std::int64_t> changeStamp() const { return std::nullopt; }
+
     // The catalogue: one typed row per product, in catalogue order, so that start-up reads it
     // without parsing and a sale changes the rows it sold from in place. `row` is given each row
     // in order; false when the rows cannot be read.

@@ -52,6 +52,7 @@ public:
         return sealed && m_inner.queueImport(records, *sealed);
     }
 
+    [[nodiscard]] std::optional<std::int64_t> changeStamp() const override { return m_inner.changeStamp(); }
     [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
         return m_inner.readCatalogue(row);
     }

@@ -622,6 +622,13 @@ bool SqliteLocalStore::queueImport(const std::vector<QueuedRecord>& records,
     return applyInTransaction(changes);
 }
 
+std::optional<std::int64_t> SqliteLocalStore::changeStamp() const {
+    Statement version(m_db, "PRAGMA data_version");
+    if (!version.handle || sqlite3_step(version.handle) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64(version.handle, 0);
+}
+
 bool SqliteLocalStore::readCatalogue(const CatalogueVisitor& row) const {
     if (!m_hasCatalogue)
         return true;

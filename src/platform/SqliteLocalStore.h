@@ -77,6 +77,7 @@ public:
     [[nodiscard]] bool queueUpdate(const std::string& id, const QueueUpdater& change) override;
     [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
                                    const std::vector<Change>& changes) override;
+    [[nodiscard]] std::optional<std::int64_t> changeStamp() const override;
     [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override;
     [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
                                         const std::vector<Change>& changes) override;

@@ -63,6 +63,10 @@ void Catalog::restoreFromStore() {
 }
 
 void Catalog::reloadFromStore() {
+    // What is in memory is what is stored, less what baskets hold: a start-up whose catalogue
+    // fetch fails does not read a large catalogue twice.
+    if (!m_stored.mayHaveChanged())
+        return;
     if (auto products = m_stored.read())
         replaceProducts(std::move(*products));
 }

@@ -55,7 +55,8 @@ public:
 
     // Start-up: the stored copy, or an empty catalogue when none is stored.
     void restoreFromStore();
-    // Replaces the in-memory list from the store when a copy is stored (dropping reservations).
+    // Replaces the in-memory list from the store when a copy is stored that may differ from it
+    // (another process wrote it, or it was never read whole); held units are taken off again.
     void reloadFromStore();
     [[nodiscard]] StoredCatalogue& stored() { return m_stored; }
     // After a stock update of the stored copy: the rows it changed show their stored counts again.

@@ -99,14 +99,22 @@ std::optional<std::vector<Product>> StoredCatalogue::readOlderForm(const Record&
 }
 
 std::optional<ProductTable> StoredCatalogue::read() {
+    // Taken before reading: a change landing in between is seen as a change next time.
+    const auto stamp = m_storage.changeStamp();
+    m_stamp.reset();
     const Record record = readRecord();
     switch (record.shape) {
     case Shape::Missing:
         return std::nullopt;
     case Shape::Unreadable:
         return ProductTable{};
-    case Shape::Rows:
-        return readRows(record).value_or(ProductTable{});
+    case Shape::Rows: {
+        auto rows = readRows(record);
+        if (!rows)
+            return ProductTable{};
+        m_stamp = stamp;
+        return rows;
+    }
     case Shape::List:
     case Shape::Chunked:
         break;
@@ -142,7 +150,11 @@ bool StoredCatalogue::write(const ProductTable& products) {
     // The older forms' chunks go with the conversion.
     std::vector<LocalStore::Change> changes = removal(m_storage);
     changes.front().second = dumpJson(record);
-    return m_storage.replaceCatalogue(rows, changes);
+    m_stamp.reset();
+    if (!m_storage.replaceCatalogue(rows, changes))
+        return false;
+    m_stamp = m_storage.changeStamp();
+    return true;
 }
 
 bool StoredCatalogue::subtractSold(const std::vector<SoldUnits>& lines) {

@@ -40,6 +40,10 @@ public:
     // and sold raised. With nothing stored, an empty catalogue is stored. False when the stored
     // copy cannot be read or written; then nothing changed.
     [[nodiscard]] bool subtractSold(const std::vector<SoldUnits>& lines);
+    // Whether what is stored may differ from what the last read or write gave: another process
+    // changed the store since, that read or write failed, or the store cannot tell.
+    [[nodiscard]] bool mayHaveChanged() const { return !m_stamp || m_storage.changeStamp() != m_stamp; }
+
     // The rows the last subtractSold changed, with their stored counts.
     [[nodiscard]] const std::vector<StoredCounts>& changedCounts() const { return m_changed; }
 
@@ -58,6 +62,7 @@ private:
 
     LocalStore& m_storage;
     std::vector<StoredCounts> m_changed;
+    std::optional<std::int64_t> m_stamp; // the store's change mark when what is stored was last known
 };
 
 } // namespace tillora

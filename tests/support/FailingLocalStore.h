@@ -94,6 +94,7 @@ public:
     void failCatalogueReads() { m_catalogueUnreadable = true; }
     void failCatalogueWrites() { m_catalogueUnwritable = true; }
 
+    [[nodiscard]] std::optional<std::int64_t> changeStamp() const override { return m_inner.changeStamp(); }
     [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
         if ((m_countReads && shouldFail()) || m_catalogueUnreadable)
             return false;

@@ -1,7 +1,9 @@
 #include "backoffice/ProductCodec.h"
+#include "platform/SqliteLocalStore.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/SellingDesk.h"
+#include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -189,4 +191,31 @@ TEST(CatalogStock, ASaleShowsTheStoredCountsOfWhatItSoldAndTakesAnotherTerminals
     EXPECT_EQ(t.catalog().products()[0].name, "Salt") << "the stored list, taken whole";
     EXPECT_EQ(t.stockOf(5), 2);
     EXPECT_EQ(t.stockOf(4), 2) << "held units still taken off";
+}
+
+TEST(CatalogLoad, AFailedFetchReadsTheStoredCopyAgainOnlyWhenAnotherProcessChangedIt) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    auto here = SqliteLocalStore::open(file, "t");
+    auto other = SqliteLocalStore::open(file, "t"); // another terminal on the same folder
+    ASSERT_TRUE(here.store && other.store);
+    ASSERT_TRUE(StoredCatalogue(*here.store).write(productsFromJson(*parseJson(Shelf))));
+    SellingDesk t;
+    t.port = here.store.get();
+    t.start();
+    ASSERT_EQ(t.catalog().products().size(), 5u);
+    QSignalSpy replaced(&t.catalog(), &Catalog::productsReplaced);
+
+    t.transport.answer(503);
+    auto first = start(t.loadStock());
+    EXPECT_EQ(replaced.count(), 0) << "nothing changed: the list in memory is the stored one";
+    EXPECT_EQ(t.catalog().catalogError(), "HTTP error 503");
+
+    ASSERT_TRUE(
+        StoredCatalogue(*other.store).write(productsFromJson(*parseJson(R"([{"id":9,"name":"New"}])"))));
+    t.transport.answer(503);
+    auto second = start(t.loadStock());
+    EXPECT_EQ(replaced.count(), 1);
+    ASSERT_EQ(t.catalog().products().size(), 1u);
+    EXPECT_EQ(t.catalog().products()[0].name, "New");
 }

@@ -231,6 +231,16 @@ TEST(StoredCatalogue, TheRecordedCountIsCheckedAgainstWhatIsStored) {
     }
 }
 
+TEST(StoredCatalogue, AnOlderManifestCountingFewerRecordsThanItsChunksHoldIsNotTrusted) {
+    MemoryLocalStore storage;
+    const std::string chunk = dumpJson(shelfJson(1000));
+    storage.values = {
+        {"products", R"({"generation":1,"count":1500})"}, {"products.1.0", chunk}, {"products.1.1", chunk}};
+    const auto products = StoredCatalogue(storage).read();
+    ASSERT_TRUE(products);
+    EXPECT_TRUE(products->empty());
+}
+
 TEST(StoredCatalogue, RemovalTakesTheRecordAndEveryOlderChunk) {
     MemoryLocalStore storage;
     storage.values["products.7.0"] = "[]"; // a chunk no manifest names

@@ -193,6 +193,8 @@ export const mutants = [
   m('failed-catalogue-write-used', catalog, 'if (m_stored.write(products)) {',
     'if (m_stored.write(products) || true) {',
     'a catalogue that could not be stored is sold from, and the stored stock drifts'),
+  m('reload-unchanged', catalog, 'if (!m_stored.mayHaveChanged())\n        return;', '',
+    'a failed catalogue fetch reads a large stored catalogue again'),
   m('other-writer-ignored', catalog, 'position >= products.size() || products.id(position) != counts.id',
     'position >= products.size()', 'a catalogue rewritten by another process is updated at stale positions'),
 
@@ -206,7 +208,7 @@ export const mutants = [
     'a stock update that was not written is reported as saved'),
   m('chunk-count-trusted', stored, 'if (records != record.count)\n        return std::nullopt;', '',
     'a catalogue missing chunks is read as whole'),
-  m('row-count-trusted', stored, 'if (!read || products.size() != count)', 'if (!read)',
+  m('row-count-trusted', stored, 'if (!read || products.size() != record.count)', 'if (!read)',
     'a catalogue missing rows is read as whole'),
   m('old-chunks-kept', stored,
     'std::vector<LocalStore::Change> changes = removal(m_storage);\n    changes.front().second = dumpJson(record);',
