@@ -41,36 +41,31 @@ void setLabel(benchmark::State& state, bool found) {
     state.SetLabel(std::string(names[state.range(0)]) + (found ? " (read)" : ""));
 }
 
+// Decodes one capture of the benchmark's picture over and over.
+template <typename Decode>
+void decodeRepeatedly(benchmark::State& state, QVideoFrameFormat::PixelFormat format, Decode decode) {
+    const CameraFrame frame(capture(state, format));
+    bool found = false;
+    for (auto _ : state) {
+        auto result = decode(frame);
+        found = result.has_value();
+        benchmark::DoNotOptimize(result);
+    }
+    setLabel(state, found);
+}
+
 // "both": the detector, whose pass looks for QR too.
 void DecodeBoth(benchmark::State& state) {
-    const CameraFrame frame(capture(state, QVideoFrameFormat::Format_NV12));
-    bool found = false;
-    for (auto _ : state) {
-        auto hit = detectBarcode(frame);
-        found = hit.has_value();
-        benchmark::DoNotOptimize(hit);
-    }
-    setLabel(state, found);
+    decodeRepeatedly(state, QVideoFrameFormat::Format_NV12,
+                     [](const CameraFrame& frame) { return detectBarcode(frame); });
 }
 void DecodeQrOnly(benchmark::State& state) {
-    const CameraFrame frame(capture(state, QVideoFrameFormat::Format_NV12));
-    bool found = false;
-    for (auto _ : state) {
-        auto text = decodeQrCode(frame);
-        found = text.has_value();
-        benchmark::DoNotOptimize(text);
-    }
-    setLabel(state, found);
+    decodeRepeatedly(state, QVideoFrameFormat::Format_NV12,
+                     [](const CameraFrame& frame) { return decodeQrCode(frame); });
 }
 void DecodeBothFromRgb32(benchmark::State& state) {
-    const CameraFrame frame(capture(state, testing::Rgb32Capture));
-    bool found = false;
-    for (auto _ : state) {
-        auto hit = detectBarcode(frame);
-        found = hit.has_value();
-        benchmark::DoNotOptimize(hit);
-    }
-    setLabel(state, found);
+    decodeRepeatedly(state, testing::Rgb32Capture,
+                     [](const CameraFrame& frame) { return detectBarcode(frame); });
 }
 
 // The earlier path, as it was.

@@ -151,24 +151,25 @@ std::optional<std::string_view> ProductTable::optionalText(std::size_t index, Te
     return text(index, field);
 }
 
-std::optional<double> ProductTable::id(std::size_t index) const {
+std::optional<double> ProductTable::number(std::size_t index, double Entry::*value, Present bit) const {
     const Entry& entry = m_entries[index];
-    return (entry.present & HasId) ? std::optional<double>(entry.id) : std::nullopt;
+    return (entry.present & bit) != 0 ? std::optional<double>(entry.*value) : std::nullopt;
+}
+
+std::optional<double> ProductTable::id(std::size_t index) const {
+    return number(index, &Entry::id, HasId);
 }
 
 std::optional<double> ProductTable::salePrice(std::size_t index) const {
-    const Entry& entry = m_entries[index];
-    return (entry.present & HasSalePrice) ? std::optional<double>(entry.salePrice) : std::nullopt;
+    return number(index, &Entry::salePrice, HasSalePrice);
 }
 
 std::optional<double> ProductTable::sold(std::size_t index) const {
-    const Entry& entry = m_entries[index];
-    return (entry.present & HasSold) ? std::optional<double>(entry.sold) : std::nullopt;
+    return number(index, &Entry::sold, HasSold);
 }
 
 std::optional<double> ProductTable::discount(std::size_t index) const {
-    const Entry& entry = m_entries[index];
-    return (entry.present & HasDiscount) ? std::optional<double>(entry.discount) : std::nullopt;
+    return number(index, &Entry::discount, HasDiscount);
 }
 
 void ProductTable::setSold(std::size_t index, std::optional<double> sold) {
@@ -183,22 +184,37 @@ std::vector<ProductLabel> ProductTable::labels(std::size_t index) const {
 }
 
 CatalogueRowView ProductTable::row(std::size_t index) const {
-    return {id(index),
-            text(index, Text::Uuid),
-            text(index, Text::Name),
-            optionalText(index, Text::SubTitle),
-            optionalText(index, Text::Description),
-            optionalText(index, Text::Category),
-            salePrice(index),
-            optionalText(index, Text::Barcode),
-            availableStock(index),
-            sold(index),
-            optionalText(index, Text::Labels),
-            optionalText(index, Text::Image),
-            optionalText(index, Text::Emoji),
-            optionalText(index, Text::SaleUnits),
-            discount(index),
-            text(index, Text::Other)};
+    const Entry& entry = m_entries[index];
+    // One pass over the product's texts, in the order they were put.
+    const char* at = m_texts.data() + entry.texts;
+    const auto next = [&at] {
+        const std::size_t length = readLength(at);
+        const std::string_view text(at, length);
+        at += length;
+        return text;
+    };
+    const auto nextOptional = [this, &entry, &next](Text field) {
+        const std::string_view text = next();
+        return has(entry, field) ? std::optional<std::string_view>(text) : std::nullopt;
+    };
+    CatalogueRowView row;
+    row.id = id(index);
+    row.uuid = next();
+    row.name = next();
+    row.subTitle = nextOptional(Text::SubTitle);
+    row.description = nextOptional(Text::Description);
+    row.category = nextOptional(Text::Category);
+    row.salePrice = salePrice(index);
+    row.barcode = nextOptional(Text::Barcode);
+    row.availableStock = entry.availableStock;
+    row.sold = sold(index);
+    row.image = nextOptional(Text::Image);
+    row.emoji = nextOptional(Text::Emoji);
+    row.labels = nextOptional(Text::Labels);
+    row.saleUnits = nextOptional(Text::SaleUnits);
+    row.discount = discount(index);
+    row.otherMembers = next();
+    return row;
 }
 
 Product ProductTable::operator[](std::size_t index) const {

@@ -119,6 +119,7 @@ private:
     void appendText(std::string_view text);
     void appendText(std::optional<std::string_view> text, Entry& entry, Text field);
     [[nodiscard]] bool has(const Entry& entry, Text field) const;
+    [[nodiscard]] std::optional<double> number(std::size_t index, double Entry::*value, Present bit) const;
 
     std::vector<Entry> m_entries;
     std::string m_texts;
