@@ -170,7 +170,6 @@ void PosApp::init() {
     connect(&m_ports.reachability, &Reachability::online, this, &PosApp::onOnline);
     connect(&m_ports.reachability, &Reachability::offline, this, &PosApp::onOffline);
 
-    m_scanner->enumerate_cameras();
     m_started = true;
     m_sessionOpen = sessionIsOpen();
     emit statusChanged();

@@ -118,6 +118,8 @@ public:
     // Whether a dialog lies over the selling screen (the sign-in overlay is not one).
     [[nodiscard]] bool dialogOpen() const;
 
+    // Restores what the terminal stored. The camera listing, which start-up starts and does not
+    // wait for, is the shell's to start (`scanner()->enumerate_cameras()`), with `load_stock`.
     Q_INVOKABLE void init();
     Q_INVOKABLE void load_stock();
     QCoro::Task<> loadStockTask();

@@ -9,14 +9,21 @@
 namespace tillora {
 
 QtCameraSource::QtCameraSource(QObject* parent)
-    : QObject(parent) {
-    m_session.setVideoSink(&m_sink);
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    : QObject(parent) {}
+
+QMediaCaptureSession& QtCameraSource::session() {
+    if (m_session)
+        return *m_session;
+    m_session = std::make_unique<QMediaCaptureSession>();
+    m_sink = std::make_unique<QVideoSink>();
+    m_session->setVideoSink(m_sink.get());
+    connect(m_sink.get(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         m_lastFrame = frame;
         QVideoSink* preview = m_registration ? m_registrationPreview.data() : m_sellingPreview.data();
         if (preview)
             preview->setVideoFrame(frame);
     });
+    return *m_session;
 }
 
 std::optional<std::vector<CameraSource::Device>> QtCameraSource::listCameras() {
@@ -55,7 +62,7 @@ QCoro::Task<CameraSource::OpenResult> QtCameraSource::open(QString deviceId, boo
     if (chosen.isNull())
         co_return OpenResult{false, QStringLiteral("No camera was found.")};
     m_camera = std::make_unique<QCamera>(chosen);
-    m_session.setCamera(m_camera.get());
+    session().setCamera(m_camera.get());
     QCamera* camera = m_camera.get();
     m_camera->start();
     if (!camera->isActive() && camera->error() == QCamera::NoError)
@@ -70,7 +77,8 @@ QCoro::Task<CameraSource::OpenResult> QtCameraSource::open(QString deviceId, boo
 void QtCameraSource::close() {
     if (m_camera)
         m_camera->stop();
-    m_session.setCamera(nullptr);
+    if (m_session)
+        m_session->setCamera(nullptr);
     m_camera.reset();
     m_lastFrame = {};
 }

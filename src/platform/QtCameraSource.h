@@ -14,7 +14,8 @@
 namespace tillora {
 
 // CameraSource over Qt Multimedia. Frames arrive in a sink of our own; the interface's preview
-// (a VideoOutput's sink, handed over with setPreviewSink) is fed the same frames.
+// (a VideoOutput's sink, handed over with setPreviewSink) is fed the same frames. The capture
+// session is made at the first open: making it loads the media back end, which start-up does not need.
 class QtCameraSource final : public QObject, public CameraSource {
     Q_OBJECT
 public:
@@ -29,9 +30,11 @@ public:
     Q_INVOKABLE void setPreviewSink(QVideoSink* sink, bool registrationPreview);
 
 private:
+    QMediaCaptureSession& session();
+
     std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QVideoSink> m_sink;
     QVideoFrame m_lastFrame;
     QPointer<QVideoSink> m_sellingPreview;
     QPointer<QVideoSink> m_registrationPreview;

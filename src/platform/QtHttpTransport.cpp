@@ -54,9 +54,7 @@ bool isSafeHeaderValue(const QByteArray& value) {
 
 } // namespace
 
-QtHttpTransport::QtHttpTransport(const QString& extraCaFile, QString* error)
-    : m_ssl(QSslConfiguration::defaultConfiguration()) {
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+QtHttpTransport::QtHttpTransport(const QString& extraCaFile, QString* error) {
     if (extraCaFile.isEmpty())
         return;
     const auto certificates = QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
@@ -65,7 +63,17 @@ QtHttpTransport::QtHttpTransport(const QString& extraCaFile, QString* error)
             *error = QStringLiteral("TILLORA_CA_FILE: no certificate could be read from %1").arg(extraCaFile);
         return;
     }
-    m_ssl.addCaCertificates(certificates);
+    m_extraCas = certificates;
+}
+
+const QSslConfiguration& QtHttpTransport::ssl() {
+    if (!m_ssl) {
+        m_ssl = QSslConfiguration::defaultConfiguration();
+        m_ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_extraCas.isEmpty())
+            m_ssl->addCaCertificates(m_extraCas);
+    }
+    return *m_ssl;
 }
 
 bool QtHttpTransport::isLoopbackHost(const QString& host) {
@@ -144,7 +152,7 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request,
 QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& request,
                                                         Cancellation& cancellation) {
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setSslConfiguration(m_ssl);
+    networkRequest.setSslConfiguration(ssl());
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

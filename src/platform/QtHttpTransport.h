@@ -2,8 +2,12 @@
 
 #include "HttpTransport.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <optional>
 
 namespace tillora {
 
@@ -31,8 +35,12 @@ public:
 private:
     QCoro::Task<HttpResponse> exchangeOnce(const HttpRequest& request, Cancellation& cancellation);
 
+    // Made at the first request: it loads the TLS library, which the first frame does not need.
+    const QSslConfiguration& ssl();
+
     QNetworkAccessManager m_network;
-    QSslConfiguration m_ssl;
+    QList<QSslCertificate> m_extraCas;
+    std::optional<QSslConfiguration> m_ssl;
 };
 
 } // namespace tillora

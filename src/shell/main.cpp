@@ -25,12 +25,15 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -94,10 +97,29 @@ void exitAfterFirstFrame(QQuickWindow& window, const QElapsedTimer& sinceStart) 
         Qt::DirectConnection);
 }
 
-// Reads the whole store file on a worker thread once the first frame is on screen. Damage found
-// here is recorded for the next start, which sets the file aside and carries over what still reads.
+// Runs `work` once the first frame is on screen, so that start-up work the first screen does not
+// show waits for it; or after a second, for a window that is never drawn (started minimised).
+void afterFirstFrame(QQuickWindow& window, QObject& owner, std::function<void()> work) {
+    struct Pending {
+        std::function<void()> work;
+        QMetaObject::Connection frames;
+    };
+    auto pending = std::make_shared<Pending>(Pending{std::move(work), {}});
+    const auto runOnce = [pending] {
+        QObject::disconnect(pending->frames);
+        // Frames swapped before the first call ran queued more calls: only the first one works.
+        if (auto run = std::exchange(pending->work, nullptr))
+            run();
+    };
+    pending->frames =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &owner, runOnce, Qt::QueuedConnection);
+    QTimer::singleShot(1000, &owner, runOnce);
+}
+
+// Reads the whole store file on a worker thread. Damage found here is recorded for the next
+// start, which sets the file aside and carries over what still reads.
 void checkStoreInBackground(tillora::SqliteLocalStore& store, tillora::StorageHealth& health,
-                            QQuickWindow& window, QObject& owner) {
+                            QObject& owner) {
     auto* watcher = new QFutureWatcher<bool>(&owner);
     QObject::connect(watcher, &QFutureWatcher<bool>::finished, &owner, [watcher, &store, &health] {
         watcher->deleteLater();
@@ -111,17 +133,8 @@ void checkStoreInBackground(tillora::SqliteLocalStore& store, tillora::StorageHe
                      : QStringLiteral("This terminal's storage is damaged and could not be marked for "
                                       "recovery. Report this to the back office."));
     });
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(
-        &window, &QQuickWindow::frameSwapped, watcher,
-        [once, watcher, file = store.file()] {
-            // Frames swapped before this ran queued more calls: the first one starts the check.
-            if (!QObject::disconnect(*once))
-                return;
-            watcher->setFuture(
-                QtConcurrent::run([file] { return tillora::SqliteLocalStore::checkWhole(file); }));
-        },
-        Qt::QueuedConnection);
+    watcher->setFuture(
+        QtConcurrent::run([file = store.file()] { return tillora::SqliteLocalStore::checkWhole(file); }));
 }
 
 int run(int argc, char** argv) {
@@ -202,8 +215,12 @@ int run(int argc, char** argv) {
     window->setProperty("cameraDevice", QVariant::fromValue<QObject*>(&camera));
     tillora::KeyEventFilter keys(app);
     window->installEventFilter(&keys);
-    app.load_stock();
-    checkStoreInBackground(*opened.store, *app.storageHealth(), *window, app);
+    // The catalogue fetch, the camera listing and the store check start once the window shows.
+    afterFirstFrame(*window, app, [&app, &opened] {
+        app.load_stock();
+        app.scanner()->enumerate_cameras();
+        checkStoreInBackground(*opened.store, *app.storageHealth(), app);
+    });
     if (!qEnvironmentVariableIsEmpty("TILLORA_EXIT_AFTER_FIRST_FRAME"))
         exitAfterFirstFrame(*window, sinceStart);
     return QGuiApplication::exec();

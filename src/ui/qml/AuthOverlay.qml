@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import QtQuick.Controls.Basic
 import Tillora.App
 
@@ -33,7 +32,7 @@ Item {
             objectName: "authCard"
             // The large soft shadow, where shaders are available.
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: DropShadow { verticalOffset: 25; radius: 50; samples: 101; spread: 0; color: Qt.rgba(0, 0, 0, 0.25); transparentBorder: true }
+            layer.effect: layer.enabled ? Qt.createComponent("CardShadow.qml") : null
             width: Math.min(448, parent.width)
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(0, (parent.height - height) / 2)
@@ -115,7 +114,7 @@ Item {
                         width: parent.width
                         active: PosApp.scanner.cameraScannerEnabled && !overlay.auth.isPaired
                         visible: active
-                        sourceComponent: CameraBlock { width: sections.width; registration: true; cameraDevice: overlay.cameraDevice }
+                        Component.onCompleted: setSource("CameraBlock.qml", { width: Qt.binding(() => sections.width), registration: true, cameraDevice: Qt.binding(() => overlay.cameraDevice) })
                     }
                     Text { text: "Pairing code"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                     StyledField {
@@ -233,8 +232,8 @@ Item {
                         sourceComponent: PinPad { compact: overlay.compact }
                     }
                     // A column leaves out an item of no width, so the reserved line needs one.
-                    Text { visible: overlay.passwordError !== "" || overlay.steps.showPinPad; width: parent.width; height: Math.max(implicitHeight, passwordLine.height); text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily
-                        FontMetrics { id: passwordLine; font: parent.font } }
+                    Text { id: passwordText; visible: overlay.passwordError !== "" || overlay.steps.showPinPad; width: parent.width; height: Math.max(implicitHeight, passwordLine.height); text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily
+                        FontMetrics { id: passwordLine; font: passwordText.font } }
                     PushButton {
                         objectName: "switchCashier"
                         visible: overlay.steps.canSwitchCashier && overlay.steps.showPinPad

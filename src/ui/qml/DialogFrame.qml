@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A dialog layer: blurred backdrop, a centred glass card that pops in. Only its buttons close it.
 // It takes the keyboard while it is open, so that nothing typed reaches the fields under it.
@@ -37,7 +36,7 @@ FocusScope {
         objectName: "dialogCard"
         // The large soft shadow, where shaders are available.
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: DropShadow { verticalOffset: 25; radius: 50; samples: 101; spread: 0; color: Qt.rgba(0, 0, 0, 0.25); transparentBorder: true }
+        layer.effect: layer.enabled ? Qt.createComponent("CardShadow.qml") : null
         width: Math.min(frame.maxWidth, frame.width - 32)
         height: Math.min(column.implicitHeight + 2 * frame.padding, frame.height - 32)
         anchors.centerIn: parent

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tillora.App
 
 // Header bar: branding with the sync status, the search field, and the tools.
@@ -50,14 +49,7 @@ GlassPanel {
                     elide: Text.ElideRight
                     // Its letters are filled with the accent gradient where shaders are available.
                     layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-                    layer.effect: LinearGradient {
-                        start: Qt.point(0, 0)
-                        end: Qt.point(storeName.width, 0)
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: Theme.accent }
-                            GradientStop { position: 1; color: Theme.accent2 }
-                        }
-                    }
+                    layer.effect: layer.enabled ? Qt.createComponent("AccentTextFill.qml") : null
                 }
                 Row {
                     spacing: 6

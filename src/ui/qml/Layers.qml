@@ -2,6 +2,7 @@ import QtQuick
 import Tillora.App
 
 // Everything drawn over the selling screen, lowest first: the overlay, the dialogs, the notifications.
+// A dialog's file is read when it first opens, not at start-up.
 Item {
     id: layers
     property Item screen: null
@@ -14,14 +15,14 @@ Item {
 
     AuthOverlay { objectName: "authOverlay"; anchors.fill: parent; visible: PosApp.showAuthOverlay; blurSource: layers.screen; cameraDevice: layers.cameraDevice }
 
-    Loader { id: sessionDialog; objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; sourceComponent: SessionDialog { blurSource: layers.screen } }
-    Loader { id: devicesDialog; objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; sourceComponent: DevicesDialog { blurSource: layers.screen } }
-    Loader { id: checkoutDialog; objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; sourceComponent: CheckoutDialog { blurSource: layers.screen } }
-    Loader { id: successPopup; objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; sourceComponent: SuccessPopup { blurSource: layers.screen } }
-    Loader { id: receiptDialog; objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; sourceComponent: ReceiptDialog { blurSource: layers.screen } }
-    Loader { id: syncDialog; objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; sourceComponent: SyncConfirmDialog { blurSource: layers.screen } }
-    Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; sourceComponent: PendingSalesDialog { blurSource: layers.screen } }
-    Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; sourceComponent: ShiftReportDialog { blurSource: layers.screen } }
+    Loader { id: sessionDialog; objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; Component.onCompleted: setSource("SessionDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: devicesDialog; objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; Component.onCompleted: setSource("DevicesDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: checkoutDialog; objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; Component.onCompleted: setSource("CheckoutDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: successPopup; objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; Component.onCompleted: setSource("SuccessPopup.qml", { blurSource: layers.screen }) }
+    Loader { id: receiptDialog; objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; Component.onCompleted: setSource("ReceiptDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: syncDialog; objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; Component.onCompleted: setSource("SyncConfirmDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; Component.onCompleted: setSource("PendingSalesDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; Component.onCompleted: setSource("ShiftReportDialog.qml", { blurSource: layers.screen }) }
 
     StorageBanner {
         objectName: "storageBanner"

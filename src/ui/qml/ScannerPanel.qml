@@ -91,10 +91,13 @@ Rectangle {
             Layout.fillWidth: true
             // Kept for the 75 ms of its fade-out after the camera stops.
             property bool shown: false
-            Component.onCompleted: shown = panel.scanner.cameraScannerEnabled
             active: shown
             visible: active
-            sourceComponent: CameraBlock { width: cameraLoader.width; cameraDevice: panel.cameraDevice }
+            // The camera's file (and the multimedia module) is read when the camera first starts.
+            Component.onCompleted: {
+                setSource("CameraBlock.qml", { width: Qt.binding(() => cameraLoader.width), cameraDevice: Qt.binding(() => panel.cameraDevice) })
+                shown = panel.scanner.cameraScannerEnabled
+            }
             onLoaded: { item.opacity = 0; item.scale = 0.95; fadeIn.restart() }
             Connections {
                 target: panel.scanner

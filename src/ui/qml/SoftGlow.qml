@@ -1,14 +1,15 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
-// Accent or success glow: a soft shadow with no offset around the shape it sits behind.
-RectangularGlow {
+// Accent or success glow: a soft shadow with no offset around the shape it sits behind. The
+// software renderer cannot draw it, so there the effects module is not even loaded.
+Loader {
+    id: glow
     property Item target
     property real radiusOfTarget: 12
+    property real glowRadius: 10
+    property color color: Theme.accentGlow
     anchors.fill: target
-    glowRadius: 10
-    spread: 0.1
-    cornerRadius: radiusOfTarget + glowRadius
-    color: Theme.accentGlow
     visible: target && target.visible
+    active: GraphicsInfo.api !== GraphicsInfo.Software
+    Component.onCompleted: setSource("SoftGlowEffect.qml", { glow: glow })
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tillora.App
 
 // Notifications at the bottom right, oldest at the top; each goes when its model row goes.
@@ -23,7 +22,7 @@ Column {
             implicitHeight: texts.implicitHeight + 28
             Component.onCompleted: pop.start()
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: DropShadow { verticalOffset: 20; radius: 25; samples: 51; spread: 0; color: Qt.rgba(0, 0, 0, 0.1); transparentBorder: true }
+            layer.effect: layer.enabled ? Qt.createComponent("ToastShadow.qml") : null
             PopIn { id: pop; target: toast }
             Rectangle {
                 objectName: "band"
