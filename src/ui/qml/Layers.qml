@@ -11,18 +11,24 @@ Item {
     readonly property bool anyDialog: sessionDialog.active || devicesDialog.active || checkoutDialog.active
         || successPopup.active || receiptDialog.active || syncDialog.active || pendingDialog.active || shiftDialog.active
     readonly property bool anyLayer: anyDialog || PosApp.showAuthOverlay
-    onAnyLayerChanged: if (!anyLayer && layers.screen && layers.screen.barcodeField) layers.screen.barcodeField.forceActiveFocus()
+    onAnyLayerChanged: giveKeyboardToCodeField()
+    // A selling screen made after the last layer closed gets the keyboard too.
+    onScreenChanged: giveKeyboardToCodeField()
+    function giveKeyboardToCodeField() {
+        if (!anyLayer && layers.screen && layers.screen.barcodeField)
+            layers.screen.barcodeField.forceActiveFocus()
+    }
 
     AuthOverlay { objectName: "authOverlay"; anchors.fill: parent; visible: PosApp.showAuthOverlay; blurSource: layers.screen; cameraDevice: layers.cameraDevice }
 
-    Loader { id: sessionDialog; objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; Component.onCompleted: setSource("SessionDialog.qml", { blurSource: layers.screen }) }
-    Loader { id: devicesDialog; objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; Component.onCompleted: setSource("DevicesDialog.qml", { blurSource: layers.screen }) }
-    Loader { id: checkoutDialog; objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; Component.onCompleted: setSource("CheckoutDialog.qml", { blurSource: layers.screen }) }
-    Loader { id: successPopup; objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; Component.onCompleted: setSource("SuccessPopup.qml", { blurSource: layers.screen }) }
-    Loader { id: receiptDialog; objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; Component.onCompleted: setSource("ReceiptDialog.qml", { blurSource: layers.screen }) }
-    Loader { id: syncDialog; objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; Component.onCompleted: setSource("SyncConfirmDialog.qml", { blurSource: layers.screen }) }
-    Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; Component.onCompleted: setSource("PendingSalesDialog.qml", { blurSource: layers.screen }) }
-    Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; Component.onCompleted: setSource("ShiftReportDialog.qml", { blurSource: layers.screen }) }
+    Loader { id: sessionDialog; objectName: "sessionDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showLogoutModal; Component.onCompleted: setSource("SessionDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: devicesDialog; objectName: "devicesDialog"; anchors.fill: parent; active: PosApp.deviceSessions.showDevicesModal; Component.onCompleted: setSource("DevicesDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: checkoutDialog; objectName: "checkoutDialog"; anchors.fill: parent; active: PosApp.checkout.showCheckoutModal; Component.onCompleted: setSource("CheckoutDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: successPopup; objectName: "successPopup"; anchors.fill: parent; active: PosApp.checkout.showSuccess; Component.onCompleted: setSource("SuccessPopup.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: receiptDialog; objectName: "receiptDialog"; anchors.fill: parent; active: PosApp.checkout.showReceiptModal; Component.onCompleted: setSource("ReceiptDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: syncDialog; objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; Component.onCompleted: setSource("SyncConfirmDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; Component.onCompleted: setSource("PendingSalesDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; Component.onCompleted: setSource("ShiftReportDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
 
     StorageBanner {
         objectName: "storageBanner"

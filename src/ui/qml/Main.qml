@@ -7,7 +7,7 @@ Window {
     objectName: "main"
     // Set by the shell when a camera can show its picture.
     property QtObject cameraDevice: null
-    property alias barcodeField: screen.barcodeField
+    readonly property Item barcodeField: screenLoader.item ? screenLoader.item.barcodeField : null
 
     title: "Tillora | Point of Sale"
     width: 1280
@@ -24,6 +24,14 @@ Window {
 
     Binding { target: Theme; property: "dark"; value: PosApp.appearance.pageDark }
 
-    SellingScreen { id: screen; objectName: "sellingScreen"; anchors.fill: parent; cameraDevice: window.cameraDevice; enabled: !PosApp.showAuthOverlay }
-    Layers { objectName: "layers"; anchors.fill: parent; screen: screen; cameraDevice: window.cameraDevice }
+    // A terminal starts behind the sign-in overlay (a stored session starts locked): the overlay is
+    // the first screen, and the selling screen under its shade is made over the next frames.
+    Loader {
+        id: screenLoader
+        objectName: "sellingScreenLoader"
+        anchors.fill: parent
+        asynchronous: PosApp.showAuthOverlay
+        sourceComponent: SellingScreen { objectName: "sellingScreen"; cameraDevice: window.cameraDevice; enabled: !PosApp.showAuthOverlay }
+    }
+    Layers { objectName: "layers"; anchors.fill: parent; screen: screenLoader.item; cameraDevice: window.cameraDevice }
 }

@@ -178,5 +178,24 @@ Item {
                 console.warn(p)
             verify(problems.length === 0, problems.length + " problems")
         }
+
+        // The terminal's own window starts behind the sign-in overlay: the overlay is there at once,
+        // the selling screen under its shade follows, and every layer is told of it.
+        function test_3_main_window_makes_the_screen_behind_the_overlay_after_it() {
+            PosApp.session.lockTerminal()
+            tryVerify(() => PosApp.showAuthOverlay)
+            const window = Qt.createComponent("qrc:/qt/qml/Tillora/Main.qml").createObject(null)
+            verify(window)
+            const screenLoader = find.named(window.contentItem, "sellingScreenLoader")
+            verify(find.named(window.contentItem, "authOverlay").visible)
+            compare(screenLoader.item, null, "not made before the first frame")
+            tryVerify(() => screenLoader.item !== null, 5000, "the selling screen follows")
+            verify(find.named(screenLoader.item, "productGrid"))
+            const windowLayers = find.named(window.contentItem, "layers")
+            compare(windowLayers.screen, screenLoader.item)
+            compare(find.named(windowLayers, "authOverlay").blurSource, screenLoader.item)
+            compare(window.barcodeField, screenLoader.item.barcodeField)
+            window.destroy()
+        }
     }
 }
