@@ -1,0 +1,169 @@
+#include "EscPosReceipt.h"
+
+#include "EscPos.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+#include <optional>
+
+namespace tillora {
+namespace {
+
+// Font A: 12 dots a column, 24 dots a line.
+constexpr int DotsPerColumn = 12;
+constexpr int DotsPerLine = 24;
+constexpr unsigned char CutFeedDots = 96;
+
+struct Line {
+    QString text;
+    escpos::Align align = escpos::Align::Left;
+    bool bold = false;
+    bool doubleHeight = false;
+};
+
+// The text in code page 437, or nothing when it holds a character that code page lacks.
+std::optional<QByteArray> inCodePage437(const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("ibm-437", &status),
+                                                                       &ucnv_close);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    QByteArray out(text.size() * 2 + 1, '\0');
+    const qsizetype length = ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
+                                             reinterpret_cast<const UChar*>(text.utf16()),
+                                             static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    out.truncate(length);
+    return out;
+}
+
+qsizetype widthOf(const QString& text) {
+    return text.toUcs4().size();
+}
+
+// The text in lines of at most `columns` characters, broken between words where it can be.
+QStringList wrapped(const QString& text, int columns) {
+    if (widthOf(text) <= columns)
+        return {text}; // as it is: a spread line's spaces are its layout
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && widthOf(line) + 1 + widthOf(word) <= columns) {
+            line += QLatin1Char(' ') + word;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines.append(line);
+        line = word;
+        while (widthOf(line) > columns) {
+            lines.append(line.left(columns));
+            line = line.mid(columns);
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+QList<Line> wrappedLines(const Line& line, int columns) {
+    QList<Line> lines;
+    for (const QString& text : wrapped(line.text, columns))
+        lines.append(Line{text, line.align, line.bold, line.doubleHeight});
+    return lines;
+}
+
+// The label at the left and the value at the right; a pair too long for one line puts the value,
+// right-aligned, under the label.
+QList<Line> spread(const QString& label, const QString& value, int columns, bool bold, bool doubleHeight) {
+    const qsizetype gap = columns - widthOf(label) - widthOf(value);
+    if (gap >= 1)
+        return {{label + QString(gap, QLatin1Char(' ')) + value, escpos::Align::Left, bold, doubleHeight}};
+    QList<Line> lines = wrappedLines(Line{label, escpos::Align::Left, bold, doubleHeight}, columns);
+    lines.append(wrappedLines(Line{value, escpos::Align::Right, bold, doubleHeight}, columns));
+    return lines;
+}
+
+QList<Line> layOut(const ReceiptDocument& receipt, int columns) {
+    const QString dashes(columns, QLatin1Char('-'));
+    const QString rule(columns, QLatin1Char('='));
+    QList<Line> lines;
+    lines.append(Line{receipt.storeName.toUpper(), escpos::Align::Centre, true, true});
+    for (const QString& text : receipt.addressLines)
+        lines.append(Line{text, escpos::Align::Centre});
+    lines.append(Line{dashes});
+    for (const auto& row : receipt.details)
+        lines.append(spread(row.label, row.value, columns, row.bold, false));
+    lines.append(Line{dashes});
+    for (const auto& item : receipt.items) {
+        lines.append(spread(item.name, item.amountText, columns, true, false));
+        lines.append(Line{QStringLiteral("  ") + item.detailText});
+    }
+    lines.append(Line{dashes});
+    for (const auto& row : receipt.totals)
+        lines.append(spread(row.label, row.value, columns, row.bold, false));
+    lines.append(Line{rule});
+    lines.append(spread(receipt.grandTotal.label, receipt.grandTotal.value, columns, true, true));
+    lines.append(Line{dashes});
+    for (const auto& row : receipt.payment)
+        lines.append(spread(row.label, row.value, columns, row.bold, false));
+    lines.append(Line{});
+    for (const QString& text : receipt.footerLines)
+        lines.append(Line{text, escpos::Align::Centre});
+    return lines;
+}
+
+// The line as the printer would print it, drawn by Qt: one line's height (two for double height)
+// across the whole paper width.
+QImage drawn(const Line& line, int columns) {
+    const int height = DotsPerLine * (line.doubleHeight ? 2 : 1);
+    QImage image(columns * DotsPerColumn, height, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QFont font(QStringLiteral("JetBrains Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(DotsPerColumn * 5 / 3); // 0.6 em a character: one column
+    font.setBold(line.bold);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    if (line.doubleHeight)
+        painter.scale(1, 2);
+    const int flags = line.align == escpos::Align::Centre  ? Qt::AlignHCenter
+                      : line.align == escpos::Align::Right ? Qt::AlignRight
+                                                           : Qt::AlignLeft;
+    painter.drawText(QRect(0, 0, image.width(), DotsPerLine), flags | Qt::AlignVCenter, line.text);
+    painter.end();
+    return image;
+}
+
+void send(QByteArray& out, const Line& line, int columns) {
+    if (const auto text = inCodePage437(line.text)) {
+        out += escpos::align(line.align);
+        out += escpos::bold(line.bold);
+        out += escpos::doubleHeight(line.doubleHeight);
+        out += *text;
+        out += '\n';
+        return;
+    }
+    out += escpos::align(escpos::Align::Left);
+    out += escpos::raster(drawn(line, columns));
+}
+
+} // namespace
+
+QByteArray escPosReceipt(const ReceiptDocument& receipt, int columns) {
+    QByteArray out = escpos::initialise() + escpos::codePage437();
+    for (const Line& line : layOut(receipt, columns))
+        for (const Line& part : wrappedLines(line, columns))
+            send(out, part, columns);
+    out += escpos::bold(false) + escpos::doubleHeight(false) + escpos::align(escpos::Align::Left);
+    out += escpos::feedAndPartialCut(CutFeedDots);
+    return out;
+}
+
+} // namespace tillora
