@@ -96,6 +96,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
     connect(&session, &AuthStore::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
+    connect(m_checkout, &Checkout::cashSaleKept, this, [this] { (void)openCashDrawer(); });
 
     ShiftStats fresh;
     fresh.startTime = localHoursAndMinutes(ports.clock.nowMs()).toStdString();
@@ -107,15 +108,20 @@ void PosApp::printLastReceipt() {
         return;
     m_printingReceipt = true;
     emit printingReceiptChanged();
-    // Printing holds the interface thread; the button shows "Printing..." before it does.
-    QMetaObject::invokeMethod(this, &PosApp::finishPrinting, Qt::QueuedConnection);
+    // A print dialog holds the interface thread; the button shows "Printing..." before it does.
+    QMetaObject::invokeMethod(
+        this, [this] { (void)finishPrinting(); }, Qt::QueuedConnection);
 }
 
-void PosApp::finishPrinting() {
+QCoro::Task<> PosApp::finishPrinting() {
+    const auto watch = m_lifetime.watch();
     const PrintOutcome outcome =
         m_checkout->lastReceipt()
-            ? m_printer->print(m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()))
+            ? co_await m_printer->print(
+                  m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()))
             : PrintOutcome{PrintOutcome::Kind::Failed, QStringLiteral("There is no receipt to print.")};
+    if (!watch.alive())
+        co_return;
     m_printingReceipt = false;
     emit printingReceiptChanged();
     switch (outcome.kind) {
@@ -132,6 +138,17 @@ void PosApp::finishPrinting() {
         tone(QStringLiteral("error"));
         break;
     }
+}
+
+QCoro::Task<> PosApp::openCashDrawer() {
+    if (!m_drawer)
+        co_return;
+    const auto watch = m_lifetime.watch();
+    const PrintOutcome outcome = co_await m_drawer->openDrawer();
+    if (!watch.alive() || outcome.kind == PrintOutcome::Kind::Printed)
+        co_return;
+    notify(QStringLiteral("error"), QStringLiteral("Drawer Not Opened"), outcome.error);
+    tone(QStringLiteral("error"));
 }
 
 void PosApp::notify(const QString& kind, const QString& title, const QString& message) {

@@ -4,6 +4,8 @@
 #include "app/Notifications.h"
 #include "app/SessionFlow.h"
 #include "app/StorageHealth.h"
+#include "platform/CashDrawer.h"
+#include "platform/Lifetime.h"
 #include "scanning/CameraScanner.h"
 #include "scanning/CodeScanner.h"
 #include "scanning/Feedback.h"
@@ -128,6 +130,8 @@ public:
 
     // Where "Print Receipt" prints; without one printing only plays its tone.
     void setReceiptPrinter(ReceiptPrinter* printer) { m_printer = printer; }
+    // With a drawer, each cash sale opens it.
+    void setCashDrawer(CashDrawer* drawer) { m_drawer = drawer; }
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     // `timestampMs` is the event's own time, which tells a reader's burst from typing.
@@ -152,7 +156,8 @@ private:
     // The selling camera pauses behind the lock; a first session fetches a missing catalogue.
     void followSession();
     void printLastReceipt();
-    void finishPrinting();
+    QCoro::Task<> finishPrinting();
+    QCoro::Task<> openCashDrawer();
     void reportStorageFailure(const QString& what);
     [[nodiscard]] bool keptFromCheckout(bool enter, const QString& text, qint64 timestampMs);
 
@@ -178,10 +183,12 @@ private:
     bool m_keysSubscribed = false;
     ReaderBurst m_readerBurst;
     ReceiptPrinter* m_printer = nullptr;
+    CashDrawer* m_drawer = nullptr;
     bool m_printingReceipt = false;
     bool m_started = false;     // init has run
     bool m_sessionOpen = false; // a session was open and unlocked at the last session change
     bool m_cameraPausedByLock = false;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tillora

@@ -158,7 +158,11 @@ PrintOutcome printOn(QPrinter& printer, const ReceiptDocument& receipt) {
 QtReceiptPrinter::QtReceiptPrinter(QString pdfPath)
     : m_pdfPath(std::move(pdfPath)) {}
 
-PrintOutcome QtReceiptPrinter::print(const ReceiptDocument& receipt) {
+QCoro::Task<PrintOutcome> QtReceiptPrinter::print(ReceiptDocument receipt) {
+    co_return printNow(receipt);
+}
+
+PrintOutcome QtReceiptPrinter::printNow(const ReceiptDocument& receipt) {
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setResolution(Dpi);
     printer.setDocName(QStringLiteral("Receipt"));

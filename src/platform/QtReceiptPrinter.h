@@ -9,7 +9,9 @@ namespace tillora {
 class QtReceiptPrinter final : public ReceiptPrinter {
 public:
     explicit QtReceiptPrinter(QString pdfPath = {});
-    [[nodiscard]] PrintOutcome print(const ReceiptDocument& receipt) override;
+    [[nodiscard]] QCoro::Task<PrintOutcome> print(ReceiptDocument receipt) override;
+    // The same, done before it returns (it holds the interface thread while a dialog is open).
+    [[nodiscard]] PrintOutcome printNow(const ReceiptDocument& receipt);
 
     static constexpr double RollWidthMm = 80;
 

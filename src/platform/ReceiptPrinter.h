@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -35,11 +36,12 @@ struct PrintOutcome {
     QString error; // why, when failed
 };
 
-// Prints a receipt on a till roll: 80 mm wide, as long as the receipt.
+// Prints a receipt on a till roll: 80 mm wide, as long as the receipt. A printer reached over a
+// connection does its work off the interface thread; the task ends with the outcome.
 class ReceiptPrinter {
 public:
     virtual ~ReceiptPrinter() = default;
-    [[nodiscard]] virtual PrintOutcome print(const ReceiptDocument& receipt) = 0;
+    [[nodiscard]] virtual QCoro::Task<PrintOutcome> print(ReceiptDocument receipt) = 0;
 };
 
 } // namespace tillora

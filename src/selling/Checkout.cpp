@@ -205,6 +205,9 @@ QCoro::Task<> Checkout::processCheckoutTask() {
         co_return;
     }
     m_parts.outbox.releaseInFlight(sale);
+    // The drawer opens now, so the cashier gives change while the receipt is still to come.
+    if (m_selectedPayment == QLatin1String("cash"))
+        emit cashSaleKept();
     baskets.moveScannedLabelsToCheckout();
     double units = 0;
     for (const CartLine& line : soldLines)

@@ -110,6 +110,8 @@ signals:
     void printRequested();
     // The sale is rung up: from here on it reaches the back office or the queue, whatever happens.
     void saleRungUp(const QString& transactionId);
+    // A cash sale reached the back office or the queue: the cash goes in the drawer.
+    void cashSaleKept();
 
 private:
     [[nodiscard]] bool recordShift(double total, double units, const QString& method);

@@ -1,6 +1,7 @@
 #include "KeyEventFilter.h"
 #include "app/PosApp.h"
 #include "platform/DataLocation.h"
+#include "platform/EscPosPrinter.h"
 #include "platform/ProtectedLocalStore.h"
 #include "platform/QtCameraSource.h"
 #include "platform/QtHttpTransport.h"
@@ -32,6 +33,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -186,13 +188,23 @@ int run(int argc, char** argv) {
         qEnvironmentVariable("TILLORA_API_URL", QStringLiteral("https://api.ledgerline.example/api"));
     if (const QString problem = tillora::QtHttpTransport::baseUrlProblem(baseUrl); !problem.isEmpty())
         throw std::runtime_error(("the setting TILLORA_API_URL " + problem).toStdString());
+    const auto printerSetting = tillora::parsePrinterSetting(qEnvironmentVariable("TILLORA_PRINTER"));
+    if (!printerSetting.setting)
+        throw std::runtime_error(("the setting TILLORA_PRINTER " + printerSetting.problem).toStdString());
 
     tillora::QtTonePlayer tones;
     tillora::QtCameraSource camera;
     tillora::ZXingBarcodeDecoder decoder;
     tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
-    tillora::QtReceiptPrinter printer(qEnvironmentVariable("TILLORA_PRINT_PDF"));
-    app.setReceiptPrinter(&printer);
+    tillora::QtReceiptPrinter systemPrinter(qEnvironmentVariable("TILLORA_PRINT_PDF"));
+    std::optional<tillora::EscPosPrinter> escPosPrinter;
+    if (printerSetting.setting->isEscPos()) {
+        escPosPrinter.emplace(*printerSetting.setting);
+        app.setReceiptPrinter(&*escPosPrinter);
+        app.setCashDrawer(&*escPosPrinter);
+    } else {
+        app.setReceiptPrinter(&systemPrinter);
+    }
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
     if (!opened.setAside.empty())

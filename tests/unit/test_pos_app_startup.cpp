@@ -442,9 +442,9 @@ namespace {
 struct ScriptedPrinter : ReceiptPrinter {
     PrintOutcome outcome{PrintOutcome::Kind::Printed, {}};
     int printed = 0;
-    PrintOutcome print(const ReceiptDocument&) override {
+    QCoro::Task<PrintOutcome> print(ReceiptDocument) override {
         ++printed;
-        return outcome;
+        co_return outcome;
     }
 };
 

@@ -78,7 +78,7 @@ TEST(ReceiptPrinter, PrintsOnAnEightyMillimetreRollAsLongAsTheReceipt) {
     const QString longPdf = QString::fromStdString(dir.file("long.pdf").string());
     for (const auto& [path, lines] : {std::pair{shortPdf, 2}, std::pair{longPdf, 30}})
         EXPECT_EQ(QtReceiptPrinter(path)
-                      .print(receiptOf(lines, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"))
+                      .printNow(receiptOf(lines, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"))
                       .kind,
                   PrintOutcome::Kind::Printed);
 
@@ -105,7 +105,7 @@ TEST(ReceiptPrinter, APrinterThatCannotBeWrittenIsAFailureWithItsReason) {
     const QString unwritable = QString::fromStdString((dir.path() / "no-such-folder" / "r.pdf").string());
     const PrintOutcome outcome =
         QtReceiptPrinter(unwritable)
-            .print(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
+            .printNow(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
 }

@@ -99,8 +99,8 @@ export const mutants = [
     'if (heldInFlight)\n        m_parts.outbox.releaseInFlight(sale);', '',
     'a sale the cashier was told did not happen is queued at the next start'),
   m('sold-sale-stays-in-flight', checkout,
-    'm_parts.outbox.releaseInFlight(sale);\n    baskets.moveScannedLabelsToCheckout();',
-    'baskets.moveScannedLabelsToCheckout();', 'an accepted sale is posted again after every restart'),
+    'm_parts.outbox.releaseInFlight(sale);\n    // The drawer opens now,',
+    '// The drawer opens now,', 'an accepted sale is posted again after every restart'),
   m('cash-check-on-card', checkout, 'm_selectedPayment == QLatin1String("cash") &&',
     'm_selectedPayment == QLatin1String("card") &&', 'short cash is accepted'),
   m('double-confirm', checkout, 'if (baskets.lines().empty() || m_isProcessing)', 'if (baskets.lines().empty())',
@@ -301,4 +301,12 @@ export const mutants = [
     'an answer to a sale post that arrives after the terminal closed writes into freed memory'),
   m('catalogue-after-close', catalog, 'if (!self.alive())\n        co_return;\n    bool replaced', 'bool replaced',
     'a catalogue that arrives after the terminal closed writes into freed memory'),
+  // The counter's printer and cash drawer
+  m('drawer-on-every-sale', checkout, 'if (m_selectedPayment == QLatin1String("cash"))\n        emit cashSaleKept();',
+    'emit cashSaleKept();', 'a card sale opens the cash drawer'),
+  m('paper-out-ignored', 'src/platform/EscPos.cpp', 'return (status & 0x60) != 0;', 'return false;',
+    'a printer without paper is sent the receipt and reported as printed'),
+  m('long-label-not-wrapped', 'src/platform/EscPosReceipt.cpp',
+    'for (const Line& part : wrappedLines(line, columns))\n            send(out, part, columns);',
+    'send(out, line, columns);', 'a line longer than the paper is left to the printer to break'),
 ];
