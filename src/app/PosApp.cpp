@@ -151,6 +151,35 @@ QCoro::Task<> PosApp::openCashDrawer() {
     tone(QStringLiteral("error"));
 }
 
+void PosApp::setCashDrawer(CashDrawer* drawer) {
+    if (m_drawer == drawer)
+        return;
+    m_drawer = drawer;
+    emit cashDrawerChanged();
+}
+
+void PosApp::noSale() {
+    if (m_drawer && sessionIsOpen())
+        (void)openDrawerWithoutSale();
+}
+
+QCoro::Task<> PosApp::openDrawerWithoutSale() {
+    const auto watch = m_lifetime.watch();
+    const PrintOutcome outcome = co_await m_drawer->openDrawer();
+    if (!watch.alive())
+        co_return;
+    if (outcome.kind != PrintOutcome::Kind::Printed) {
+        notify(QStringLiteral("error"), QStringLiteral("Drawer Not Opened"), outcome.error);
+        tone(QStringLiteral("error"));
+        co_return;
+    }
+    // Counted only once the printer took the kick: a drawer that stayed shut was not opened.
+    if (!m_checkout->recordNoSale())
+        reportStorageFailure(QStringLiteral("the shift totals"));
+    notify(QStringLiteral("info"), QStringLiteral("No Sale"),
+           QStringLiteral("The cash drawer was opened without a sale."));
+}
+
 void PosApp::notify(const QString& kind, const QString& title, const QString& message) {
     m_notifications->showToast(kind, title, message);
 }
@@ -249,6 +278,10 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& 
     if (key == Qt::Key_F9 || (enter && modifiers.testFlag(Qt::ControlModifier))) {
         if (m_baskets->lineCount() > 0 && isAuthenticated())
             openCheckout();
+        return true;
+    }
+    if (key == Qt::Key_F8 && m_drawer) {
+        noSale();
         return true;
     }
     return false;

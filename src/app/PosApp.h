@@ -64,6 +64,7 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(QString syncButtonText READ syncButtonText NOTIFY syncButtonTextChanged)
     Q_PROPERTY(bool showAuthOverlay READ showAuthOverlay NOTIFY statusChanged)
     Q_PROPERTY(bool printingReceipt READ printingReceipt NOTIFY printingReceiptChanged)
+    Q_PROPERTY(bool hasCashDrawer READ hasCashDrawer NOTIFY cashDrawerChanged)
 
 public:
     struct Ports {
@@ -130,8 +131,12 @@ public:
 
     // Where "Print Receipt" prints; without one printing only plays its tone.
     void setReceiptPrinter(ReceiptPrinter* printer) { m_printer = printer; }
-    // With a drawer, each cash sale opens it.
-    void setCashDrawer(CashDrawer* drawer) { m_drawer = drawer; }
+    // With a drawer, each cash sale opens it, and "No Sale" (F8 or the shift dialog) opens it
+    // on demand.
+    void setCashDrawer(CashDrawer* drawer);
+    [[nodiscard]] bool hasCashDrawer() const { return m_drawer != nullptr; }
+    // "No Sale": opens the drawer for a signed-in cashier and counts the opening in the shift.
+    Q_INVOKABLE void noSale();
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     // `timestampMs` is the event's own time, which tells a reader's burst from typing.
@@ -148,6 +153,7 @@ signals:
     // F2: the interface moves the typing focus to the barcode field, when it shows one.
     void focusBarcodeFieldRequested();
     void printingReceiptChanged();
+    void cashDrawerChanged();
 
 private:
     void restorePendingSales();
@@ -158,6 +164,7 @@ private:
     void printLastReceipt();
     QCoro::Task<> finishPrinting();
     QCoro::Task<> openCashDrawer();
+    QCoro::Task<> openDrawerWithoutSale();
     void reportStorageFailure(const QString& what);
     [[nodiscard]] bool keptFromCheckout(bool enter, const QString& text, qint64 timestampMs);
 

@@ -17,6 +17,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace tillora {
@@ -64,6 +65,8 @@ QVariantMap Checkout::shiftStatsVariant() const {
     money("digitalTotal", m_shiftStats.digitalTotal);
     stats.insert(QStringLiteral("salesCountText"), numberText(m_shiftStats.salesCount));
     stats.insert(QStringLiteral("itemsSoldText"), numberText(m_shiftStats.itemsSold));
+    stats.insert(QStringLiteral("noSaleOpenings"), m_shiftStats.noSaleOpenings);
+    stats.insert(QStringLiteral("noSaleOpeningsText"), numberText(m_shiftStats.noSaleOpenings));
     return stats;
 }
 
@@ -124,7 +127,15 @@ bool Checkout::update_product_stock(const std::vector<SaleLine>& soldLines) {
 
 bool Checkout::recordShift(double total, double units, const QString& method) {
     const std::string methodName = method.toStdString();
-    // Added to what is stored under the store's lock: another terminal on the same data folder
+    return changeShift([&](const ShiftStats& base) { return base.withSale(total, units, methodName); });
+}
+
+bool Checkout::recordNoSale() {
+    return changeShift([](const ShiftStats& base) { return base.withNoSale(); });
+}
+
+bool Checkout::changeShift(const std::function<ShiftStats(const ShiftStats&)>& change) {
+    // Applied to what is stored under the store's lock: another terminal on the same data folder
     // adds its own sales to the same totals, and neither loses the other's.
     ShiftStats written;
     const bool saved = m_parts.storage.update(
@@ -134,10 +145,10 @@ bool Checkout::recordShift(double total, double units, const QString& method) {
             ShiftStats base;
             if (stored.hasValue())
                 base = shiftStatsFromText(stored.value).value_or(ShiftStats{});
-            written = base.withSale(total, units, methodName);
+            written = change(base);
             return std::vector<LocalStore::Change>{{ShiftStatsKey, shiftStatsText(written)}};
         });
-    setShiftStats(saved ? written : m_shiftStats.withSale(total, units, methodName));
+    setShiftStats(saved ? written : change(m_shiftStats));
     return saved;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace tillora {
@@ -87,6 +88,9 @@ public:
     void setShiftStats(ShiftStats stats);
     // The stored totals of this shift, when a readable record is stored.
     void restoreShiftStats();
+    // Counts one opening of the cash drawer without a sale; false when the count could not be
+    // stored (it is still counted for this run).
+    bool recordNoSale();
     // A reader's burst typed into the cash field is taken back: the amount is what it was before
     // the burst's first key.
     void rememberCashBeforeKeys() { m_cashBeforeKeys = m_cashGiven; }
@@ -115,6 +119,7 @@ signals:
 
 private:
     [[nodiscard]] bool recordShift(double total, double units, const QString& method);
+    [[nodiscard]] bool changeShift(const std::function<ShiftStats(const ShiftStats&)>& change);
     [[nodiscard]] Receipt makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const;
     void finish(const std::vector<CartLine>& soldLines);
     void refuseUnsavedSale(const Sale& sale, bool heldInFlight);

@@ -16,4 +16,10 @@ ShiftStats ShiftStats::withSale(double total, double units, std::string_view met
     return stats;
 }
 
+ShiftStats ShiftStats::withNoSale() const {
+    ShiftStats stats = *this;
+    stats.noSaleOpenings += 1;
+    return stats;
+}
+
 } // namespace tillora

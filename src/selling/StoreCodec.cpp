@@ -25,6 +25,7 @@ std::optional<ShiftStats> shiftStatsFromText(std::string_view text) {
     stats.cashTotal = numberOr0(*record, "cashTotal");
     stats.cardTotal = numberOr0(*record, "cardTotal");
     stats.digitalTotal = numberOr0(*record, "digitalTotal");
+    stats.noSaleOpenings = numberOr0(*record, "noSaleOpenings");
     if (const auto it = record->find("startTime"); it != record->end() && it->is_string())
         stats.startTime = it->get<std::string>();
     return stats;
@@ -38,6 +39,7 @@ std::string shiftStatsText(const ShiftStats& stats) {
                          {"cashTotal", numberJson(stats.cashTotal)},
                          {"cardTotal", numberJson(stats.cardTotal)},
                          {"digitalTotal", numberJson(stats.digitalTotal)},
+                         {"noSaleOpenings", numberJson(stats.noSaleOpenings)},
                          {"startTime", stats.startTime}});
 }
 

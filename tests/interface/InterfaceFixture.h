@@ -2,6 +2,7 @@
 
 #include "app/PosApp.h"
 #include "support/FakeCamera.h"
+#include "support/FakeCashDrawer.h"
 #include "support/FakeReachability.h"
 #include "support/RecordingTonePlayer.h"
 #include "support/TempDir.h"
@@ -49,6 +50,9 @@ public:
     Q_INVOKABLE void rejectSession();
     // A sign-in the back office refused, with its general and PIN messages.
     Q_INVOKABLE void refuseSignIn(const QString& general, const QString& pin);
+    // The terminal now has a cash drawer that opens at once; `drawerOpenings` counts its kicks.
+    Q_INVOKABLE void attachCashDrawer() { m_app->setCashDrawer(&m_drawer); }
+    Q_INVOKABLE int drawerOpenings() const { return m_drawer.openings; }
 
     void exposeTo(QQmlEngine& engine);
 
@@ -59,6 +63,7 @@ private:
     RecordingTonePlayer m_tones;
     FakeCameraSource m_camera;
     InlineZXingDecoder m_decoder;
+    FakeCashDrawer m_drawer;
     TempDir m_dir;
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<PosApp> m_app;

@@ -47,13 +47,29 @@ DialogFrame {
             DetailRow { objectName: "cashInDrawer"; label: "Cash In Drawer:"; value: dialog.stats.cashTotalText; mono: true }
             DetailRow { label: "Card Terminal:"; value: dialog.stats.cardTotalText; mono: true }
             DetailRow { label: "Digital / QR:"; value: dialog.stats.digitalTotalText; mono: true }
+            DetailRow { objectName: "noSaleOpenings"; visible: PosApp.hasCashDrawer; label: "Drawer Opened Without Sale:"; value: dialog.stats.noSaleOpeningsText; mono: true }
         }
     }
-    PushButton {
-        objectName: "closeReport"
-        width: parent.width; height: 36; radius: 12
-        color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
-        onClicked: PosApp.checkout.showShiftModal = false
-        Text { anchors.centerIn: parent; text: "Close Report"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+    Row {
+        width: parent.width
+        spacing: 8
+        // Opens the drawer without a sale; only a terminal with an ESC/POS printer has one.
+        PushButton {
+            id: noSaleButton
+            objectName: "noSale"
+            visible: PosApp.hasCashDrawer
+            width: noSaleText.implicitWidth + 32; height: 36; radius: 12
+            color: hovered ? Theme.alpha(Theme.surface, 0.5) : Theme.card
+            border.width: 1; border.color: Theme.glassBorder
+            onClicked: PosApp.noSale()
+            Text { id: noSaleText; anchors.centerIn: parent; text: "No Sale (F8)"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        }
+        PushButton {
+            objectName: "closeReport"
+            width: parent.width - (noSaleButton.visible ? noSaleButton.width + 8 : 0); height: 36; radius: 12
+            color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
+            onClicked: PosApp.checkout.showShiftModal = false
+            Text { anchors.centerIn: parent; text: "Close Report"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+        }
     }
 }

@@ -39,6 +39,9 @@ Item {
             for (const tile of ["tile_transactions", "tile_itemsSold"])
                 compare(find.named(find.named(shift, tile), "value").text, "0")
             compare(find.named(find.named(shift, "cashInDrawer"), "value").text, "₦0.00")
+            // Without an ESC/POS printer there is no drawer to open.
+            verify(!find.named(shift, "noSale").visible)
+            verify(!find.named(shift, "noSaleOpenings").visible)
             mouseClick(find.named(shift, "closeReport"))
             verify(!PosApp.checkout.showShiftModal)
         }
@@ -200,6 +203,19 @@ Item {
             keyClick(Qt.Key_Escape)
             verify(PosApp.checkout.showShiftModal, "no key closes a dialog")
             PosApp.checkout.showShiftModal = false
+        }
+
+        function test_no_sale_opens_the_drawer_and_the_report_counts_it() {
+            fixture.attachCashDrawer()
+            PosApp.checkout.showShiftModal = true
+            const shift = dialog("shiftDialog")
+            tryVerify(() => find.named(shift, "noSale").visible)
+            const before = fixture.drawerOpenings()
+            mouseClick(find.named(shift, "noSale"))
+            tryVerify(() => fixture.drawerOpenings() === before + 1)
+            tryCompare(find.named(find.named(shift, "noSaleOpenings"), "value"), "text", String(before + 1))
+            verify(texts(find.named(layers, "toastStack")).indexOf("No Sale") >= 0)
+            mouseClick(find.named(shift, "closeReport"))
         }
     }
 }
