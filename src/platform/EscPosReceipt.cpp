@@ -25,23 +25,41 @@ struct Line {
     bool doubleHeight = false;
 };
 
-// The text in code page 437, or nothing when it holds a character that code page lacks.
-std::optional<QByteArray> inCodePage437(const QString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("ibm-437", &status),
-                                                                       &ucnv_close);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    QByteArray out(text.size() * 2 + 1, '\0');
-    const qsizetype length = ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                                             reinterpret_cast<const UChar*>(text.utf16()),
-                                             static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    out.truncate(length);
-    return out;
-}
+// Text in code page 437 through one ICU converter, opened once for a whole receipt.
+class CodePage437 {
+public:
+    CodePage437() {
+        UErrorCode status = U_ZERO_ERROR;
+        m_converter.reset(ucnv_open("ibm-437", &status));
+        if (U_FAILURE(status))
+            m_converter.reset();
+        else
+            ucnv_setFromUCallBack(m_converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                                  &status);
+    }
+
+    // The text in the code page, or nothing when it holds a character the code page lacks.
+    [[nodiscard]] std::optional<QByteArray> encode(const QString& text) const {
+        if (!m_converter)
+            return std::nullopt;
+        ucnv_resetFromUnicode(m_converter.get());
+        UErrorCode status = U_ZERO_ERROR;
+        QByteArray out(text.size() * 2 + 1, '\0');
+        const qsizetype length = ucnv_fromUChars(
+            m_converter.get(), out.data(), static_cast<int32_t>(out.size()),
+            reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()), &status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        out.truncate(length);
+        return out;
+    }
+
+private:
+    struct Close {
+        void operator()(UConverter* converter) const { ucnv_close(converter); }
+    };
+    std::unique_ptr<UConverter, Close> m_converter;
+};
 
 qsizetype widthOf(const QString& text) {
     return text.toUcs4().size();
@@ -141,8 +159,8 @@ QImage drawn(const Line& line, int columns) {
     return image;
 }
 
-void send(QByteArray& out, const Line& line, int columns) {
-    if (const auto text = inCodePage437(line.text)) {
+void send(QByteArray& out, const Line& line, int columns, const CodePage437& codePage) {
+    if (const auto text = codePage.encode(line.text)) {
         out += escpos::align(line.align);
         out += escpos::bold(line.bold);
         out += escpos::doubleHeight(line.doubleHeight);
@@ -157,10 +175,11 @@ void send(QByteArray& out, const Line& line, int columns) {
 } // namespace
 
 QByteArray escPosReceipt(const ReceiptDocument& receipt, int columns) {
+    const CodePage437 codePage;
     QByteArray out = escpos::initialise() + escpos::codePage437();
     for (const Line& line : layOut(receipt, columns))
         for (const Line& part : wrappedLines(line, columns))
-            send(out, part, columns);
+            send(out, part, columns, codePage);
     out += escpos::bold(false) + escpos::doubleHeight(false) + escpos::align(escpos::Align::Left);
     out += escpos::feedAndPartialCut(CutFeedDots);
     return out;

@@ -1,12 +1,12 @@
 #include "platform/EscPosPrinter.h"
 #include "platform/PrinterSetting.h"
 #include "selling/Receipt.h"
+#include "support/SampleReceipt.h"
 #include "support/TestPrinter.h"
 #include "support/Till.h"
 
 #include <QCoroTask>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -26,22 +26,8 @@ using namespace std::chrono_literals;
 namespace {
 
 ReceiptDocument receiptOf(int lines, const QString& currency = QStringLiteral("$")) {
-    Receipt receipt;
-    receipt.id = QStringLiteral("REC-1");
-    receipt.date = QStringLiteral("15 Dec 2026 10:00:00");
-    receipt.cashier = QStringLiteral("Ada");
-    receipt.customer = QStringLiteral("Walk-in Customer");
-    for (int i = 0; i < lines; ++i) {
-        CartLine line;
-        line.product.name = "Item " + std::to_string(i + 1);
-        line.product.salePrice = 12.5;
-        line.quantity = 2;
-        receipt.items.push_back(line);
-    }
-    receipt.totals = {25.0 * lines, 0, 0, 25.0 * lines};
-    receipt.paymentMethod = QStringLiteral("CASH");
-    receipt.cashGiven = 25.0 * lines;
-    return receipt.document(QStringLiteral("Corner Shop"), currency, QStringLiteral("0"));
+    return tillora::testing::receiptOf(lines, QStringLiteral("CASH"))
+        .document(QStringLiteral("Corner Shop"), currency, QStringLiteral("0"));
 }
 
 PrinterSetting networkPrinter(quint16 port) {
@@ -224,11 +210,50 @@ TEST(EscPosCounter, ACashSaleKicksTheDrawerOnceAndACardSaleNever) {
     }
 }
 
-int main(int argc, char** argv) {
-    // Lines are drawn with fonts: a GUI application, offscreen when there is no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+TEST(EscPosCounter, NoSaleOpensTheDrawerForAnOpenSessionAndIsCounted) {
+    TestPrinter device;
+    EscPosPrinter escPos(networkPrinter(device.port()));
+    Till counter;
+    counter.signIn();
+    counter.start();
+    counter.app->setCashDrawer(&escPos);
+    ASSERT_TRUE(counter.app->hasCashDrawer());
+
+    counter.app->noSale();
+    QTRY_COMPARE_WITH_TIMEOUT(counter.checkout().shiftStats().noSaleOpenings, 1.0, 5000);
+    EXPECT_EQ(device.received().drawerPins, QList<int>{2});
+    EXPECT_EQ(counter.toastTitles().back(), QStringLiteral("No Sale"));
+    EXPECT_NE(counter.storage.values.at(Checkout::ShiftStatsKey).find(R"("noSaleOpenings":1)"),
+              std::string::npos)
+        << "the count outlives the run";
+
+    EXPECT_TRUE(counter.app->handleKey(Qt::Key_F8, Qt::NoModifier)) << "F8 is the shortcut";
+    QTRY_COMPARE_WITH_TIMEOUT(counter.checkout().shiftStats().noSaleOpenings, 2.0, 5000);
+    EXPECT_EQ(counter.checkout().shiftStats().salesCount, 0) << "no sale is counted";
+
+    // A drawer the printer did not open is not counted, and the cashier is told.
+    device.behave(TestPrinter::Behaviour::Refuse);
+    counter.app->noSale();
+    QTRY_COMPARE_WITH_TIMEOUT(counter.toastTitles().back(), QStringLiteral("Drawer Not Opened"), 10000);
+    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
+
+    // Behind the lock nobody is signed in to open it.
+    device.behave(TestPrinter::Behaviour::Print);
+    device.clear();
+    counter.app->session()->lockTerminal();
+    counter.app->noSale();
+    counter.app->handleKey(Qt::Key_F8, Qt::NoModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(device.connections(), 0);
+    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
+}
+
+TEST(EscPosCounter, WithoutADrawerF8IsLeftAlone) {
+    Till counter;
+    counter.signIn();
+    counter.start();
+    EXPECT_FALSE(counter.app->hasCashDrawer());
+    EXPECT_FALSE(counter.app->handleKey(Qt::Key_F8, Qt::NoModifier));
+    counter.app->noSale();
+    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 0);
 }

@@ -2,7 +2,6 @@
 #include "platform/EscPosReceipt.h"
 #include "support/EscPosStream.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -115,13 +114,4 @@ TEST(EscPos, DrawerPulseAndPaperStatus) {
     EXPECT_TRUE(tillora::escpos::reportsPaperOut(0x12 | 0x60));
     EXPECT_TRUE(tillora::escpos::reportsPaperOut(0x12 | 0x0C | 0x60));
     EXPECT_FALSE(tillora::escpos::reportsPaperOut(0x12 | 0x0C)) << "near its end the roll still prints";
-}
-
-int main(int argc, char** argv) {
-    // Lines are drawn with fonts: a GUI application, offscreen when there is no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

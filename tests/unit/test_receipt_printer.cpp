@@ -3,8 +3,9 @@
 #include "support/TempDir.h"
 
 #include "support/QtPrinters.h"
-#include <QGuiApplication>
+#include "support/SampleReceipt.h"
 #include <QProcess>
+#include <QSizeF>
 
 #include <gtest/gtest.h>
 
@@ -12,26 +13,6 @@ using namespace tillora;
 using namespace tillora::testing;
 
 namespace {
-
-Receipt receiptOf(int lines, const QString& method, double discountTotal) {
-    Receipt receipt;
-    receipt.id = QStringLiteral("REC-1");
-    receipt.date = QStringLiteral("15 Dec 2026 10:00:00");
-    receipt.cashier = QStringLiteral("Ada");
-    receipt.customer = QStringLiteral("Walk-in Customer");
-    for (int i = 0; i < lines; ++i) {
-        CartLine line;
-        line.product.name = "Item " + std::to_string(i + 1);
-        line.product.salePrice = 12.5;
-        line.quantity = 2;
-        receipt.items.push_back(line);
-    }
-    receipt.totals = {25.0 * lines, discountTotal, 0, 25.0 * lines - discountTotal};
-    receipt.paymentMethod = method;
-    receipt.cashGiven = 100;
-    receipt.change = 100 - receipt.totals.total;
-    return receipt;
-}
 
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -108,13 +89,4 @@ TEST(ReceiptPrinter, APrinterThatCannotBeWrittenIsAFailureWithItsReason) {
             .printNow(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
-}
-
-int main(int argc, char** argv) {
-    // Test discovery runs this without a display too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
