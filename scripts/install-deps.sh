@@ -16,6 +16,7 @@ apt_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus gnome-keyring
   fonts-jetbrains-mono fonts-noto-color-emoji poppler-utils
+  lintian
 )
 # The machine's own Node.js may bring npm with it; Debian's only when there is none.
 command -v npm >/dev/null 2>&1 || apt_packages+=(nodejs npm)

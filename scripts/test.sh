@@ -16,6 +16,8 @@ echo "== tests under LC_ALL=tr_TR.UTF-8"
 LC_ALL=tr_TR.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_|^test_whole_day$"
 echo "== clang-tidy"
 bash scripts/lint.sh build/dev
+echo "== the Debian package"
+bash scripts/check-package.sh build/dev
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer: a bad read, a leak or
 # undefined behaviour fails the run.
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
