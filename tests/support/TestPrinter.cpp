@@ -1,6 +1,7 @@
 #include "TestPrinter.h"
 
 #include <QTcpSocket>
+#include <QTest>
 
 #include <sys/socket.h>
 
@@ -48,8 +49,13 @@ void TestPrinter::clear() {
     m_connections = 0;
 }
 
+bool TestPrinter::settled(int jobs, int timeoutMs) {
+    return QTest::qWaitFor([this, jobs] { return m_connections >= jobs && m_open == 0; }, timeoutMs);
+}
+
 void TestPrinter::take(QTcpSocket* socket) {
     ++m_connections;
+    ++m_open;
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         const QByteArray chunk = socket->readAll();
@@ -59,7 +65,11 @@ void TestPrinter::take(QTcpSocket* socket) {
              at = chunk.indexOf("\x10\x04\x04", at + 3))
             socket->putChar(m_behaviour == Behaviour::PaperOut ? PaperOut : PaperPresent);
     });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        m_bytes += socket->readAll();
+        --m_open;
+        socket->deleteLater();
+    });
 }
 
 } // namespace tillora::testing

@@ -24,6 +24,10 @@ public:
     [[nodiscard]] EscPosStream received() const { return EscPosStream::parse(m_bytes); }
     [[nodiscard]] const QByteArray& bytes() const { return m_bytes; }
     [[nodiscard]] int connections() const { return m_connections; }
+    // Waits until `jobs` connections (since the last clear) have come and each has been read to
+    // its end and closed: jobs their sender reports done have then fully arrived. False when that
+    // has not happened after `timeoutMs`.
+    [[nodiscard]] bool settled(int jobs, int timeoutMs = 5000);
     void clear();
 
 private:
@@ -34,6 +38,7 @@ private:
     Behaviour m_behaviour = Behaviour::Print;
     QByteArray m_bytes;
     int m_connections = 0;
+    int m_open = 0;
 };
 
 } // namespace tillora::testing

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -92,8 +93,7 @@ TEST(EscPosPrinter, ANetworkPrinterGetsTheReceiptAfterAPaperCheckAndTheDrawerIts
 
     const PrintOutcome outcome = QCoro::waitFor(escPos.print(receiptOf(2)));
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::Printed) << outcome.error.toStdString();
-    for (int i = 0; i < 100 && printer.received().partialCuts == 0; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(printer.settled(1));
     EscPosStream stream = printer.received();
     EXPECT_EQ(stream.paperQueries, 1);
     EXPECT_EQ(stream.partialCuts, 1);
@@ -102,8 +102,7 @@ TEST(EscPosPrinter, ANetworkPrinterGetsTheReceiptAfterAPaperCheckAndTheDrawerIts
 
     printer.clear();
     ASSERT_EQ(QCoro::waitFor(escPos.openDrawer()).kind, PrintOutcome::Kind::Printed);
-    for (int i = 0; i < 100 && printer.received().drawerPins.isEmpty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(printer.settled(1));
     stream = printer.received();
     EXPECT_EQ(stream.drawerPins, QList<int>{5});
     EXPECT_TRUE(stream.printed.isEmpty());
@@ -132,6 +131,7 @@ TEST(EscPosPrinter, EveryFailureSaysWhatIsWrong) {
         EXPECT_TRUE(outcome.error.contains(QString::fromUtf8(c.says))) << outcome.error.toStdString();
         EXPECT_TRUE(outcome.error.contains(QStringLiteral("127.0.0.1:%1").arg(printer.port())));
         if (c.behaviour == TestPrinter::Behaviour::PaperOut) {
+            ASSERT_TRUE(printer.settled(1));
             EXPECT_EQ(printer.received().partialCuts, 0) << "nothing is sent to a printer without paper";
         }
     }
@@ -191,13 +191,15 @@ TEST(EscPosCounter, ACashSaleKicksTheDrawerOnceAndACardSaleNever) {
         counter.checkout().processCheckout();
         const bool cash = QLatin1String(method) == QLatin1String("cash");
         QTest::qWait(200);
+        ASSERT_TRUE(device.settled(cash ? 1 : 0));
         EscPosStream stream = device.received();
         EXPECT_EQ(stream.drawerPins, cash ? QList<int>{2} : QList<int>{});
         EXPECT_TRUE(stream.printed.isEmpty()) << "the drawer opens before any receipt";
 
         counter.clock.advance(1200);
         counter.checkout().print_receipt();
-        QTRY_VERIFY_WITH_TIMEOUT(!counter.app->printingReceipt(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !counter.app->printingReceipt(); }, 5000));
+        ASSERT_TRUE(device.settled(cash ? 2 : 1));
         stream = device.received();
         EXPECT_EQ(stream.drawerPins.size(), cash ? 1 : 0) << "printing never opens the drawer again";
         EXPECT_EQ(stream.partialCuts, 1);
@@ -210,6 +212,20 @@ TEST(EscPosCounter, ACashSaleKicksTheDrawerOnceAndACardSaleNever) {
     }
 }
 
+namespace {
+
+// The title of the notification `action` leads to, once it shows; empty when none does.
+QString nextToast(Till& counter, const std::function<void()>& action) {
+    const auto& toasts = counter.app->notifications()->toasts();
+    const auto before = toasts.size();
+    action();
+    if (!QTest::qWaitFor([&] { return toasts.size() > before; }, 10000))
+        return {};
+    return toasts.back().title;
+}
+
+} // namespace
+
 TEST(EscPosCounter, NoSaleOpensTheDrawerForAnOpenSessionAndIsCounted) {
     TestPrinter device;
     EscPosPrinter escPos(networkPrinter(device.port()));
@@ -219,22 +235,24 @@ TEST(EscPosCounter, NoSaleOpensTheDrawerForAnOpenSessionAndIsCounted) {
     counter.app->setCashDrawer(&escPos);
     ASSERT_TRUE(counter.app->hasCashDrawer());
 
-    counter.app->noSale();
-    QTRY_COMPARE_WITH_TIMEOUT(counter.checkout().shiftStats().noSaleOpenings, 1.0, 5000);
+    EXPECT_EQ(nextToast(counter, [&] { counter.app->noSale(); }), QStringLiteral("No Sale"));
+    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 1);
+    ASSERT_TRUE(device.settled(1));
     EXPECT_EQ(device.received().drawerPins, QList<int>{2});
-    EXPECT_EQ(counter.toastTitles().back(), QStringLiteral("No Sale"));
     EXPECT_NE(counter.storage.values.at(Checkout::ShiftStatsKey).find(R"("noSaleOpenings":1)"),
               std::string::npos)
         << "the count outlives the run";
 
-    EXPECT_TRUE(counter.app->handleKey(Qt::Key_F8, Qt::NoModifier)) << "F8 is the shortcut";
-    QTRY_COMPARE_WITH_TIMEOUT(counter.checkout().shiftStats().noSaleOpenings, 2.0, 5000);
+    EXPECT_EQ(
+        nextToast(counter,
+                  [&] { EXPECT_TRUE(counter.app->handleKey(Qt::Key_F8, Qt::NoModifier)) << "the shortcut"; }),
+        QStringLiteral("No Sale"));
+    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
     EXPECT_EQ(counter.checkout().shiftStats().salesCount, 0) << "no sale is counted";
 
     // A drawer the printer did not open is not counted, and the cashier is told.
     device.behave(TestPrinter::Behaviour::Refuse);
-    counter.app->noSale();
-    QTRY_COMPARE_WITH_TIMEOUT(counter.toastTitles().back(), QStringLiteral("Drawer Not Opened"), 10000);
+    EXPECT_EQ(nextToast(counter, [&] { counter.app->noSale(); }), QStringLiteral("Drawer Not Opened"));
     EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
 
     // Behind the lock nobody is signed in to open it.

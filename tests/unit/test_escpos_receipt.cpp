@@ -24,7 +24,10 @@ ReceiptDocument receipt(const QString& currency) {
     document.totals = {{QStringLiteral("Subtotal"), currency + QStringLiteral("1,259.50"), false, false}};
     document.grandTotal = {QStringLiteral("TOTAL"), currency + QStringLiteral("1,259.50"), false, true};
     document.payment = {{QStringLiteral("Payment"), QStringLiteral("CASH"), false, false}};
-    document.footerLines = {QStringLiteral("Thank you!")};
+    // A shop's own line longer than the paper is broken between words too.
+    document.footerLines = {
+        QStringLiteral("Goods sold in good condition are not returnable after seven days"),
+        QStringLiteral("Thank you!")};
     return document;
 }
 

@@ -304,7 +304,7 @@ export const mutants = [
   // The counter's printer and cash drawer
   m('drawer-on-every-sale', checkout, 'if (m_selectedPayment == QLatin1String("cash"))\n        emit cashSaleKept();',
     'emit cashSaleKept();', 'a card sale opens the cash drawer'),
-  m('paper-out-ignored', 'src/platform/EscPos.cpp', 'return (status & 0x60) != 0;', 'return false;',
+  m('paper-out-ignored', 'src/platform/EscPos.cpp', 'return (status & 0x60) != 0;', 'return (status & 0x60) > 0x60;',
     'a printer without paper is sent the receipt and reported as printed'),
   m('long-label-not-wrapped', 'src/platform/EscPosReceipt.cpp',
     'for (const Line& part : wrappedLines(line, columns))\n            send(out, part, columns, codePage);',
