@@ -266,6 +266,30 @@ TEST(EscPosCounter, NoSaleOpensTheDrawerForAnOpenSessionAndIsCounted) {
     EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
 }
 
+TEST(EscPosCounter, ADrawerThatDoesNotOpenLeavesTheCashSaleAsItWas) {
+    TestPrinter device;
+    device.behave(TestPrinter::Behaviour::Refuse);
+    EscPosPrinter escPos(networkPrinter(device.port()), Quick);
+    Till counter;
+    counter.signIn();
+    counter.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":5}])");
+    counter.start();
+    counter.app->setCashDrawer(&escPos);
+    counter.baskets().addToCart(0);
+    counter.transport.answer(201);
+    counter.checkout().openCheckout();
+    counter.checkout().setCashGiven(QStringLiteral("10"));
+    EXPECT_EQ(nextToast(counter, [&] { counter.checkout().processCheckout(); }),
+              QStringLiteral("Drawer Not Opened"));
+    EXPECT_TRUE(counter.app->notifications()->toasts().back().message.contains(
+        QStringLiteral("could not be reached")));
+    EXPECT_EQ(counter.transport.requests.size(), 1) << "the sale was posted";
+    EXPECT_EQ(counter.queue().count(), 0);
+    EXPECT_EQ(counter.checkout().shiftStats().cashTotal, 5);
+    ASSERT_TRUE(counter.checkout().lastReceipt());
+    EXPECT_TRUE(counter.checkout().showSuccess());
+}
+
 TEST(EscPosCounter, WithoutADrawerF8IsLeftAlone) {
     Till counter;
     counter.signIn();
