@@ -141,14 +141,20 @@ QCoro::Task<> PosApp::finishPrinting() {
 }
 
 QCoro::Task<> PosApp::openCashDrawer() {
-    if (!m_drawer)
-        co_return;
+    if (m_drawer)
+        (void)co_await kickDrawer();
+}
+
+QCoro::Task<bool> PosApp::kickDrawer() {
     const auto watch = m_lifetime.watch();
     const PrintOutcome outcome = co_await m_drawer->openDrawer();
-    if (!watch.alive() || outcome.kind == PrintOutcome::Kind::Printed)
-        co_return;
+    if (!watch.alive())
+        co_return false;
+    if (outcome.kind == PrintOutcome::Kind::Printed)
+        co_return true;
     notify(QStringLiteral("error"), QStringLiteral("Drawer Not Opened"), outcome.error);
     tone(QStringLiteral("error"));
+    co_return false;
 }
 
 void PosApp::setCashDrawer(CashDrawer* drawer) {
@@ -164,16 +170,10 @@ void PosApp::noSale() {
 }
 
 QCoro::Task<> PosApp::openDrawerWithoutSale() {
-    const auto watch = m_lifetime.watch();
-    const PrintOutcome outcome = co_await m_drawer->openDrawer();
-    if (!watch.alive())
-        co_return;
-    if (outcome.kind != PrintOutcome::Kind::Printed) {
-        notify(QStringLiteral("error"), QStringLiteral("Drawer Not Opened"), outcome.error);
-        tone(QStringLiteral("error"));
-        co_return;
-    }
     // Counted only once the printer took the kick: a drawer that stayed shut was not opened.
+    const bool opened = co_await kickDrawer();
+    if (!opened)
+        co_return;
     if (!m_checkout->recordNoSale())
         reportStorageFailure(QStringLiteral("the shift totals"));
     notify(QStringLiteral("info"), QStringLiteral("No Sale"),

@@ -165,6 +165,8 @@ private:
     QCoro::Task<> finishPrinting();
     QCoro::Task<> openCashDrawer();
     QCoro::Task<> openDrawerWithoutSale();
+    // Opens the drawer; on failure the cashier is told. True when it opened and this still exists.
+    QCoro::Task<bool> kickDrawer();
     void reportStorageFailure(const QString& what);
     [[nodiscard]] bool keptFromCheckout(bool enter, const QString& text, qint64 timestampMs);
 

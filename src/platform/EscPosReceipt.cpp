@@ -136,29 +136,6 @@ QList<Line> layOut(const ReceiptDocument& receipt, int columns) {
     return lines;
 }
 
-// The line as the printer would print it, drawn by Qt: one line's height (two for double height)
-// across the whole paper width.
-QImage drawn(const Line& line, int columns) {
-    const int height = DotsPerLine * (line.doubleHeight ? 2 : 1);
-    QImage image(columns * DotsPerColumn, height, QImage::Format_Grayscale8);
-    image.fill(Qt::white);
-    QFont font(QStringLiteral("JetBrains Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(DotsPerColumn * 5 / 3); // 0.6 em a character: one column
-    font.setBold(line.bold);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    if (line.doubleHeight)
-        painter.scale(1, 2);
-    const int flags = line.align == escpos::Align::Centre  ? Qt::AlignHCenter
-                      : line.align == escpos::Align::Right ? Qt::AlignRight
-                                                           : Qt::AlignLeft;
-    painter.drawText(QRect(0, 0, image.width(), DotsPerLine), flags | Qt::AlignVCenter, line.text);
-    painter.end();
-    return image;
-}
-
 void send(QByteArray& out, const Line& line, int columns, const CodePage437& codePage) {
     if (const auto text = codePage.encode(line.text)) {
         out += escpos::align(line.align);
@@ -169,10 +146,31 @@ void send(QByteArray& out, const Line& line, int columns, const CodePage437& cod
         return;
     }
     out += escpos::align(escpos::Align::Left);
-    out += escpos::raster(drawn(line, columns));
+    out += escpos::raster(escPosLineImage(line.text, line.align, line.bold, line.doubleHeight, columns));
 }
 
 } // namespace
+
+QImage escPosLineImage(const QString& text, escpos::Align align, bool bold, bool doubleHeight, int columns) {
+    const int height = DotsPerLine * (doubleHeight ? 2 : 1);
+    QImage image(columns * DotsPerColumn, height, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QFont font(QStringLiteral("JetBrains Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(DotsPerColumn * 5 / 3); // 0.6 em a character: one column
+    font.setBold(bold);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    if (doubleHeight)
+        painter.scale(1, 2);
+    const int flags = align == escpos::Align::Centre  ? Qt::AlignHCenter
+                      : align == escpos::Align::Right ? Qt::AlignRight
+                                                      : Qt::AlignLeft;
+    painter.drawText(QRect(0, 0, image.width(), DotsPerLine), flags | Qt::AlignVCenter, text);
+    painter.end();
+    return image;
+}
 
 QByteArray escPosReceipt(const ReceiptDocument& receipt, int columns) {
     const CodePage437 codePage;

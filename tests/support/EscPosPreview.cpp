@@ -1,6 +1,6 @@
 // Writes what an ESC/POS printer would make of a sample cash receipt: `escpos-receipt.txt`, the
 // byte stream decoded line by line, and `escpos-receipt.png`, the roll as it would print (text
-// lines drawn here in a monospaced font, raster lines exactly as sent).
+// lines drawn as the receipt draws its raster lines, raster lines exactly as sent).
 //
 //     tillora-escpos-preview OUTDIR [COLUMNS]
 #include "app/PosApp.h"
@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextStream>
@@ -22,8 +21,7 @@ using tillora::testing::EscPosStream;
 
 namespace {
 
-constexpr int DotsPerColumn = 12;
-constexpr int DotsPerLine = 24;
+constexpr int MarginDots = 24;
 
 CartLine line(const char* name, double price, double quantity) {
     CartLine cartLine;
@@ -67,35 +65,21 @@ QString describe(const EscPosStream::Printed& item) {
 }
 
 QImage roll(const EscPosStream& stream, int columns) {
-    const int width = columns * DotsPerColumn;
-    int height = DotsPerLine; // the top margin
-    for (const auto& item : stream.printed)
-        height += item.isRaster() ? item.raster.height() : DotsPerLine * (item.doubleHeight ? 2 : 1);
-    QImage image(width, height + DotsPerLine, QImage::Format_Grayscale8);
+    QList<QImage> lines;
+    int height = 2 * MarginDots;
+    for (const auto& item : stream.printed) {
+        lines.append(item.isRaster() ? item.raster
+                                     : escPosLineImage(item.text, static_cast<escpos::Align>(item.align),
+                                                       item.bold, item.doubleHeight, columns));
+        height += lines.last().height();
+    }
+    QImage image(lines.isEmpty() ? 1 : lines.first().width(), height, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     QPainter painter(&image);
-    int y = DotsPerLine;
-    for (const auto& item : stream.printed) {
-        if (item.isRaster()) {
-            painter.drawImage(0, y, item.raster);
-            y += item.raster.height();
-            continue;
-        }
-        QFont font(QStringLiteral("JetBrains Mono"));
-        font.setPixelSize(DotsPerColumn * 5 / 3);
-        font.setBold(item.bold);
-        painter.save();
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.translate(0, y);
-        if (item.doubleHeight)
-            painter.scale(1, 2);
-        const int flags = item.align == 1   ? Qt::AlignHCenter
-                          : item.align == 2 ? Qt::AlignRight
-                                            : Qt::AlignLeft;
-        painter.drawText(QRect(0, 0, width, DotsPerLine), flags | Qt::AlignVCenter, item.text);
-        painter.restore();
-        y += DotsPerLine * (item.doubleHeight ? 2 : 1);
+    int y = MarginDots;
+    for (const QImage& line : lines) {
+        painter.drawImage(0, y, line);
+        y += line.height();
     }
     return image;
 }

@@ -312,8 +312,9 @@ export const mutants = [
   m('no-sale-behind-the-lock', 'src/app/PosApp.cpp', 'if (m_drawer && sessionIsOpen())\n        (void)openDrawerWithoutSale();',
     'if (m_drawer)\n        (void)openDrawerWithoutSale();', 'the drawer opens for nobody behind the lock'),
   m('no-sale-counted-when-shut', 'src/app/PosApp.cpp',
-    'tone(QStringLiteral("error"));\n        co_return;\n    }\n    // Counted only',
-    'tone(QStringLiteral("error"));\n    }\n    // Counted only', 'a drawer the printer never opened is counted as opened'),
+    'if (!opened)\n        co_return;\n    if (!m_checkout->recordNoSale())',
+    '(void)opened;\n    if (!m_checkout->recordNoSale())',
+    'a drawer the printer never opened is counted as opened'),
   m('no-sale-count-forgotten', shift, 'stats.noSaleOpenings += 1;', 'stats.noSaleOpenings += 0;',
     'the shift report never counts a drawer opened without a sale'),
 ];
