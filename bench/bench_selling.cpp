@@ -97,16 +97,20 @@ BENCHMARK(Restore)
     ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
 
-// The store's share of the restore: every row stepped through and handed over.
-void ReadRows(benchmark::State& state) {
+// The store's share of the restore: the catalogue's image and its sold counts, read in one
+// transaction and handed over.
+void ReadImage(benchmark::State& state) {
     StoredShop stored(static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
     for (auto _ : state) {
-        std::size_t rows = 0;
-        (void)stored.store->readCatalogue([&rows](const CatalogueRowView& row) { rows += row.name.size(); });
-        benchmark::DoNotOptimize(rows);
+        bytes = 0;
+        (void)stored.store->readCatalogue(
+            [&bytes](const CatalogueImage& read) { bytes += read.image.size(); });
+        benchmark::DoNotOptimize(bytes);
     }
+    state.counters["image_MB"] = static_cast<double>(bytes) / 1e6;
 }
-BENCHMARK(ReadRows)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadImage)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 void SearchKeystroke(benchmark::State& state) {
     StoredShop stored(static_cast<int>(state.range(0)));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tillora {
 
@@ -101,12 +102,21 @@ struct StockTaken {
     double quantity = 0;
 };
 
-// A row's counts after a stock update, by its place in the catalogue.
+// A product's counts by its place in the catalogue, as the store keeps them beside the image.
 struct StoredCounts {
     std::int64_t position = 0;
     std::optional<double> id;
     double availableStock = 0;
     std::optional<double> sold;
+    bool soldHere = false; // a sale changed them since the image was written
+};
+
+// The stored catalogue as one read gives it: the image (lent for the length of the call), how many
+// rows of counts there are (one per product when whole), and the counts a sale changed since.
+struct CatalogueImage {
+    std::string_view image;
+    std::int64_t rows = 0;
+    std::vector<StoredCounts> sold;
 };
 
 } // namespace tillora

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -109,14 +110,22 @@ public:
     // store's own changes); nothing when the store cannot tell, which callers take as "changed".
     [[nodiscard]] virtual std::optional<std::int64_t> changeStamp() const { return std::nullopt; }
 
-    // The catalogue: one typed row per product, in catalogue order, so that start-up reads it
-    // without parsing and a sale changes the rows it sold from in place. `row` is given each row
-    // in order; false when the rows cannot be read.
-    using CatalogueVisitor = std::function<void(const CatalogueRowView&)>;
-    [[nodiscard]] virtual bool readCatalogue(const CatalogueVisitor& row) const = 0;
-    // Replaces every row with `rows` and applies `changes`, in one transaction.
-    [[nodiscard]] virtual bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
+    // The catalogue: one image of the whole catalogue as its owner packed it, read in one call,
+    // beside one row of counts per product (id, stock, sold) that a sale changes in place.
+    // `read` is given the image (empty when none is stored), the number of rows of counts and the
+    // counts of the rows a sale changed since the image was written, in catalogue order, all as
+    // of one moment; false when they cannot be read.
+    using CatalogueReader = std::function<void(const CatalogueImage& stored)>;
+    [[nodiscard]] virtual bool readCatalogue(const CatalogueReader& read) const = 0;
+    // Replaces the image and every row of counts (one per product, in catalogue order) and
+    // applies `changes`, in one transaction; the older form's rows go with it.
+    [[nodiscard]] virtual bool replaceCatalogue(std::string_view image,
+                                                const std::vector<StoredCounts>& counts,
                                                 const std::vector<Change>& changes) = 0;
+    // The older form, one typed row per product, for converting it: `row` is given each row in
+    // order; false when the rows cannot be read.
+    using CatalogueVisitor = std::function<void(const CatalogueRowView&)>;
+    [[nodiscard]] virtual bool readOlderCatalogueRows(const CatalogueVisitor& row) const = 0;
     // For each line, in one transaction, the first row with that id: stock lowered by the units
     // (never below 0) and sold raised by them. The changed rows' counts, or nothing when the
     // store could not be changed (then nothing changed).

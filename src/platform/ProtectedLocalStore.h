@@ -53,13 +53,16 @@ public:
     }
 
     [[nodiscard]] std::optional<std::int64_t> changeStamp() const override { return m_inner.changeStamp(); }
-    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
-        return m_inner.readCatalogue(row);
+    [[nodiscard]] bool readCatalogue(const CatalogueReader& read) const override {
+        return m_inner.readCatalogue(read);
     }
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
+    [[nodiscard]] bool replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,
                                         const std::vector<Change>& changes) override {
         const auto sealed = seal(changes);
-        return sealed && m_inner.replaceCatalogue(rows, *sealed);
+        return sealed && m_inner.replaceCatalogue(image, counts, *sealed);
+    }
+    [[nodiscard]] bool readOlderCatalogueRows(const CatalogueVisitor& row) const override {
+        return m_inner.readOlderCatalogueRows(row);
     }
     [[nodiscard]] std::optional<std::vector<StoredCounts>>
     takeStock(const std::vector<StockTaken>& lines) override {

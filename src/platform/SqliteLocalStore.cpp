@@ -50,6 +50,13 @@ struct Statement {
         const int size = sqlite3_column_bytes(handle, index);
         return text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();
     }
+    // Valid until the next step.
+    [[nodiscard]] std::string_view blobView(int index) const {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(handle, index));
+        const int size = sqlite3_column_bytes(handle, index);
+        return bytes ? std::string_view(bytes, static_cast<std::size_t>(size)) : std::string_view();
+    }
+    [[nodiscard]] std::string blob(int index) const { return std::string(blobView(index)); }
     [[nodiscard]] bool isNull(int index) const { return sqlite3_column_type(handle, index) == SQLITE_NULL; }
     // One call less than asking for the type first: a NULL reads as no text.
     [[nodiscard]] std::optional<std::string_view> optionalTextView(int index) const {
@@ -64,12 +71,19 @@ struct Statement {
     }
 };
 
-constexpr const char* CatalogueColumns =
+constexpr const char* OlderCatalogueColumns =
     "id, uuid, name, sub_title, description, category, sale_price, barcode, available_stock, sold, labels,"
     " image, emoji, sale_units, discount, other";
 
-// The row under the statement, its texts lent until the next step.
-CatalogueRowView catalogueRow(const Statement& row, int first) {
+// The counts under the statement: position, id, available_stock, sold, sold_here.
+StoredCounts countsOf(const Statement& row) {
+    return {sqlite3_column_int64(row.handle, 0), row.optionalNumber(1), row.number(2), row.optionalNumber(3),
+            sqlite3_column_int(row.handle, 4) != 0};
+}
+
+// The older form's row under the statement, its texts lent until the next step.
+CatalogueRowView olderCatalogueRow(const Statement& row) {
+    constexpr int first = 0;
     CatalogueRowView out;
     out.id = row.optionalNumber(first);
     out.uuid = row.textView(first + 1);
@@ -89,33 +103,6 @@ CatalogueRowView catalogueRow(const Statement& row, int first) {
     out.otherMembers = row.textView(first + 15);
     return out;
 }
-
-bool insertCatalogueRow(const Statement& insert, std::int64_t position, const CatalogueRowView& row) {
-    sqlite3_reset(insert.handle);
-    insert.bind(1, position);
-    insert.bind(2, row.id);
-    insert.bindView(3, row.uuid);
-    insert.bindView(4, row.name);
-    insert.bindView(5, row.subTitle);
-    insert.bindView(6, row.description);
-    insert.bindView(7, row.category);
-    insert.bind(8, row.salePrice);
-    insert.bindView(9, row.barcode);
-    insert.bind(10, row.availableStock);
-    insert.bind(11, row.sold);
-    insert.bindView(12, row.labels);
-    insert.bindView(13, row.image);
-    insert.bindView(14, row.emoji);
-    insert.bindView(15, row.saleUnits);
-    insert.bind(16, row.discount);
-    insert.bindView(17, row.otherMembers);
-    return sqlite3_step(insert.handle) == SQLITE_DONE;
-}
-
-constexpr const char* InsertCatalogueRow =
-    "INSERT INTO catalogue(position, id, uuid, name, sub_title, description, category, sale_price, barcode,"
-    " available_stock, sold, labels, image, emoji, sale_units, discount, other)"
-    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 std::string lastError(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -141,19 +128,21 @@ OpenStatus statusFor(int code) {
 // Brings an older layout up to this one in one transaction. Layout 0 (no version) held the
 // same kv table; layout 2 adds the queue, one row per record (AUTOINCREMENT: a position is
 // never given twice, so a record appended later always sorts after every earlier one); layout 3
-// adds the catalogue, one typed row per product.
+// added the catalogue as one typed row per product (table catalogue, now only read to convert
+// it); layout 4 keeps it as one image beside a row of counts per product.
 int migrate(sqlite3* db) {
     const char* steps = "BEGIN IMMEDIATE;"
                         "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
                         "CREATE TABLE IF NOT EXISTS queue(position INTEGER PRIMARY KEY AUTOINCREMENT,"
                         " id TEXT NOT NULL UNIQUE, value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
-                        "CREATE TABLE IF NOT EXISTS catalogue(position INTEGER PRIMARY KEY, id REAL,"
-                        " uuid TEXT NOT NULL, name TEXT NOT NULL, sub_title TEXT, description TEXT,"
-                        " category TEXT, sale_price REAL, barcode TEXT, available_stock REAL NOT NULL,"
-                        " sold REAL, labels TEXT, image TEXT, emoji TEXT, sale_units TEXT, discount REAL,"
-                        " other TEXT NOT NULL);"
-                        "CREATE INDEX IF NOT EXISTS catalogue_by_id ON catalogue(id);"
-                        "PRAGMA user_version = 3;"
+                        "CREATE TABLE IF NOT EXISTS catalogue_image(id INTEGER PRIMARY KEY CHECK (id = 1),"
+                        " image BLOB NOT NULL);"
+                        "CREATE TABLE IF NOT EXISTS catalogue_counts(position INTEGER PRIMARY KEY, id REAL,"
+                        " available_stock REAL NOT NULL, sold REAL, sold_here INTEGER NOT NULL DEFAULT 0);"
+                        "CREATE INDEX IF NOT EXISTS catalogue_counts_by_id ON catalogue_counts(id);"
+                        "CREATE INDEX IF NOT EXISTS catalogue_counts_sold_here ON catalogue_counts(position)"
+                        " WHERE sold_here;"
+                        "PRAGMA user_version = 4;"
                         "COMMIT;";
     const int code = sqlite3_exec(db, steps, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
@@ -281,7 +270,8 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
 struct Rescued {
     std::map<std::string, std::string> kv;
     std::map<std::int64_t, QueuedRecord> queue; // by position: the queue's order survives
-    std::map<std::int64_t, CatalogueRow> catalogue;
+    std::string catalogueImage;
+    std::map<std::int64_t, StoredCounts> catalogueCounts;
 };
 
 // Every row of a damaged file that still reads: a table scan from each end (rows past a damaged
@@ -325,13 +315,18 @@ Rescued readableRows(const std::filesystem::path& damaged) {
                 position, QueuedRecord{queued.column(1), queued.column(2), queued.column(3), position});
         }
     }
-    const std::string catalogueScan =
-        std::string("SELECT position, ") + CatalogueColumns + " FROM catalogue ORDER BY position";
-    for (const std::string& scan : {catalogueScan, catalogueScan + " DESC"}) {
-        Statement products(db, scan.c_str());
-        while (products.handle && sqlite3_step(products.handle) == SQLITE_ROW)
-            rescued.catalogue.try_emplace(sqlite3_column_int64(products.handle, 0),
-                                          catalogueRow(products, 1));
+    {
+        Statement image(db, "SELECT image FROM catalogue_image WHERE id = 1");
+        if (image.handle && sqlite3_step(image.handle) == SQLITE_ROW)
+            rescued.catalogueImage = image.blob(0);
+    }
+    for (const char* scan :
+         {"SELECT position, id, available_stock, sold, sold_here FROM catalogue_counts ORDER BY position",
+          "SELECT position, id, available_stock, sold, sold_here FROM catalogue_counts ORDER BY position "
+          "DESC"}) {
+        Statement counts(db, scan);
+        while (counts.handle && sqlite3_step(counts.handle) == SQLITE_ROW)
+            rescued.catalogueCounts.try_emplace(sqlite3_column_int64(counts.handle, 0), countsOf(counts));
     }
     sqlite3_close_v2(db);
     return rescued;
@@ -369,13 +364,14 @@ SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const Rescued& resc
     }
     if (!rest.empty() && store.writeAll(rest))
         salvage.recovered += rest.size();
-    // Rows lost to the damage leave fewer rows than the catalogue's record says, which reads as
-    // a damaged catalogue: it is loaded again at the next sign-in.
-    std::vector<CatalogueRowView> catalogue;
-    for (const auto& [position, row] : rescued.catalogue)
-        catalogue.push_back(row.view());
-    if (!catalogue.empty() && store.replaceCatalogue(catalogue, {}))
-        salvage.recovered += catalogue.size();
+    // Rows lost to the damage leave fewer rows than the catalogue's image holds products, which
+    // reads as a damaged catalogue: it is loaded again at the next sign-in. (Rows of the older
+    // form are not carried: they read so too.)
+    std::vector<StoredCounts> counts;
+    for (const auto& [position, row] : rescued.catalogueCounts)
+        counts.push_back(row);
+    if (!rescued.catalogueImage.empty() && store.replaceCatalogue(rescued.catalogueImage, counts, {}))
+        salvage.recovered += 1 + counts.size();
     return salvage;
 }
 
@@ -442,7 +438,8 @@ SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
         return sqlite3_step(table.handle) == SQLITE_ROW;
     };
     m_hasQueue = hasTable("queue");
-    m_hasCatalogue = hasTable("catalogue");
+    m_hasCatalogue = hasTable("catalogue_counts");
+    m_hasOlderCatalogue = hasTable("catalogue");
 }
 
 SqliteLocalStore::~SqliteLocalStore() {
@@ -629,29 +626,68 @@ std::optional<std::int64_t> SqliteLocalStore::changeStamp() const {
     return sqlite3_column_int64(version.handle, 0);
 }
 
-bool SqliteLocalStore::readCatalogue(const CatalogueVisitor& row) const {
-    if (!m_hasCatalogue)
+bool SqliteLocalStore::readCatalogue(const CatalogueReader& read) const {
+    if (!m_hasCatalogue) {
+        read({});
         return true;
-    const std::string sql = std::string("SELECT ") + CatalogueColumns + " FROM catalogue ORDER BY position";
-    Statement rows(m_db, sql.c_str());
-    if (!rows.handle)
+    }
+    // One read transaction: the image and the counts as of one moment, whatever another process
+    // commits in between.
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(rows.handle)) == SQLITE_ROW)
-        row(catalogueRow(rows, 0));
-    return code == SQLITE_DONE;
+    bool read_ = false;
+    {
+        Statement image(m_db, "SELECT image FROM catalogue_image WHERE id = 1");
+        Statement rows(m_db, "SELECT count(*) FROM catalogue_counts");
+        Statement sold(m_db, "SELECT position, id, available_stock, sold, sold_here FROM catalogue_counts"
+                             " WHERE sold_here ORDER BY position");
+        CatalogueImage stored;
+        int code = image.handle ? sqlite3_step(image.handle) : SQLITE_ERROR;
+        read_ = code == SQLITE_ROW || code == SQLITE_DONE;
+        if (code == SQLITE_ROW)
+            stored.image = image.blobView(0);
+        read_ = read_ && rows.handle && sqlite3_step(rows.handle) == SQLITE_ROW;
+        if (read_)
+            stored.rows = sqlite3_column_int64(rows.handle, 0);
+        while (read_ && (code = sqlite3_step(sold.handle)) == SQLITE_ROW)
+            stored.sold.push_back(countsOf(sold));
+        read_ = read_ && code == SQLITE_DONE;
+        if (read_)
+            read(stored);
+    }
+    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    return read_;
 }
 
-bool SqliteLocalStore::replaceCatalogue(const std::vector<CatalogueRowView>& rows,
+bool SqliteLocalStore::replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,
                                         const std::vector<Change>& changes) {
     if (!m_hasCatalogue || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    bool written = sqlite3_exec(m_db, "DELETE FROM catalogue", nullptr, nullptr, nullptr) == SQLITE_OK;
-    {
-        Statement insert(m_db, InsertCatalogueRow);
-        written = written && insert.handle;
-        for (std::size_t i = 0; written && i < rows.size(); ++i)
-            written = insertCatalogueRow(insert, static_cast<std::int64_t>(i), rows[i]);
+    bool written = sqlite3_exec(m_db, "DELETE FROM catalogue_counts", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (written && m_hasOlderCatalogue)
+        written = sqlite3_exec(m_db, "DELETE FROM catalogue", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (written) {
+        Statement insert(m_db, "INSERT INTO catalogue_counts(position, id, available_stock, sold, sold_here)"
+                               " VALUES(?1, ?2, ?3, ?4, ?5)");
+        written = insert.handle != nullptr;
+        for (std::size_t i = 0; written && i < counts.size(); ++i) {
+            sqlite3_reset(insert.handle);
+            insert.bind(1, counts[i].position);
+            insert.bind(2, counts[i].id);
+            insert.bind(3, counts[i].availableStock);
+            insert.bind(4, counts[i].sold);
+            insert.bind(5, std::int64_t{counts[i].soldHere ? 1 : 0});
+            written = sqlite3_step(insert.handle) == SQLITE_DONE;
+        }
+    }
+    if (written && image.empty()) {
+        written = sqlite3_exec(m_db, "DELETE FROM catalogue_image", nullptr, nullptr, nullptr) == SQLITE_OK;
+    } else if (written) {
+        Statement put(m_db, "INSERT OR REPLACE INTO catalogue_image(id, image) VALUES(1, ?1)");
+        written =
+            put.handle &&
+            sqlite3_bind_blob64(put.handle, 1, image.data(), image.size(), SQLITE_STATIC) == SQLITE_OK &&
+            sqlite3_step(put.handle) == SQLITE_DONE;
     }
     if (!written) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -660,16 +696,30 @@ bool SqliteLocalStore::replaceCatalogue(const std::vector<CatalogueRowView>& row
     return applyInTransaction(changes);
 }
 
+bool SqliteLocalStore::readOlderCatalogueRows(const CatalogueVisitor& row) const {
+    if (!m_hasOlderCatalogue)
+        return true;
+    const std::string sql =
+        std::string("SELECT ") + OlderCatalogueColumns + " FROM catalogue ORDER BY position";
+    Statement rows(m_db, sql.c_str());
+    if (!rows.handle)
+        return false;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(rows.handle)) == SQLITE_ROW)
+        row(olderCatalogueRow(rows));
+    return code == SQLITE_DONE;
+}
+
 std::optional<std::vector<StoredCounts>> SqliteLocalStore::takeStock(const std::vector<StockTaken>& lines) {
     if (!m_hasCatalogue || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return std::nullopt;
     std::vector<StoredCounts> changed;
     bool written = true;
     {
-        Statement update(m_db, "UPDATE catalogue SET available_stock = max(0, available_stock - ?2),"
-                               " sold = coalesce(sold, 0) + ?2"
-                               " WHERE position = (SELECT min(position) FROM catalogue WHERE id = ?1)"
-                               " RETURNING position, id, available_stock, sold");
+        Statement update(m_db, "UPDATE catalogue_counts SET available_stock = max(0, available_stock - ?2),"
+                               " sold = coalesce(sold, 0) + ?2, sold_here = 1"
+                               " WHERE position = (SELECT min(position) FROM catalogue_counts WHERE id = ?1)"
+                               " RETURNING position, id, available_stock, sold, sold_here");
         written = update.handle != nullptr;
         for (const StockTaken& line : lines) {
             if (!written)
@@ -679,8 +729,7 @@ std::optional<std::vector<StoredCounts>> SqliteLocalStore::takeStock(const std::
             update.bind(2, line.quantity);
             int code = SQLITE_ROW;
             while ((code = sqlite3_step(update.handle)) == SQLITE_ROW)
-                changed.push_back({sqlite3_column_int64(update.handle, 0), update.optionalNumber(1),
-                                   update.number(2), update.optionalNumber(3)});
+                changed.push_back(countsOf(update));
             written = code == SQLITE_DONE;
         }
     }

@@ -10,12 +10,12 @@ struct sqlite3;
 
 namespace tillora {
 
-// LocalStore in one SQLite file: table kv(key, value), table queue and table catalogue, WAL journal,
+// LocalStore in one SQLite file: table kv(key, value), table queue and the catalogue's tables, WAL journal,
 // synchronous=FULL so that a write has reached the disk when it returns. The layout carries a version
 // (user_version). One thread uses a store: the one that opened it.
 class SqliteLocalStore final : public LocalStore {
 public:
-    static constexpr int LayoutVersion = 3;
+    static constexpr int LayoutVersion = 4;
     // Set when a check of the whole file found damage: the next open sets the file aside and
     // carries over what still reads, as it does with a file found damaged at opening.
     static constexpr const char* DamageFoundKey = "store_damage_found";
@@ -78,9 +78,10 @@ public:
     [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
                                    const std::vector<Change>& changes) override;
     [[nodiscard]] std::optional<std::int64_t> changeStamp() const override;
-    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override;
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
+    [[nodiscard]] bool readCatalogue(const CatalogueReader& read) const override;
+    [[nodiscard]] bool replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,
                                         const std::vector<Change>& changes) override;
+    [[nodiscard]] bool readOlderCatalogueRows(const CatalogueVisitor& row) const override;
     [[nodiscard]] std::optional<std::vector<StoredCounts>>
     takeStock(const std::vector<StockTaken>& lines) override;
 
@@ -108,8 +109,9 @@ private:
     sqlite3* m_db;
     // A read-only file of an older layout has no queue table: it reads as an empty queue.
     bool m_hasQueue = true;
-    // Nor a catalogue table: it reads as no rows, and the catalogue stays in its older form.
+    // Nor the catalogue's tables: it reads as no catalogue, and the catalogue stays in its older form.
     bool m_hasCatalogue = true;
+    bool m_hasOlderCatalogue = true;
     std::filesystem::path m_file;
 };
 

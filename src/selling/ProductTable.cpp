@@ -2,6 +2,10 @@
 
 #include "backoffice/ProductCodec.h"
 
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
 namespace tillora {
 namespace {
 
@@ -24,9 +28,104 @@ std::size_t readLength(const char*& at) {
     }
 }
 
+// A length that must end before `end`; nothing when it runs past it or is too long to be one.
+std::optional<std::size_t> readLengthWithin(const char*& at, const char* end) {
+    std::size_t length = 0;
+    for (int shift = 0; shift < 35 && at < end; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return length;
+    }
+    return std::nullopt;
+}
+
+// What an image begins with: what it is, and the layout of the build that wrote it (byte order,
+// entry size), so that a store carried to another machine reads as nothing rather than nonsense.
+struct ImageHeader {
+    char magic[8] = {'T', 'I', 'L', 'L', 'P', 'T', 'B', '1'};
+    std::uint32_t byteOrder = 0x01020304;
+    std::uint32_t entryBytes = 0;
+    std::uint64_t products = 0;
+    std::uint64_t textBytes = 0;
+};
+static_assert(std::is_trivially_copyable_v<ImageHeader> && sizeof(ImageHeader) == 32);
+
+constexpr int TextsPerProduct = static_cast<int>(ProductTable::Text::Other) + 1;
+
 } // namespace
 
-std::uint16_t ProductTable::presenceOf(Text field) {
+std::string ProductTable::image() const {
+    static_assert(std::is_trivially_copyable_v<Entry> && sizeof(Entry) == 7 * 8, "an entry has no padding");
+    ImageHeader header;
+    header.entryBytes = sizeof(Entry);
+    header.products = m_entries.size();
+    header.textBytes = m_texts.size();
+    std::string bytes(sizeof header + m_entries.size() * sizeof(Entry) + m_texts.size(), '\0');
+    char* at = bytes.data();
+    std::memcpy(at, &header, sizeof header);
+    at += sizeof header;
+    if (!m_entries.empty())
+        std::memcpy(at, m_entries.data(), m_entries.size() * sizeof(Entry));
+    at += m_entries.size() * sizeof(Entry);
+    if (!m_texts.empty())
+        std::memcpy(at, m_texts.data(), m_texts.size());
+    return bytes;
+}
+
+std::optional<ProductTable> ProductTable::fromImage(std::string_view image) {
+    ImageHeader header;
+    const ImageHeader expected;
+    if (image.size() < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.magic, expected.magic, sizeof header.magic) != 0 ||
+        header.byteOrder != expected.byteOrder || header.entryBytes != sizeof(Entry))
+        return std::nullopt;
+    const std::size_t rest = image.size() - sizeof header;
+    // Sizes are checked against what is there before anything is allocated from them.
+    if (header.products > rest / sizeof(Entry) || header.textBytes != rest - header.products * sizeof(Entry))
+        return std::nullopt;
+    ProductTable table;
+    table.m_entries.resize(header.products);
+    if (header.products != 0)
+        std::memcpy(table.m_entries.data(), image.data() + sizeof header, header.products * sizeof(Entry));
+    table.m_texts.assign(image.substr(sizeof header + header.products * sizeof(Entry)));
+    if (table.m_entries.empty() && !table.m_texts.empty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < table.m_entries.size(); ++i) {
+        const std::size_t end =
+            i + 1 < table.m_entries.size() ? table.m_entries[i + 1].texts : table.m_texts.size();
+        if (!table.holdsItsTexts(i, end))
+            return std::nullopt;
+    }
+    return table;
+}
+
+// Whether the entry at `index` is one this table could have written: known members only, numbers
+// that are numbers, and its texts exactly filling the bytes up to `end`. Every read of the table
+// then stays inside its buffer.
+bool ProductTable::holdsItsTexts(std::size_t index, std::size_t end) const {
+    const Entry& entry = m_entries[index];
+    if ((index == 0 && entry.texts != 0) || entry.texts > end || end > m_texts.size())
+        return false;
+    if ((entry.present & ~std::uint64_t{AllPresent}) != 0)
+        return false;
+    for (const double number : {entry.id, entry.salePrice, entry.availableStock, entry.sold, entry.discount})
+        if (!std::isfinite(number))
+            return false;
+    const char* at = m_texts.data() + entry.texts;
+    const char* const stop = m_texts.data() + end;
+    for (int field = 0; field < TextsPerProduct; ++field) {
+        const auto length = readLengthWithin(at, stop);
+        if (!length || *length > static_cast<std::size_t>(stop - at))
+            return false;
+        at += *length;
+    }
+    return at == stop;
+}
+
+std::uint64_t ProductTable::presenceOf(Text field) {
     switch (field) {
     case Text::SubTitle:
         return HasSubTitle;
@@ -53,7 +152,7 @@ std::uint16_t ProductTable::presenceOf(Text field) {
 }
 
 bool ProductTable::has(const Entry& entry, Text field) const {
-    const std::uint16_t bit = presenceOf(field);
+    const std::uint64_t bit = presenceOf(field);
     return bit == 0 || (entry.present & bit) != 0;
 }
 
@@ -175,7 +274,7 @@ std::optional<double> ProductTable::discount(std::size_t index) const {
 void ProductTable::setSold(std::size_t index, std::optional<double> sold) {
     Entry& entry = m_entries[index];
     entry.sold = sold.value_or(0);
-    entry.present = static_cast<std::uint16_t>(sold ? entry.present | HasSold : entry.present & ~HasSold);
+    entry.present = sold ? entry.present | HasSold : entry.present & ~std::uint64_t{HasSold};
 }
 
 std::vector<ProductLabel> ProductTable::labels(std::size_t index) const {

@@ -33,6 +33,10 @@ public:
     };
 
     [[nodiscard]] static ProductTable of(const std::vector<Product>& products);
+    // The whole table as one run of bytes, read back by fromImage in a few copies: the store keeps
+    // the catalogue so. Only this build's layout reads back; anything else, or damage, is nothing.
+    [[nodiscard]] std::string image() const;
+    [[nodiscard]] static std::optional<ProductTable> fromImage(std::string_view image);
 
     void reserve(std::size_t products, std::size_t textBytes);
     // Gives back what reserving and growing left unused.
@@ -92,7 +96,7 @@ public:
 
 private:
     // Which optional members a product has.
-    enum Present : std::uint16_t {
+    enum Present : std::uint64_t {
         HasId = 1 << 0,
         HasSalePrice = 1 << 1,
         HasSold = 1 << 2,
@@ -105,6 +109,7 @@ private:
         HasEmoji = 1 << 9,
         HasLabels = 1 << 10,
         HasSaleUnits = 1 << 11,
+        AllPresent = (1 << 12) - 1,
     };
     struct Entry {
         std::size_t texts = 0; // where the product's texts begin in m_texts
@@ -113,9 +118,10 @@ private:
         double availableStock = 0;
         double sold = 0;
         double discount = 0;
-        std::uint16_t present = 0;
+        std::uint64_t present = 0; // as wide as the rest, so that an entry has no padding to copy
     };
-    [[nodiscard]] static std::uint16_t presenceOf(Text field);
+    [[nodiscard]] bool holdsItsTexts(std::size_t index, std::size_t end) const;
+    [[nodiscard]] static std::uint64_t presenceOf(Text field);
     void appendText(std::string_view text);
     void appendText(std::optional<std::string_view> text, Entry& entry, Text field);
     [[nodiscard]] bool has(const Entry& entry, Text field) const;

@@ -8,7 +8,8 @@
 namespace tillora {
 namespace {
 
-constexpr const char* RowsTable = "catalogue";
+constexpr const char* ImageForm = "catalogue_image";
+constexpr const char* OlderRowsTable = "catalogue";
 
 std::string chunkKey(long long generation, std::size_t index) {
     return std::string(StoredCatalogue::Key) + "." + std::to_string(generation) + "." + std::to_string(index);
@@ -45,7 +46,11 @@ StoredCatalogue::Record StoredCatalogue::readRecord() const {
         return record;
     record.count = count->get<std::size_t>();
     const auto table = parsed->find("table");
-    if (table != parsed->end() && *table == RowsTable) {
+    if (table != parsed->end() && *table == ImageForm) {
+        record.shape = Shape::Image;
+        return record;
+    }
+    if (table != parsed->end() && *table == OlderRowsTable) {
         record.shape = Shape::Rows;
         const auto textBytes = parsed->find("text_bytes");
         if (textBytes != parsed->end() && textBytes->is_number_unsigned())
@@ -60,6 +65,31 @@ StoredCatalogue::Record StoredCatalogue::readRecord() const {
     return record;
 }
 
+std::optional<ProductTable> StoredCatalogue::readImage(const Record& record) const {
+    std::optional<ProductTable> products;
+    const bool read = m_storage.readCatalogue([&record, &products](const CatalogueImage& stored) {
+        auto table = ProductTable::fromImage(stored.image);
+        // Fewer or more products or rows of counts than recorded: lost to damage, or left by a
+        // write that never finished.
+        if (!table || table->size() != record.count ||
+            stored.rows != static_cast<std::int64_t>(table->size()))
+            return;
+        for (const StoredCounts& counts : stored.sold) {
+            if (counts.position < 0 || static_cast<std::size_t>(counts.position) >= table->size())
+                return;
+            const auto position = static_cast<std::size_t>(counts.position);
+            if (table->id(position) != counts.id)
+                return;
+            table->setAvailableStock(position, counts.availableStock);
+            table->setSold(position, counts.sold);
+        }
+        products = std::move(table);
+    });
+    if (!read)
+        return std::nullopt;
+    return products;
+}
+
 std::optional<ProductTable> StoredCatalogue::readRows(const Record& record) const {
     ProductTable products;
     // Reserved once instead of grown; bounded, as the record may be damaged or planted (what is
@@ -67,7 +97,7 @@ std::optional<ProductTable> StoredCatalogue::readRows(const Record& record) cons
     products.reserve(std::min<std::size_t>(record.count, 10'000'000),
                      std::min<std::size_t>(record.textBytes, std::size_t{1} << 30));
     const bool read =
-        m_storage.readCatalogue([&products](const CatalogueRowView& row) { products.append(row); });
+        m_storage.readOlderCatalogueRows([&products](const CatalogueRowView& row) { products.append(row); });
     // Fewer or more rows than recorded: lost to damage, or left by a write that never finished.
     if (!read || products.size() != record.count)
         return std::nullopt;
@@ -108,24 +138,29 @@ std::optional<ProductTable> StoredCatalogue::read() {
         return std::nullopt;
     case Shape::Unreadable:
         return ProductTable{};
-    case Shape::Rows: {
-        auto rows = readRows(record);
-        if (!rows)
+    case Shape::Image: {
+        auto products = readImage(record);
+        if (!products)
             return ProductTable{};
         m_stamp = stamp;
-        return rows;
+        return products;
     }
+    case Shape::Rows:
     case Shape::List:
     case Shape::Chunked:
         break;
     }
-    const auto products = readOlderForm(record);
+    std::optional<ProductTable> products;
+    if (record.shape == Shape::Rows) {
+        products = readRows(record);
+    } else if (const auto older = readOlderForm(record)) {
+        products = ProductTable::of(*older);
+    }
     if (!products)
         return ProductTable{};
-    ProductTable table = ProductTable::of(*products);
     // Converted once; on a store that cannot be written the older form is read each time.
-    (void)write(table);
-    return table;
+    (void)write(*products);
+    return products;
 }
 
 std::optional<Json> StoredCatalogue::readJson() {
@@ -139,19 +174,19 @@ std::optional<Json> StoredCatalogue::readJson() {
 }
 
 bool StoredCatalogue::write(const ProductTable& products) {
-    std::vector<CatalogueRowView> rows;
-    rows.reserve(products.size());
+    std::vector<StoredCounts> counts;
+    counts.reserve(products.size());
     for (std::size_t i = 0; i < products.size(); ++i)
-        rows.push_back(products.row(i));
+        counts.push_back({static_cast<std::int64_t>(i), products.id(i), products.availableStock(i),
+                          products.sold(i), false});
     Json record = Json::object();
-    record["table"] = RowsTable;
-    record["count"] = rows.size();
-    record["text_bytes"] = products.textBytes();
+    record["table"] = ImageForm;
+    record["count"] = products.size();
     // The older forms' chunks go with the conversion.
     std::vector<LocalStore::Change> changes = removal(m_storage);
     changes.front().second = dumpJson(record);
     m_stamp.reset();
-    if (!m_storage.replaceCatalogue(rows, changes))
+    if (!m_storage.replaceCatalogue(products.image(), counts, changes))
         return false;
     m_stamp = m_storage.changeStamp();
     return true;
@@ -162,11 +197,11 @@ bool StoredCatalogue::subtractSold(const std::vector<SoldUnits>& lines) {
     Record record = readRecord();
     if (record.shape == Shape::Missing)
         return write(ProductTable{});
-    if (record.shape == Shape::List || record.shape == Shape::Chunked) {
+    if (record.shape == Shape::Rows || record.shape == Shape::List || record.shape == Shape::Chunked) {
         (void)read();
         record = readRecord();
     }
-    if (record.shape != Shape::Rows)
+    if (record.shape != Shape::Image)
         return false;
     std::vector<StockTaken> taken;
     taken.reserve(lines.size());

@@ -12,11 +12,12 @@
 
 namespace tillora {
 
-// The catalogue's copy in the local store: one typed row per product in the store's catalogue
-// table, and under "products" a small record of how many rows make the catalogue. Start-up reads
-// the rows without parsing; a sale changes the rows it sold from in place. Older terminals kept
-// the catalogue under "products" as one JSON list, or as chunks of a thousand records named by a
-// manifest there: either is read and converted to rows once.
+// The catalogue's copy in the local store: the product table's image, read in one call, beside
+// one row of counts per product, and under "products" a small record of how many products make
+// the catalogue. Start-up reads the image without parsing; a sale changes the counts of the
+// products it sold from in place. Older terminals kept the catalogue as one typed row per
+// product, under "products" as one JSON list, or as chunks of a thousand records named by a
+// manifest there: each is read and converted once.
 class StoredCatalogue {
 public:
     static constexpr const char* Key = "products";
@@ -48,15 +49,16 @@ public:
     [[nodiscard]] const std::vector<StoredCounts>& changedCounts() const { return m_changed; }
 
 private:
-    enum class Shape { Missing, Unreadable, Rows, List, Chunked };
+    enum class Shape { Missing, Unreadable, Image, Rows, List, Chunked };
     struct Record {
         Shape shape = Shape::Missing;
         long long generation = 0;  // of the chunks
-        std::size_t count = 0;     // of the rows or of the chunked records
-        std::size_t textBytes = 0; // the rows' texts in memory, a hint for reserving
+        std::size_t count = 0;     // of the products, the older rows or the chunked records
+        std::size_t textBytes = 0; // the older rows' texts in memory, a hint for reserving
         std::string list;          // the older plain list, as stored
     };
     [[nodiscard]] Record readRecord() const;
+    [[nodiscard]] std::optional<ProductTable> readImage(const Record& record) const;
     [[nodiscard]] std::optional<ProductTable> readRows(const Record& record) const;
     [[nodiscard]] std::optional<std::vector<Product>> readOlderForm(const Record& record) const;
 

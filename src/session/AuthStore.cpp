@@ -409,8 +409,8 @@ void AuthStore::clearLocalSession() {
     for (const char* key : {"pos_auth_token", "pos_auth_user", "pos_auth_abilities", "pos_is_locked",
                             "pos_auth_verifier", StaffVerifiersKey, "terminal_token", "terminal_name"})
         removals.emplace_back(key, std::nullopt);
-    // The catalogue's rows go in the same transaction.
-    if (!m_storage.replaceCatalogue({}, removals))
+    // The catalogue's image and rows go in the same transaction.
+    if (!m_storage.replaceCatalogue({}, {}, removals))
         emit storageFailed(QStringLiteral("the sign-out"));
     updatesync_status();
 }

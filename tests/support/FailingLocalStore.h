@@ -95,15 +95,20 @@ public:
     void failCatalogueWrites() { m_catalogueUnwritable = true; }
 
     [[nodiscard]] std::optional<std::int64_t> changeStamp() const override { return m_inner.changeStamp(); }
-    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
+    [[nodiscard]] bool readCatalogue(const CatalogueReader& read) const override {
         if ((m_countReads && shouldFail()) || m_catalogueUnreadable)
             return false;
-        return m_inner.readCatalogue(row);
+        return m_inner.readCatalogue(read);
     }
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
+    [[nodiscard]] bool replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,
                                         const std::vector<Change>& changes) override {
         return !shouldFail() && !m_catalogueUnwritable && writable(changes) &&
-               m_inner.replaceCatalogue(rows, changes);
+               m_inner.replaceCatalogue(image, counts, changes);
+    }
+    [[nodiscard]] bool readOlderCatalogueRows(const CatalogueVisitor& row) const override {
+        if ((m_countReads && shouldFail()) || m_catalogueUnreadable)
+            return false;
+        return m_inner.readOlderCatalogueRows(row);
     }
     [[nodiscard]] std::optional<std::vector<StoredCounts>>
     takeStock(const std::vector<StockTaken>& lines) override {

@@ -70,29 +70,38 @@ public:
         return writeAll(changes);
     }
 
-    [[nodiscard]] bool readCatalogue(const CatalogueVisitor& row) const override {
-        for (const CatalogueRow& stored : catalogue)
-            row(stored.view());
+    [[nodiscard]] bool readCatalogue(const CatalogueReader& read) const override {
+        CatalogueImage stored{catalogueImage, static_cast<std::int64_t>(catalogueCounts.size()), {}};
+        for (const StoredCounts& counts : catalogueCounts)
+            if (counts.soldHere)
+                stored.sold.push_back(counts);
+        read(stored);
         return true;
     }
-    [[nodiscard]] bool replaceCatalogue(const std::vector<CatalogueRowView>& rows,
+    [[nodiscard]] bool replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,
                                         const std::vector<Change>& changes) override {
-        catalogue.clear();
-        for (const CatalogueRowView& row : rows)
-            catalogue.emplace_back(row);
+        catalogueImage = image;
+        catalogueCounts = counts;
+        olderCatalogue.clear();
         return writeAll(changes);
+    }
+    [[nodiscard]] bool readOlderCatalogueRows(const CatalogueVisitor& row) const override {
+        for (const CatalogueRow& stored : olderCatalogue)
+            row(stored.view());
+        return true;
     }
     [[nodiscard]] std::optional<std::vector<StoredCounts>>
     takeStock(const std::vector<StockTaken>& lines) override {
         std::vector<StoredCounts> changed;
         for (const StockTaken& line : lines) {
-            const auto row = std::find_if(catalogue.begin(), catalogue.end(),
-                                          [&line](const CatalogueRow& r) { return r.id == line.id; });
-            if (row == catalogue.end())
+            const auto row = std::find_if(catalogueCounts.begin(), catalogueCounts.end(),
+                                          [&line](const StoredCounts& r) { return r.id == line.id; });
+            if (row == catalogueCounts.end())
                 continue;
             row->availableStock = std::max(0.0, row->availableStock - line.quantity);
             row->sold = row->sold.value_or(0) + line.quantity;
-            changed.push_back({row - catalogue.begin(), row->id, row->availableStock, row->sold});
+            row->soldHere = true;
+            changed.push_back(*row);
         }
         return changed;
     }
@@ -107,7 +116,9 @@ public:
 
     std::map<std::string, std::string> values;
     std::map<std::int64_t, QueuedRecord> queue;
-    std::vector<CatalogueRow> catalogue;
+    std::string catalogueImage;
+    std::vector<StoredCounts> catalogueCounts;
+    std::vector<CatalogueRow> olderCatalogue; // the older form, one typed row per product
 
 private:
     std::map<std::int64_t, QueuedRecord>::iterator findQueued(const std::string& id) {

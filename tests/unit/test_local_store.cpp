@@ -377,54 +377,52 @@ TEST(SqliteLocalStore, AChangeThatFailsHalfWayLeavesNoneOfItBehind) {
     EXPECT_TRUE(store->write("queue", "after")) << "the store is usable after the failure";
 }
 
-TEST(SqliteLocalStore, CatalogueRowsChangeWholeOrNotAtAll) {
+TEST(SqliteLocalStore, TheCatalogueChangesWholeOrNotAtAll) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");
     auto store = openStore(file);
-    const auto row = [](double id, const char* name) {
-        CatalogueRowView r;
-        r.id = id;
-        r.name = name;
-        r.availableStock = 5;
-        return r;
+    const auto counts = [](std::int64_t position, double id) {
+        return StoredCounts{position, id, 5, std::nullopt, false};
     };
-    {
-        // An empty text and a missing one stay apart.
-        CatalogueRowView bare = row(7, "");
-        bare.subTitle = std::string_view();
-        ASSERT_TRUE(store->replaceCatalogue({bare}, {}));
-        std::vector<bool> present;
-        ASSERT_TRUE(store->readCatalogue([&present](const CatalogueRowView& r) {
-            present = {r.subTitle.has_value(), r.description.has_value(), r.uuid.empty(), r.name.empty()};
+    struct Read {
+        std::string image;
+        std::int64_t rows = -1;
+        std::vector<StoredCounts> sold;
+    };
+    const auto read = [&store] {
+        Read out;
+        EXPECT_TRUE(store->readCatalogue([&out](const CatalogueImage& stored) {
+            out = {std::string(stored.image), stored.rows, stored.sold};
         }));
-        EXPECT_EQ(present, (std::vector<bool>{true, false, true, true}));
-    }
-    ASSERT_TRUE(store->replaceCatalogue({row(1, "Tea"), row(2, "Rice")}, {{"products", "2 rows"}}));
+        return out;
+    };
+    // Bytes, not text: a zero byte and bytes that are no UTF-8 come back as they went.
+    const std::string image("one\0two\xff", 8);
+    ASSERT_TRUE(store->replaceCatalogue(image, {counts(0, 1), counts(1, 2)}, {{"products", "2 rows"}}));
+    EXPECT_EQ(read().image, image);
+    EXPECT_EQ(read().rows, 2);
+    EXPECT_TRUE(read().sold.empty()) << "nothing sold since the image was written";
     {
         // A row the file refuses half-way, as a full disk would.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         ASSERT_EQ(
             sqlite3_exec(db,
-                         "CREATE TRIGGER refuse_insert BEFORE INSERT ON catalogue WHEN NEW.name = 'bad' "
+                         "CREATE TRIGGER refuse_insert BEFORE INSERT ON catalogue_counts WHEN NEW.id = 4 "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                         "CREATE TRIGGER refuse_update BEFORE UPDATE ON catalogue WHEN OLD.id = 2 "
+                         "CREATE TRIGGER refuse_update BEFORE UPDATE ON catalogue_counts WHEN OLD.id = 2 "
                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
         sqlite3_close(db);
     }
-    EXPECT_FALSE(store->replaceCatalogue({row(3, "Salt"), row(4, "bad")}, {{"products", "other"}}));
+    EXPECT_FALSE(store->replaceCatalogue("other", {counts(0, 3), counts(1, 4)}, {{"products", "other"}}));
     EXPECT_FALSE(store->takeStock({{1, 1}, {2, 1}}));
-    std::vector<std::string> names;
-    std::vector<double> stock;
-    ASSERT_TRUE(store->readCatalogue([&](const CatalogueRowView& r) {
-        names.emplace_back(r.name);
-        stock.push_back(r.availableStock);
-    }));
-    EXPECT_EQ(names, (std::vector<std::string>{"Tea", "Rice"}));
-    EXPECT_EQ(stock, (std::vector<double>{5, 5})) << "the first line's change went back with the second's";
+    EXPECT_EQ(read().image, image);
+    EXPECT_EQ(read().rows, 2);
+    EXPECT_TRUE(read().sold.empty()) << "the first line's change went back with the second's";
     EXPECT_EQ(store->read("products"), "2 rows");
+
     const auto taken = store->takeStock({{1, 7}, {9, 1}});
     ASSERT_TRUE(taken);
     ASSERT_EQ(taken->size(), 1u);
@@ -433,6 +431,16 @@ TEST(SqliteLocalStore, CatalogueRowsChangeWholeOrNotAtAll) {
     const auto again = store->takeStock({{1, 2}});
     ASSERT_TRUE(again && again->size() == 1u);
     EXPECT_EQ((*again)[0].sold, 9) << "sold adds up";
+    store = openStore(file);
+    const Read after = read();
+    ASSERT_EQ(after.sold.size(), 1u) << "only what a sale changed is read beside the image";
+    EXPECT_EQ(after.sold[0].position, 0);
+    EXPECT_EQ(after.sold[0].sold, 9);
+    EXPECT_TRUE(after.sold[0].soldHere);
+
+    ASSERT_TRUE(store->replaceCatalogue({}, {}, {}));
+    EXPECT_EQ(read().image, "");
+    EXPECT_EQ(read().rows, 0);
 }
 
 TEST(SqliteLocalStore, TheQueueKeepsItsOrderAcrossChangesAndReopen) {

@@ -62,6 +62,55 @@ TEST(ProductTable, GivesBackEveryProductAsItWasPut) {
     EXPECT_EQ(changed[1].name, products[1].name) << "counts change nothing else";
 }
 
+TEST(ProductTable, AnImageGivesTheTableBackAndDamageGivesNothing) {
+    ProductTable table = ProductTable::of(productsFromJson(tricky()));
+    table.setSold(1, 9);
+    const std::string image = table.image();
+    const auto back = ProductTable::fromImage(image);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(dumpJson(productToJson((*back)[i])), dumpJson(productToJson(table[i]))) << i;
+    EXPECT_EQ(back->image(), image);
+    const auto empty = ProductTable::fromImage(ProductTable{}.image());
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    EXPECT_FALSE(ProductTable::fromImage(""));
+
+    // Every length cut short or run long, and every byte of a small table's image changed in
+    // turn: nothing, or a table whose every product reads inside its buffer (the sanitizer build
+    // watches the reads). What says where things are (the header, each entry's start in the
+    // texts) is always refused.
+    const ProductTable small = ProductTable::of(productsFromJson(
+        *parseJson(R"([{"id":1,"uuid":"#A","name":"Tea","labels":[{"uuid":"#L1"}],"available_stock":3},)"
+                   R"( {"name":"","sub_title":"","sale_units":[{"code":"PK","label":"Pack","quantity":6}]},)"
+                   R"( {"id":3,"name":"Rice","barcode":"0001","extra":{"k":[1,2]}}])")));
+    const std::string whole = small.image();
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        EXPECT_FALSE(ProductTable::fromImage(whole.substr(0, cut))) << "cut at " << cut;
+    EXPECT_FALSE(ProductTable::fromImage(whole + '\0'));
+    constexpr std::size_t HeaderBytes = 32;
+    constexpr std::size_t EntryBytes = 56;
+    const auto placesSomething = [&small](std::size_t at) {
+        const std::size_t entries = HeaderBytes + small.size() * EntryBytes;
+        return at < HeaderBytes || (at < entries && (at - HeaderBytes) % EntryBytes < 8);
+    };
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        for (const unsigned char flip : {0x01, 0x40, 0x80, 0xFF}) {
+            std::string damaged = whole;
+            damaged[at] = static_cast<char>(static_cast<unsigned char>(damaged[at]) ^ flip);
+            const auto read = ProductTable::fromImage(damaged);
+            if (placesSomething(at)) {
+                EXPECT_FALSE(read) << "byte " << at << " ^ " << int{flip};
+            }
+            if (!read)
+                continue;
+            for (std::size_t i = 0; i < read->size(); ++i)
+                (void)dumpJson(productToJson((*read)[i]));
+        }
+    }
+}
+
 TEST(CatalogIndex, FindsEveryCodeAndTheFirstProductForARepeatedOne) {
     Json list = tricky();
     list.push_back(

@@ -46,13 +46,13 @@ std::string dumped(const std::optional<Json>& json) {
 
 } // namespace
 
-TEST(StoredCatalogue, KeepsEveryRecordWholeInItsRows) {
+TEST(StoredCatalogue, KeepsEveryRecordWhole) {
     MemoryLocalStore storage;
     StoredCatalogue stored(storage);
     EXPECT_FALSE(stored.read()) << "nothing stored";
     const auto products = productsFromJson(*parseJson(Assorted));
     ASSERT_TRUE(stored.write(products));
-    EXPECT_EQ(storage.catalogue.size(), 3u);
+    EXPECT_EQ(storage.catalogueCounts.size(), 3u);
     EXPECT_EQ(dumped(StoredCatalogue(storage).readJson()), dumpJson(productsToJson(products)));
     const Json again = *StoredCatalogue(storage).readJson();
     EXPECT_EQ(again[0]["labels"][0]["batch"], "b1");
@@ -63,7 +63,7 @@ TEST(StoredCatalogue, KeepsEveryRecordWholeInItsRows) {
     EXPECT_FALSE(again[2].contains("id"));
 
     ASSERT_TRUE(stored.write(shelf(10)));
-    EXPECT_EQ(storage.catalogue.size(), 10u) << "a load replaces every row";
+    EXPECT_EQ(storage.catalogueCounts.size(), 10u) << "a load replaces every row";
     EXPECT_EQ(StoredCatalogue(storage).read()->size(), 10u);
     ASSERT_TRUE(stored.write(ProductTable{}));
     EXPECT_EQ(StoredCatalogue(storage).read()->size(), 0u) << "an empty catalogue is stored, not missing";
@@ -94,24 +94,39 @@ TEST(StoredCatalogue, OlderFormsAreReadAndConvertedOnce) {
     struct Case {
         const char* name;
         std::map<std::string, std::string> values;
+        std::vector<CatalogueRow> rows;
+    };
+    const auto row = [](double stock, const char* name, std::optional<double> sold) {
+        CatalogueRow r;
+        r.id = 1;
+        r.name = name;
+        r.availableStock = stock;
+        r.sold = sold;
+        return r;
     };
     const Case cases[] = {
-        {"plain list", {{"products", list}}},
+        {"typed rows",
+         {{"products", R"({"table":"catalogue","count":2,"text_bytes":40})"}},
+         {row(4, "A", 1), row(9, "twin", std::nullopt)}},
+        {"plain list", {{"products", list}}, {}},
         {"chunks",
          {{"products", R"({"generation":3,"count":3})"},
           {"products.3.0", R"([{"id":1,"name":"A","available_stock":4,"sold":1},7])"},
           {"products.3.1", R"([{"id":1,"name":"twin","available_stock":9}])"},
-          {"products.2.0", "[]"}}},
+          {"products.2.0", "[]"}},
+         {}},
     };
     for (const Case& c : cases) {
         MemoryLocalStore storage;
         storage.values = c.values;
+        storage.olderCatalogue = c.rows;
         StoredCatalogue stored(storage);
         const auto products = stored.read();
         ASSERT_TRUE(products) << c.name;
         ASSERT_EQ(products->size(), 2u) << c.name << ": entries that are not records are passed over";
         EXPECT_EQ((*products)[1].name, "twin") << c.name;
-        EXPECT_EQ(storage.catalogue.size(), 2u) << c.name << ": converted to rows";
+        EXPECT_EQ(storage.catalogueCounts.size(), 2u) << c.name << ": converted";
+        EXPECT_TRUE(storage.olderCatalogue.empty()) << c.name;
         EXPECT_EQ(storage.keysWithPrefix("products.")->size(), 0u) << c.name << ": no chunk is left";
         ASSERT_TRUE(stored.subtractSold({{1, 1}})) << c.name;
         const Json after = *stored.readJson();
@@ -121,55 +136,95 @@ TEST(StoredCatalogue, OlderFormsAreReadAndConvertedOnce) {
 }
 
 TEST(StoredCatalogue, AnOlderTerminalsFileIsConvertedWhereItLies) {
-    // A store as the terminal wrote it before the catalogue had rows: layout 2, the catalogue in
-    // chunks of JSON under "products", a queued sale beside it.
-    TempDir dir;
-    const auto file = dir.file("tillora.sqlite3");
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        std::string chunk0 = "[";
-        for (int i = 1; i <= 1000; ++i)
-            chunk0 += (i > 1 ? "," : "") + dumpJson(shelfJson(i).back());
-        chunk0 += "]";
-        const std::string sql =
-            "PRAGMA journal_mode=WAL;"
-            "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-            "CREATE TABLE queue(position INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE,"
-            " value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
-            "INSERT INTO kv VALUES('products', '{\"generation\":1,\"count\":1001}');"
-            "INSERT INTO kv VALUES('products.1.0', '" +
-            chunk0 +
-            "');"
-            "INSERT INTO kv VALUES('products.1.1', "
-            "'[{\"id\":1001,\"name\":\"Last\",\"available_stock\":2}]');"
-            "INSERT INTO queue(id, value) VALUES('cart-1', '{\"transaction_id\":\"cart-1\"}');"
-            "PRAGMA user_version = 2;";
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+    // Stores as the terminal wrote them before: layout 2, the catalogue in chunks of JSON under
+    // "products"; layout 3, one typed row per product. A queued sale beside it either way.
+    const std::string common =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "CREATE TABLE queue(position INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " id TEXT NOT NULL UNIQUE, value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
+        "INSERT INTO queue(id, value) VALUES('cart-1', '{\"transaction_id\":\"cart-1\"}');";
+    std::string chunk0 = "[";
+    for (int i = 1; i <= 1000; ++i)
+        chunk0 += (i > 1 ? "," : "") + dumpJson(shelfJson(i).back());
+    chunk0 += "]";
+    const std::string chunked = common +
+                                "INSERT INTO kv VALUES('products', '{\"generation\":1,\"count\":1001}');"
+                                "INSERT INTO kv VALUES('products.1.0', '" +
+                                chunk0 +
+                                "');"
+                                "INSERT INTO kv VALUES('products.1.1', "
+                                "'[{\"id\":1001,\"name\":\"Last\",\"available_stock\":2}]');"
+                                "PRAGMA user_version = 2;";
+    const std::string rows =
+        common +
+        "CREATE TABLE catalogue(position INTEGER PRIMARY KEY, id REAL, uuid TEXT NOT NULL, name TEXT NOT "
+        "NULL,"
+        " sub_title TEXT, description TEXT, category TEXT, sale_price REAL, barcode TEXT,"
+        " available_stock REAL NOT NULL, sold REAL, labels TEXT, image TEXT, emoji TEXT, sale_units TEXT,"
+        " discount REAL, other TEXT NOT NULL);"
+        "CREATE INDEX catalogue_by_id ON catalogue(id);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+        " INSERT INTO catalogue(position, id, uuid, name, available_stock, other)"
+        " SELECT i - 1, i, '', 'P' || i, 5, '{\"extra\":{\"k\":' || i || '}}' FROM n;"
+        "INSERT INTO catalogue(position, id, uuid, name, sub_title, sale_price, barcode, available_stock, "
+        "labels,"
+        " sale_units, other) VALUES(1000, 1001, '#P1001', 'Last', '', 2.5, '0001', 2,"
+        " '[{\"id\":9,\"uuid\":\"#L9\",\"status\":\"in_stock\"}]',"
+        " '[{\"code\":\"PK6\",\"label\":\"Pack of 6\",\"quantity\":6}]', '');"
+        "INSERT INTO kv VALUES('products', '{\"table\":\"catalogue\",\"count\":1001,\"text_bytes\":30000}');"
+        "PRAGMA user_version = 3;";
+    for (const auto& [layout, sql] : {std::pair{"layout 2", chunked}, std::pair{"layout 3", rows}}) {
+        TempDir dir;
+        const auto file = dir.file("tillora.sqlite3");
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        {
+            auto opened = SqliteLocalStore::open(file, "t");
+            ASSERT_TRUE(opened.store) << layout << ": " << opened.error;
+            StoredCatalogue stored(*opened.store);
+            const auto products = stored.read();
+            ASSERT_TRUE(products) << layout;
+            ASSERT_EQ(products->size(), 1001u) << layout;
+            EXPECT_EQ((*products)[1000].name, "Last") << layout;
+            EXPECT_EQ(opened.store->keysWithPrefix("products.")->size(), 0u) << layout;
+            ASSERT_TRUE(stored.subtractSold({{1001, 1}})) << layout;
+            EXPECT_EQ(opened.store->queueSize(), 1) << layout << ": the queued sale is untouched";
+        }
+        auto reopened = SqliteLocalStore::open(file, "t");
+        ASSERT_TRUE(reopened.store) << layout;
+        std::int64_t stored = 0;
+        ASSERT_TRUE(
+            reopened.store->readCatalogue([&stored](const CatalogueImage& read) { stored = read.rows; }));
+        EXPECT_EQ(stored, 1001) << layout << ": the conversion is stored";
+        std::size_t olderRows = 0;
+        ASSERT_TRUE(
+            reopened.store->readOlderCatalogueRows([&olderRows](const CatalogueRowView&) { ++olderRows; }));
+        EXPECT_EQ(olderRows, 0u) << layout << ": the older rows went with it";
+        const auto products = StoredCatalogue(*reopened.store).read();
+        ASSERT_TRUE(products) << layout;
+        EXPECT_EQ(products->availableStock(1000), 1) << layout;
+        EXPECT_EQ(products->sold(1000), 1) << layout;
+        const Product p500 = (*products)[499];
+        EXPECT_EQ(p500.name, "P500") << layout;
+        EXPECT_EQ(productToJson(p500)["extra"], (Json{{"k", 500}})) << layout;
+        if (std::string_view(layout) == "layout 3") {
+            // What only the typed rows carried: an empty text that is not a missing one, labels,
+            // packagings.
+            const Product last = (*products)[1000];
+            EXPECT_EQ(last.subTitle, "");
+            EXPECT_EQ(last.salePrice, 2.5);
+            ASSERT_TRUE(last.labels && last.labels->size() == 1u);
+            ASSERT_TRUE(last.saleUnits && last.saleUnits->size() == 1u);
+            EXPECT_EQ((*last.saleUnits)[0].quantity, 6);
+            EXPECT_FALSE(last.description);
+        }
     }
-    {
-        auto opened = SqliteLocalStore::open(file, "t");
-        ASSERT_TRUE(opened.store) << opened.error;
-        StoredCatalogue stored(*opened.store);
-        const auto products = stored.read();
-        ASSERT_TRUE(products);
-        ASSERT_EQ(products->size(), 1001u);
-        EXPECT_EQ((*products)[1000].name, "Last");
-        EXPECT_EQ(opened.store->keysWithPrefix("products.")->size(), 0u);
-        ASSERT_TRUE(stored.subtractSold({{1001, 1}}));
-        EXPECT_EQ(opened.store->queueSize(), 1) << "the queued sale is untouched";
-    }
-    auto reopened = SqliteLocalStore::open(file, "t");
-    ASSERT_TRUE(reopened.store);
-    std::size_t rows = 0;
-    ASSERT_TRUE(reopened.store->readCatalogue([&rows](const CatalogueRowView&) { ++rows; }));
-    EXPECT_EQ(rows, 1001u) << "the conversion is stored";
-    const auto products = StoredCatalogue(*reopened.store).read();
-    ASSERT_TRUE(products);
-    EXPECT_EQ(products->availableStock(1000), 1);
-    EXPECT_EQ(products->sold(1000), 1);
-    EXPECT_EQ((*products)[499].name, "P500");
 }
 
 TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
@@ -229,6 +284,58 @@ TEST(StoredCatalogue, TheRecordedCountIsCheckedAgainstWhatIsStored) {
         ASSERT_TRUE(stored.write(shelf(3))) << record;
         EXPECT_EQ(StoredCatalogue(storage).read()->size(), 3u) << record;
     }
+}
+
+TEST(StoredCatalogue, AnImageAndCountsThatDisagreeReadAsADamagedCatalogue) {
+    struct Case {
+        const char* name;
+        void (*damage)(MemoryLocalStore&);
+    };
+    const Case cases[] = {
+        {"image cut short", [](MemoryLocalStore& s) { s.catalogueImage.pop_back(); }},
+        {"no image", [](MemoryLocalStore& s) { s.catalogueImage.clear(); }},
+        {"a row of counts lost", [](MemoryLocalStore& s) { s.catalogueCounts.pop_back(); }},
+        {"sold counts of another product", [](MemoryLocalStore& s) { s.catalogueCounts[6].id = 99; }},
+        {"sold counts past the end", [](MemoryLocalStore& s) { s.catalogueCounts[6].position = 50; }},
+    };
+    for (const Case& c : cases) {
+        MemoryLocalStore storage;
+        StoredCatalogue stored(storage);
+        ASSERT_TRUE(stored.write(shelf(50)));
+        ASSERT_TRUE(stored.subtractSold({{7, 2}}));
+        ASSERT_EQ(StoredCatalogue(storage).read()->availableStock(6), 3) << c.name;
+        c.damage(storage);
+        const auto products = StoredCatalogue(storage).read();
+        ASSERT_TRUE(products) << c.name;
+        EXPECT_TRUE(products->empty()) << c.name << ": loaded again, never read wrong";
+        ASSERT_TRUE(stored.write(shelf(3))) << c.name;
+        EXPECT_EQ(StoredCatalogue(storage).read()->size(), 3u) << c.name;
+    }
+}
+
+TEST(StoredCatalogue, ADamagedFileCarriesTheCatalogueAndWhatWasSoldFromItOver) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    {
+        auto opened = SqliteLocalStore::open(file, "t");
+        ASSERT_TRUE(opened.store);
+        StoredCatalogue stored(*opened.store);
+        ASSERT_TRUE(stored.write(shelf(2000)));
+        ASSERT_TRUE(stored.subtractSold({{1500, 2}}));
+        ASSERT_TRUE(opened.store->markDamaged());
+    }
+    auto reopened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(reopened.store);
+    ASSERT_FALSE(reopened.setAside.empty());
+    StoredCatalogue stored(*reopened.store);
+    const auto products = stored.read();
+    ASSERT_TRUE(products);
+    ASSERT_EQ(products->size(), 2000u);
+    EXPECT_EQ(products->availableStock(1499), 3);
+    EXPECT_EQ(products->sold(1499), 2);
+    ASSERT_TRUE(stored.subtractSold({{1500, 1}}));
+    EXPECT_EQ(StoredCatalogue(*reopened.store).read()->sold(1499), 3)
+        << "sales go on from the carried counts";
 }
 
 TEST(StoredCatalogue, AnOlderManifestCountingFewerRecordsThanItsChunksHoldIsNotTrusted) {
