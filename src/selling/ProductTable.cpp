@@ -56,7 +56,7 @@ constexpr int TextsPerProduct = static_cast<int>(ProductTable::Text::Other) + 1;
 } // namespace
 
 std::string ProductTable::image() const {
-    static_assert(std::is_trivially_copyable_v<Entry> && sizeof(Entry) == 7 * 8, "an entry has no padding");
+    static_assert(std::is_trivially_copyable_v<Entry> && sizeof(Entry) == 56, "an entry has no padding");
     ImageHeader header;
     header.entryBytes = sizeof(Entry);
     header.products = m_entries.size();
