@@ -626,37 +626,42 @@ std::optional<std::int64_t> SqliteLocalStore::changeStamp() const {
     return sqlite3_column_int64(version.handle, 0);
 }
 
-bool SqliteLocalStore::readCatalogue(const CatalogueReader& read) const {
+bool SqliteLocalStore::readCatalogue(const CatalogueReader& reader) const {
     if (!m_hasCatalogue) {
-        read({});
+        reader({});
         return true;
     }
     // One read transaction: the image and the counts as of one moment, whatever another process
     // commits in between.
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    bool read_ = false;
-    {
-        Statement image(m_db, "SELECT image FROM catalogue_image WHERE id = 1");
-        Statement rows(m_db, "SELECT count(*) FROM catalogue_counts");
-        Statement sold(m_db, "SELECT position, id, available_stock, sold, sold_here FROM catalogue_counts"
-                             " WHERE sold_here ORDER BY position");
-        CatalogueImage stored;
-        int code = image.handle ? sqlite3_step(image.handle) : SQLITE_ERROR;
-        read_ = code == SQLITE_ROW || code == SQLITE_DONE;
-        if (code == SQLITE_ROW)
-            stored.image = image.blobView(0);
-        read_ = read_ && rows.handle && sqlite3_step(rows.handle) == SQLITE_ROW;
-        if (read_)
-            stored.rows = sqlite3_column_int64(rows.handle, 0);
-        while (read_ && (code = sqlite3_step(sold.handle)) == SQLITE_ROW)
-            stored.sold.push_back(countsOf(sold));
-        read_ = read_ && code == SQLITE_DONE;
-        if (read_)
-            read(stored);
-    }
+    const bool read = readCatalogueInTransaction(reader);
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    return read_;
+    return read;
+}
+
+bool SqliteLocalStore::readCatalogueInTransaction(const CatalogueReader& reader) const {
+    Statement image(m_db, "SELECT image FROM catalogue_image WHERE id = 1");
+    Statement rows(m_db, "SELECT count(*) FROM catalogue_counts");
+    Statement sold(m_db, "SELECT position, id, available_stock, sold, sold_here FROM catalogue_counts"
+                         " WHERE sold_here ORDER BY position");
+    if (!image.handle || !rows.handle || !sold.handle)
+        return false;
+    CatalogueImage stored;
+    int code = sqlite3_step(image.handle);
+    if (code == SQLITE_ROW)
+        stored.image = image.blobView(0); // lent until the statement goes
+    else if (code != SQLITE_DONE)
+        return false;
+    if (sqlite3_step(rows.handle) != SQLITE_ROW)
+        return false;
+    stored.rows = sqlite3_column_int64(rows.handle, 0);
+    while ((code = sqlite3_step(sold.handle)) == SQLITE_ROW)
+        stored.sold.push_back(countsOf(sold));
+    if (code != SQLITE_DONE)
+        return false;
+    reader(stored);
+    return true;
 }
 
 bool SqliteLocalStore::replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,

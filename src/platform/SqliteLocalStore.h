@@ -78,7 +78,7 @@ public:
     [[nodiscard]] bool queueImport(const std::vector<QueuedRecord>& records,
                                    const std::vector<Change>& changes) override;
     [[nodiscard]] std::optional<std::int64_t> changeStamp() const override;
-    [[nodiscard]] bool readCatalogue(const CatalogueReader& read) const override;
+    [[nodiscard]] bool readCatalogue(const CatalogueReader& reader) const override;
     [[nodiscard]] bool replaceCatalogue(std::string_view image, const std::vector<StoredCounts>& counts,
                                         const std::vector<Change>& changes) override;
     [[nodiscard]] bool readOlderCatalogueRows(const CatalogueVisitor& row) const override;
@@ -101,6 +101,7 @@ private:
     [[nodiscard]] bool execute(const char* sql, const std::string& key, const std::string* value);
     [[nodiscard]] bool applyInTransaction(const std::vector<Change>& changes);
     [[nodiscard]] bool commit();
+    [[nodiscard]] bool readCatalogueInTransaction(const CatalogueReader& reader) const;
     [[nodiscard]] QueuedRead queueRead(const std::string& id) const;
     [[nodiscard]] bool queuePut(const std::string& id, const QueuedRecord& record);
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueRows(const char* sql, std::int64_t first,

@@ -65,14 +65,14 @@ StoredCatalogue::Record StoredCatalogue::readRecord() const {
     return record;
 }
 
-std::optional<ProductTable> StoredCatalogue::readImage(const Record& record) const {
+std::optional<ProductTable> StoredCatalogue::readImage() const {
     std::optional<ProductTable> products;
-    const bool read = m_storage.readCatalogue([&record, &products](const CatalogueImage& stored) {
+    const bool read = m_storage.readCatalogue([&products](const CatalogueImage& stored) {
         auto table = ProductTable::fromImage(stored.image);
-        // Fewer or more products or rows of counts than recorded: lost to damage, or left by a
-        // write that never finished.
-        if (!table || table->size() != record.count ||
-            stored.rows != static_cast<std::int64_t>(table->size()))
+        // Read as of one moment, the image and its counts must agree: fewer rows of counts than
+        // products were lost to damage. (The record is read apart from them; another terminal
+        // may have loaded a catalogue in between.)
+        if (!table || stored.rows != static_cast<std::int64_t>(table->size()))
             return;
         for (const StoredCounts& counts : stored.sold) {
             if (counts.position < 0 || static_cast<std::size_t>(counts.position) >= table->size())
@@ -139,7 +139,7 @@ std::optional<ProductTable> StoredCatalogue::read() {
     case Shape::Unreadable:
         return ProductTable{};
     case Shape::Image: {
-        auto products = readImage(record);
+        auto products = readImage();
         if (!products)
             return ProductTable{};
         m_stamp = stamp;

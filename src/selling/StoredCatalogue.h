@@ -58,7 +58,7 @@ private:
         std::string list;          // the older plain list, as stored
     };
     [[nodiscard]] Record readRecord() const;
-    [[nodiscard]] std::optional<ProductTable> readImage(const Record& record) const;
+    [[nodiscard]] std::optional<ProductTable> readImage() const;
     [[nodiscard]] std::optional<ProductTable> readRows(const Record& record) const;
     [[nodiscard]] std::optional<std::vector<Product>> readOlderForm(const Record& record) const;
 

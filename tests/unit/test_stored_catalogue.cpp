@@ -267,6 +267,10 @@ TEST(StoredCatalogue, ASaleAfterAnotherProcessReloadedTheCatalogueFindsEachProdu
     EXPECT_EQ(after[2]["id"], 1);
     EXPECT_EQ(after[2]["available_stock"], 3);
     EXPECT_EQ(after[0]["available_stock"], 5) << "product 3 now stands where product 1 was";
+    // The record as it was before another terminal's load, the image and counts as after it: the
+    // two read together agree, and are what is read.
+    storage.values["products"] = R"({"table":"catalogue_image","count":7})";
+    EXPECT_EQ(StoredCatalogue(storage).read()->size(), 3u);
 }
 
 TEST(StoredCatalogue, TheRecordedCountIsCheckedAgainstWhatIsStored) {
