@@ -8,9 +8,9 @@
 
 namespace tillora {
 
-// One product as the store's catalogue table holds it: the members the terminal reads in typed
-// columns, nested lists and everything else as compact JSON text (the codec's business). A view
-// lends its texts for the length of one call.
+// One product as a row: the members the terminal reads typed, nested lists and everything else as
+// compact JSON text (the codec's business). The product table takes products so, and the older
+// store form kept them so. A view lends its texts for the length of one call.
 struct CatalogueRowView {
     std::optional<double> id;
     std::string_view uuid;
@@ -28,72 +28,6 @@ struct CatalogueRowView {
     std::optional<std::string_view> saleUnits;
     std::optional<double> discount;
     std::string_view otherMembers;
-};
-
-// The same row owning its texts.
-struct CatalogueRow {
-    std::optional<double> id;
-    std::string uuid;
-    std::string name;
-    std::optional<std::string> subTitle;
-    std::optional<std::string> description;
-    std::optional<std::string> category;
-    std::optional<double> salePrice;
-    std::optional<std::string> barcode;
-    double availableStock = 0;
-    std::optional<double> sold;
-    std::optional<std::string> labels;
-    std::optional<std::string> image;
-    std::optional<std::string> emoji;
-    std::optional<std::string> saleUnits;
-    std::optional<double> discount;
-    std::string otherMembers;
-
-    CatalogueRow() = default;
-    explicit CatalogueRow(const CatalogueRowView& row)
-        : id(row.id)
-        , uuid(row.uuid)
-        , name(row.name)
-        , subTitle(owned(row.subTitle))
-        , description(owned(row.description))
-        , category(owned(row.category))
-        , salePrice(row.salePrice)
-        , barcode(owned(row.barcode))
-        , availableStock(row.availableStock)
-        , sold(row.sold)
-        , labels(owned(row.labels))
-        , image(owned(row.image))
-        , emoji(owned(row.emoji))
-        , saleUnits(owned(row.saleUnits))
-        , discount(row.discount)
-        , otherMembers(row.otherMembers) {}
-
-    [[nodiscard]] CatalogueRowView view() const {
-        return {id,
-                uuid,
-                name,
-                viewed(subTitle),
-                viewed(description),
-                viewed(category),
-                salePrice,
-                viewed(barcode),
-                availableStock,
-                sold,
-                viewed(labels),
-                viewed(image),
-                viewed(emoji),
-                viewed(saleUnits),
-                discount,
-                otherMembers};
-    }
-
-private:
-    static std::optional<std::string> owned(std::optional<std::string_view> text) {
-        return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
-    }
-    static std::optional<std::string_view> viewed(const std::optional<std::string>& text) {
-        return text ? std::optional<std::string_view>(*text) : std::nullopt;
-    }
 };
 
 // Units of the product `id` that a sale took off the stored stock.

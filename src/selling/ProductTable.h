@@ -63,8 +63,6 @@ public:
     void setAvailableStock(std::size_t index, double stock) { m_entries[index].availableStock = stock; }
     void setSold(std::size_t index, std::optional<double> sold);
 
-    // The bytes the texts take, for reserving them when the table is read again.
-    [[nodiscard]] std::size_t textBytes() const { return m_texts.size(); }
     // Heap bytes held, for the benchmarks.
     [[nodiscard]] std::size_t heapBytes() const {
         return m_entries.capacity() * sizeof(Entry) + m_texts.capacity();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CatalogueRow.h"
+
 #include "platform/LocalStore.h"
 
 #include <algorithm>
