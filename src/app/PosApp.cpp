@@ -78,6 +78,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
     // The session and the network.
     connect(&session, &AuthStore::sessionChanged, this, &PosApp::statusChanged);
     connect(&session, &AuthStore::sessionChanged, this, &PosApp::followSession);
+    connect(&session, &AuthStore::signedOut, m_catalog, &Catalog::clear);
     connect(&session, &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(&session, &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
     connect(&session, &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::connectivityChanged);
@@ -211,6 +212,7 @@ void PosApp::init() {
 
     m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
     m_checkout->restoreShiftStats();
+    m_checkout->announceUnshownSale();
 
     m_keysSubscribed = true;
     connect(&m_ports.reachability, &Reachability::online, this, &PosApp::onOnline);

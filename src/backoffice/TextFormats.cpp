@@ -156,7 +156,13 @@ double shownAmount(double value) {
 }
 
 long long cents(double value) {
-    return std::llround(shownAmount(value) * 100);
+    // Past 2^53 cents a double no longer holds whole cents, and llround of a larger value is
+    // undefined: amounts saturate there, so differences of two of them never overflow.
+    constexpr double Limit = 9007199254740992.0;
+    const double scaled = shownAmount(value) * 100;
+    if (std::isnan(scaled))
+        return 0;
+    return std::llround(std::clamp(scaled, -Limit, Limit));
 }
 
 } // namespace tillora

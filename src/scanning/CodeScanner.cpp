@@ -70,10 +70,12 @@ void CodeScanner::match(const std::optional<ScanCode>& code, bool fromCamera) {
                 restartCameraLater(fromCamera);
                 return;
             }
-        m_parts.basket.addScannedLabel(ScannedLabel{label->label.id, uuid, label->label.status,
-                                                    label->productId, m_parts.clock.nowMs()});
     }
-    m_parts.basket.addToCart(static_cast<int>(*product));
+    // A label belongs to the unit it came with: a unit the basket refuses leaves no label behind.
+    const bool added = m_parts.basket.addToCart(static_cast<int>(*product));
+    if (added && label)
+        m_parts.basket.addScannedLabel(ScannedLabel{label->label.id, label->label.uuid, label->label.status,
+                                                    label->productId, m_parts.clock.nowMs()});
     restartCameraLater(fromCamera);
     m_parts.feedback.tone(QStringLiteral("scan"));
     m_parts.field.setManualBarcode({});

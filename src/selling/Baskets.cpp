@@ -5,6 +5,9 @@
 #include "platform/PropertyAssign.h"
 #include "scanning/Feedback.h"
 
+#include <algorithm>
+#include <map>
+
 namespace tillora {
 
 Baskets::Baskets(Parts parts, QObject* parent)
@@ -173,16 +176,16 @@ void Baskets::delete_cart(int position) {
     notify("success", "Cart Deleted", name + QStringLiteral(" has been removed."));
 }
 
-void Baskets::addToCart(int catalogueIndex) {
+bool Baskets::addToCart(int catalogueIndex) {
     if (!sessionOpen())
-        return;
+        return false;
     const auto& products = m_catalog.products();
     if (catalogueIndex < 0 || static_cast<std::size_t>(catalogueIndex) >= products.size())
-        return;
+        return false;
     const auto index = static_cast<std::size_t>(catalogueIndex);
     if (!m_session.hasAbility("pos:transactions")) {
         notify("error", "Permission Denied", QStringLiteral("Your account lacks transaction abilities."));
-        return;
+        return false;
     }
     const Product product = products[index];
     if (product.availableStock <= 0) {
@@ -191,7 +194,7 @@ void Baskets::addToCart(int catalogueIndex) {
             QString::fromStdString(product.name) +
                 QStringLiteral(" is currently out of stock or already reserved by a queued offline sale."));
         tone("error");
-        return;
+        return false;
     }
     const auto& lines = m_lines.lines();
     std::optional<std::size_t> existing;
@@ -212,6 +215,7 @@ void Baskets::addToCart(int catalogueIndex) {
     m_catalog.setAvailableStock(index, product.availableStock - 1);
     sync_current_cart_state();
     tone("add");
+    return true;
 }
 
 bool Baskets::sessionOpen() const {
@@ -254,7 +258,9 @@ void Baskets::removeFromCart(int line) {
     const auto row = static_cast<std::size_t>(line);
     if (const auto index = catalogueIndexOf(lines()[row]))
         give(*index, lines()[row].quantity);
+    const std::optional<double> productId = lines()[row].product.id;
     m_lines.remove(row);
+    keepLabelsOf(productId, 0);
     sync_current_cart_state();
     tone("click");
 }
@@ -280,6 +286,7 @@ bool Baskets::updateQuantity(int line, int step) {
     }
     give(*index, -step);
     m_lines.setQuantity(row, quantity);
+    keepLabelsOf(lines()[row].product.id, quantity);
     sync_current_cart_state();
     tone("click");
     return true;
@@ -326,26 +333,73 @@ void Baskets::addScannedLabel(ScannedLabel label) {
     sync_current_cart_state();
 }
 
-void Baskets::moveScannedLabelsToCheckout() {
-    Cart& active = m_carts[activePosition()];
-    active.checkoutLabels.insert(active.checkoutLabels.end(), active.scannedLabels.begin(),
-                                 active.scannedLabels.end());
-    active.scannedLabels.clear();
-    m_scannedLabels.clear();
-}
-
-void Baskets::restoreLines(std::vector<CartLine> lines) {
-    if (lines.empty())
+void Baskets::keepLabelsOf(const std::optional<double>& productId, int units) {
+    if (!productId)
         return;
-    giveBack(lines, -1);
-    for (CartLine& line : lines)
-        m_lines.append(std::move(line));
-    sync_current_cart_state();
+    int kept = 0;
+    for (const ScannedLabel& label : m_scannedLabels)
+        kept += label.productId == productId ? 1 : 0;
+    for (auto it = m_scannedLabels.end(); kept > units && it != m_scannedLabels.begin();) {
+        --it;
+        if (it->productId == productId) {
+            it = m_scannedLabels.erase(it);
+            --kept;
+        }
+    }
 }
 
-void Baskets::renewActiveCartId() {
-    m_carts[activePosition()].id = newCartId(m_clock, m_random);
+std::optional<std::size_t> Baskets::positionOf(const std::string& basketId) const {
+    for (std::size_t i = 0; i < m_carts.size(); ++i)
+        if (m_carts[i].id == basketId)
+            return i;
+    return std::nullopt;
+}
+
+void Baskets::settleSale(const SoldBasket& sold) {
+    const auto position = positionOf(sold.basketId);
+    if (!position)
+        return;
+    const bool active = *position == activePosition();
+    if (active)
+        sync_current_cart_state();
+    Cart& cart = m_carts[*position];
+    std::map<double, int> left;
+    for (const CartLine& line : sold.lines)
+        if (line.product.id)
+            left[*line.product.id] += line.quantity;
+    std::vector<CartLine> unsold;
+    for (CartLine line : cart.items) {
+        if (!line.product.id)
+            continue;
+        int& owed = left[*line.product.id];
+        const int taken = std::min(owed, line.quantity);
+        owed -= taken;
+        line.quantity -= taken;
+        if (line.quantity > 0)
+            unsold.push_back(std::move(line));
+    }
+    cart.items = std::move(unsold);
+    std::erase_if(cart.scannedLabels, [&](const ScannedLabel& label) {
+        return std::any_of(sold.labels.begin(), sold.labels.end(),
+                           [&](const ScannedLabel& gone) { return gone.uuid == label.uuid; });
+    });
+    const auto clearIfSold = [](std::string& field, const QString& frozen) {
+        if (field == frozen.toStdString())
+            field.clear();
+    };
+    clearIfSold(cart.customerName, sold.customerName);
+    clearIfSold(cart.customerPhone, sold.customerPhone);
+    clearIfSold(cart.customerEmail, sold.customerEmail);
+    cart.discount = 0;
+    cart.id = newCartId(m_clock, m_random);
+    if (active) {
+        loadWorkingCopy();
+        emit workingCopyReset();
+    }
     emit cartsChanged();
+    // The sold units are no longer held here, and the stored counts already lack them: what the
+    // grid shows is taken from the store again, whatever the cashier did to the lines meanwhile.
+    m_catalog.takeStoredCounts();
 }
 
 } // namespace tillora

@@ -3,6 +3,7 @@
 #include "Cart.h"
 #include "CartLineModel.h"
 #include "SessionView.h"
+#include "SoldBasket.h"
 #include "StockHolds.h"
 #include "Totals.h"
 #include "scanning/ScanBasket.h"
@@ -101,8 +102,8 @@ public:
     Q_INVOKABLE void create_cart();
     Q_INVOKABLE void switch_cart(int position);
     Q_INVOKABLE void delete_cart(int position);
-    // The catalogue record at `catalogueIndex`.
-    Q_INVOKABLE void addToCart(int catalogueIndex) override;
+    // The catalogue record at `catalogueIndex`; false when nothing was added.
+    Q_INVOKABLE bool addToCart(int catalogueIndex) override;
     Q_INVOKABLE void removeFromCart(int line);
     // False when nothing changed (refused for stock, no such line, no open session).
     Q_INVOKABLE bool updateQuantity(int line, int step);
@@ -110,12 +111,11 @@ public:
     Q_INVOKABLE void resetCurrentCart();
     Q_INVOKABLE void clearCart();
 
-    // Checkout's bookkeeping on the active basket.
     void addScannedLabel(ScannedLabel label) override;
-    void moveScannedLabelsToCheckout();
-    void renewActiveCartId();
-    // Puts lines back into the working copy, holding their units again.
-    void restoreLines(std::vector<CartLine> lines);
+    // A sale of the basket `sold.basketId` is done: its sold units and labels leave that basket
+    // (active or not; nothing when it is gone), which takes a new id for its next sale. Units and
+    // labels added after the sale was frozen stay, and so do customer details typed since.
+    void settleSale(const SoldBasket& sold);
 
 signals:
     void cartsChanged();
@@ -132,6 +132,9 @@ private:
     // Gives back (or, with a negative sign, takes) the units of `lines`.
     void giveBack(const std::vector<CartLine>& lines, double sign = 1);
     [[nodiscard]] std::optional<std::size_t> catalogueIndexOf(const CartLine& line) const;
+    [[nodiscard]] std::optional<std::size_t> positionOf(const std::string& basketId) const;
+    // Labels go with their units: at most `units` labels of `productId` stay, the latest leaving first.
+    void keepLabelsOf(const std::optional<double>& productId, int units);
     void notify(const char* kind, const char* title, const QString& message);
     [[nodiscard]] bool sessionOpen() const;
     void tone(const char* kind);

@@ -15,6 +15,11 @@ std::string newCartId(const Clock& clock, Random& random) {
     return "cart-" + std::to_string(clock.nowMs()) + "-" + suffix;
 }
 
+double lineAmount(const CartLine& line) {
+    const double gross = line.product.salePrice.value_or(0) * line.quantity;
+    return std::max(0.0, gross - std::max(0.0, line.discount.value_or(0)));
+}
+
 Cart newCart(const Clock& clock, Random& random) {
     Cart cart;
     cart.id = newCartId(clock, random);

@@ -31,8 +31,11 @@ struct Cart {
     std::vector<CartLine> items;
     double discount = 0;
     std::vector<ScannedLabel> scannedLabels;
-    std::vector<ScannedLabel> checkoutLabels;
 };
+
+// What a line charges: price × quantity less its discount, never below 0. A discount below 0 is
+// none: it never adds to what the customer pays.
+[[nodiscard]] double lineAmount(const CartLine& line);
 
 // "cart-" + now in ms + "-" + six random base-36 characters.
 [[nodiscard]] std::string newCartId(const Clock& clock, Random& random);

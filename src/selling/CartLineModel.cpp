@@ -73,12 +73,6 @@ QHash<int, QByteArray> CartLineModel::roleNames() const {
             {SaleUnitsRole, "sale_units"}};
 }
 
-double CartLineModel::lineAmount(const CartLine& line) {
-    const double price = line.product.salePrice.value_or(0);
-    const double discount = line.discount.value_or(0);
-    return std::max(0.0, price * line.quantity - discount);
-}
-
 void CartLineModel::append(CartLine line) {
     const int row = static_cast<int>(m_lines.size());
     beginInsertRows({}, row, row);

@@ -37,8 +37,6 @@ public:
     void setQuantity(std::size_t row, int quantity);
     void setDiscount(std::size_t row, std::optional<double> discount);
 
-    [[nodiscard]] static double lineAmount(const CartLine& line);
-
 private:
     std::vector<CartLine> m_lines;
 };

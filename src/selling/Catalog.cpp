@@ -97,9 +97,16 @@ void Catalog::takeStoredCounts() {
 void Catalog::replaceProducts(ProductTable products) {
     m_products.replaceAll(std::move(products));
     rebuildIndex();
+    // The grid's rows first: the stock changes below are forwarded through them, and a row left
+    // from the old list could name a position the new one does not have.
+    m_filtered.resetRows(filter(m_activeCategory, m_search));
     subtractHolds();
-    refilter();
     emit productsReplaced();
+}
+
+void Catalog::clear() {
+    replaceProducts(ProductTable{});
+    rebuildCategories();
 }
 
 void Catalog::subtractHolds() {

@@ -63,6 +63,9 @@ public:
     void takeStoredCounts();
     [[nodiscard]] bool recordSold(const std::vector<SoldUnits>& sold) override;
     void replaceProducts(ProductTable products);
+    // Signed out: the stored copy is gone, and the one in memory goes with it, so that the next
+    // session loads the catalogue afresh.
+    void clear();
 
     // Look-ups (first record wins for a repeated code or id).
     [[nodiscard]] std::optional<std::size_t> findByUuid(const std::string& uuid) const;

@@ -30,7 +30,14 @@ Checkout::Checkout(Parts parts, QObject* parent)
 }
 
 double Checkout::changeAmount() const {
-    return m_parts.baskets.totals().changeFor(readTypedNumber(m_cashGiven));
+    const double cash = readTypedNumber(m_cashGiven);
+    if (cash > MaxCashGiven)
+        return 0;
+    return (m_completing ? m_completing->totals : m_parts.baskets.totals()).changeFor(cash);
+}
+
+QString Checkout::amountDueText() const {
+    return moneyText(m_parts.currency, m_completing ? m_completing->totals.total : m_parts.baskets.total());
 }
 
 QVariant Checkout::lastReceiptVariant() const {
@@ -71,14 +78,22 @@ QVariantMap Checkout::shiftStatsVariant() const {
 }
 
 void Checkout::setSelectedPayment(const QString& method) {
+    // The sale being completed was frozen with its method; what the dialog shows stays it.
+    if (m_isProcessing)
+        return;
     assignProperty(this, m_selectedPayment, method, &Checkout::selectedPaymentChanged);
 }
 
 void Checkout::setCashGiven(const QString& text) {
+    if (m_isProcessing)
+        return;
     assignProperty(this, m_cashGiven, text, &Checkout::cashGivenChanged);
 }
 
 void Checkout::setShowCheckoutModal(bool shown) {
+    // The dialog stays over a sale being completed; it closes by itself when the sale is kept.
+    if (m_isProcessing && !shown)
+        return;
     assignProperty(this, m_showCheckoutModal, shown, &Checkout::dialogsChanged);
 }
 
@@ -101,7 +116,8 @@ void Checkout::restoreShiftStats() {
 }
 
 void Checkout::setProcessing(bool processing) {
-    assignProperty(this, m_isProcessing, processing, &Checkout::isProcessingChanged);
+    if (assignProperty(this, m_isProcessing, processing, &Checkout::isProcessingChanged))
+        emit cashGivenChanged(); // the amount due and the change follow the frozen sale or the basket
 }
 
 void Checkout::openCheckout() {
@@ -125,9 +141,10 @@ bool Checkout::update_product_stock(const std::vector<SaleLine>& soldLines) {
     return m_parts.stock.recordSold(sold);
 }
 
-bool Checkout::recordShift(double total, double units, const QString& method) {
-    const std::string methodName = method.toStdString();
-    return changeShift([&](const ShiftStats& base) { return base.withSale(total, units, methodName); });
+bool Checkout::recordShift(const FrozenSale& sale) {
+    const std::string method = sale.method.toStdString();
+    return changeShift(
+        [&](const ShiftStats& base) { return base.withSale(sale.totals.total, sale.units(), method); });
 }
 
 bool Checkout::recordNoSale() {
@@ -152,79 +169,113 @@ bool Checkout::changeShift(const std::function<ShiftStats(const ShiftStats&)>& c
     return saved;
 }
 
-Receipt Checkout::makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const {
+Receipt Checkout::makeReceipt(const FrozenSale& sale) const {
     Receipt receipt;
     receipt.id =
         QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
     receipt.date =
-        QLocale().toString(QDateTime::fromMSecsSinceEpoch(m_parts.clock.nowMs()), QLocale::ShortFormat);
+        QLocale().toString(QDateTime::fromMSecsSinceEpoch(sale.confirmedAtMs), QLocale::ShortFormat);
     const auto cashier = m_parts.session.cashier();
     receipt.cashier =
         cashier && !cashier->name.empty() ? QString::fromStdString(cashier->name) : QStringLiteral("Cashier");
-    const QString customer = m_parts.baskets.customerName();
+    const QString& customer = sale.basket.customerName;
     receipt.customer = customer.isEmpty() ? QStringLiteral("Walk-in Customer") : customer;
-    const QString phone = m_parts.baskets.customerPhone();
+    const QString& phone = sale.basket.customerPhone;
     receipt.customerPhone = phone.isEmpty() ? QStringLiteral("-") : phone;
-    receipt.items = lines;
-    receipt.totals = totals;
-    receipt.paymentMethod = m_selectedPayment.toUpper();
+    receipt.items = sale.basket.lines;
+    receipt.totals = sale.totals;
+    receipt.paymentMethod = sale.method.toUpper();
     const double cash = readTypedNumber(m_cashGiven);
-    receipt.cashGiven = cash == 0 ? totals.total : cash;
-    receipt.change = totals.changeFor(cash);
+    receipt.cashGiven = cash == 0 ? sale.totals.total : cash;
+    receipt.change = sale.totals.changeFor(cash);
     return receipt;
 }
 
-QCoro::Task<> Checkout::processCheckoutTask() {
+void Checkout::refuse(const QString& title, const QString& message) {
+    m_parts.feedback.notify(QStringLiteral("error"), title, message);
+    m_parts.feedback.tone(QStringLiteral("error"));
+}
+
+std::optional<FrozenSale> Checkout::freeze() {
     Baskets& baskets = m_parts.baskets;
-    if (baskets.lines().empty() || m_isProcessing)
-        co_return;
+    // A sale that may already be at the back office is posted again exactly as it was first
+    // posted; units added since stay in the basket for a sale of their own.
+    if (const auto unsettled = m_unsettled.find(baskets.activeCart().id); unsettled != m_unsettled.end()) {
+        setSelectedPayment(unsettled->second.method);
+        return unsettled->second;
+    }
     const Totals totals = baskets.totals();
-    if (m_selectedPayment == QLatin1String("cash") && !totals.paidBy(readTypedNumber(m_cashGiven))) {
-        m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Insufficient Amount"),
-                                QStringLiteral("Cash given is less than total price."));
-        m_parts.feedback.tone(QStringLiteral("error"));
-        co_return;
+    if (m_selectedPayment == QLatin1String("cash")) {
+        const double cash = readTypedNumber(m_cashGiven);
+        if (cash > MaxCashGiven) {
+            refuse(QStringLiteral("Amount Too Large"), QStringLiteral("Cash given cannot be more than %1.")
+                                                           .arg(moneyText(m_parts.currency, MaxCashGiven)));
+            return std::nullopt;
+        }
+        if (!totals.paidBy(cash)) {
+            refuse(QStringLiteral("Insufficient Amount"),
+                   QStringLiteral("Cash given is less than total price."));
+            return std::nullopt;
+        }
     }
     baskets.sync_current_cart_state();
-    setProcessing(true);
+    FrozenSale sale;
+    sale.basket = SoldBasket{baskets.activeCart().id, baskets.lines(),         baskets.scannedLabels(),
+                             baskets.customerName(),  baskets.customerPhone(), baskets.customerEmail()};
+    sale.totals = totals;
+    sale.method = m_selectedPayment;
+    sale.confirmedAtMs = m_parts.clock.nowMs();
+    sale.sale = buildSale(SaleInputs{sale.basket.basketId, m_parts.session.cashier(), sale.method,
+                                     sale.basket.lines, sale.basket.labels, totals, sale.basket.customerName,
+                                     sale.basket.customerPhone, sale.basket.customerEmail});
+    sale.receipt = makeReceipt(sale);
+    return sale;
+}
 
-    const std::vector<CartLine> soldLines = baskets.lines();
-    SaleInputs inputs{baskets.activeCart().id, m_parts.session.cashier(),
-                      m_selectedPayment,       soldLines,
-                      baskets.scannedLabels(), totals,
-                      baskets.customerName(),  baskets.customerPhone(),
-                      baskets.customerEmail()};
-    Sale sale = buildSale(inputs);
+QCoro::Task<> Checkout::processCheckoutTask() {
+    if (m_parts.baskets.lines().empty() || m_isProcessing)
+        co_return;
+    std::optional<FrozenSale> frozen = freeze();
+    if (!frozen)
+        co_return;
+    // From here on only the frozen sale is read: the screen may change under the post.
+    m_completing = std::move(*frozen);
+    const FrozenSale& sale = *m_completing;
+    setProcessing(true);
     // Durable before anything else happens to it: a crash from here on cannot lose the sale.
-    const bool heldInFlight = m_parts.outbox.holdInFlight(sale);
-    emit saleRungUp(QString::fromStdString(inputs.transactionId));
+    const bool heldInFlight = m_parts.outbox.holdInFlight(sale.sale);
+    rememberUnshown(sale);
+    emit saleRungUp(QString::fromStdString(sale.sale.transactionId));
 
     // No local write stands between the sale and the back office.
     const auto self = m_lifetime.watch();
-    const SendOutcome outcome = co_await m_parts.sender.send_sale(sale);
+    const SendOutcome outcome = co_await m_parts.sender.send_sale(sale.sale);
     // Closed while the post travelled: the sale stays held in flight and is queued at the next start.
     if (!self.alive())
         co_return;
-    const bool accepted = outcome.state == "fresh";
+    // A copy the back office already holds is this sale, taken once.
+    const bool accepted = outcome.state == "fresh" || outcome.alreadyProcessed();
     bool queued = false;
     if (!accepted) {
-        sale.state = outcome.state;
-        queued = m_parts.outbox.add_pending(sale, outcome.state == "failed" ? outcome.answerText() : "");
+        Sale waiting = sale.sale;
+        waiting.state = outcome.state;
+        queued = m_parts.outbox.add_pending(waiting, outcome.state == "failed" ? outcome.answerText() : "");
     }
     if (!accepted && !queued) {
-        refuseUnsavedSale(sale, heldInFlight);
+        refuseUnsavedSale(sale, outcome, heldInFlight);
         co_return;
     }
-    m_parts.outbox.releaseInFlight(sale);
+    complete(sale, accepted);
+}
+
+void Checkout::complete(const FrozenSale& sale, bool accepted) {
+    m_unsettled.erase(sale.basket.basketId);
+    m_parts.outbox.releaseInFlight(sale.sale);
     // The drawer opens now, so the cashier gives change while the receipt is still to come.
-    if (m_selectedPayment == QLatin1String("cash"))
+    if (sale.paidInCash())
         emit cashSaleKept();
-    baskets.moveScannedLabelsToCheckout();
-    double units = 0;
-    for (const CartLine& line : soldLines)
-        units += line.quantity;
-    const bool stockSaved = update_product_stock(sale.lines);
-    const bool shiftSaved = recordShift(totals.total, units, m_selectedPayment);
+    const bool stockSaved = update_product_stock(sale.sale.lines);
+    const bool shiftSaved = recordShift(sale);
     if (!stockSaved || !shiftSaved)
         m_parts.feedback.notify(
             QStringLiteral("warning"), QStringLiteral("Saved Without Local Records"),
@@ -234,54 +285,84 @@ QCoro::Task<> Checkout::processCheckoutTask() {
                      : !stockSaved              ? QStringLiteral("stock")
                                                 : QStringLiteral("shift totals")));
 
-    m_lastReceipt = makeReceipt(soldLines, totals);
-    m_lastSaleTotal = totals.total;
+    m_lastReceipt = sale.receipt;
+    m_lastSaleTotal = sale.totals.total;
     emit lastReceiptChanged();
+    const FrozenSale done = sale;
+    m_completing.reset();
     setProcessing(false);
     setShowCheckoutModal(false);
     m_showSuccess = true;
     emit dialogsChanged();
     m_parts.feedback.tone(QStringLiteral("success"));
-    m_parts.clock.startTimer(SuccessPopupMs, m_lifetime.guard([this, soldLines] { finish(soldLines); }));
+    m_parts.clock.startTimer(SuccessPopupMs, m_lifetime.guard([this, done] { finish(done); }));
 }
 
-void Checkout::refuseUnsavedSale(const Sale& sale, bool heldInFlight) {
-    // Neither sent nor saved: the sale did not happen. The dialog stays open on the same basket
-    // and transaction id, so confirming again retries it and the back office can never count it
-    // twice.
-    if (heldInFlight)
-        m_parts.outbox.releaseInFlight(sale);
+void Checkout::refuseUnsavedSale(const FrozenSale& sale, const SendOutcome& outcome, bool heldInFlight) {
+    const FrozenSale kept = sale;
+    m_completing.reset();
     setProcessing(false);
-    m_parts.feedback.notify(QStringLiteral("error"), QStringLiteral("Sale Not Saved"),
-                            QStringLiteral("This sale was neither sent to the back office nor saved on "
-                                           "this terminal. Nothing was recorded: confirm again to retry."));
-    m_parts.feedback.tone(QStringLiteral("error"));
+    if (outcome.state == "failed") {
+        // Refused and not saved: the sale did not happen anywhere. The dialog stays open on the
+        // same basket, so confirming again retries it.
+        if (heldInFlight)
+            m_parts.outbox.releaseInFlight(kept.sale);
+        forgetUnshown();
+        refuse(QStringLiteral("Sale Not Saved"),
+               QStringLiteral("This sale was refused by the back office and could not be saved on this "
+                              "terminal. Nothing was recorded: confirm again to retry."));
+        return;
+    }
+    // No answer, or an error from the back office: it may hold the sale. The last local copy stays
+    // held, and confirming again posts the very same sale, which it cannot count twice.
+    m_unsettled.insert_or_assign(kept.basket.basketId, kept);
+    refuse(QStringLiteral("Sale Not Saved"),
+           heldInFlight
+               ? QStringLiteral("This sale may have reached the back office. It is kept on this terminal "
+                                "but could not be queued: confirm again to retry, do not ring it up again.")
+               : QStringLiteral("This sale may have reached the back office, but this terminal could not "
+                                "save it: confirm again to retry, do not ring it up again."));
 }
 
-void Checkout::finish(const std::vector<CartLine>& soldLines) {
+void Checkout::rememberUnshown(const FrozenSale& sale) {
+    // Best effort: without it a crash before the receipt only loses the announcement, not the sale.
+    (void)m_parts.storage.write(UnshownSaleKey,
+                                unshownSaleText(UnshownSale{sale.receipt, sale.confirmedAtMs}));
+}
+
+void Checkout::forgetUnshown() {
+    (void)m_parts.storage.remove(UnshownSaleKey);
+}
+
+void Checkout::announceUnshownSale() {
+    const auto stored = m_parts.storage.read(UnshownSaleKey);
+    const auto unshown = stored ? unshownSaleFromText(*stored) : std::nullopt;
+    if (!unshown)
+        return;
+    int items = 0;
+    for (const CartLine& line : unshown->receipt.items)
+        items += line.quantity;
+    m_lastReceipt = unshown->receipt;
+    m_lastSaleTotal = unshown->receipt.totals.total;
+    emit lastReceiptChanged();
+    m_showReceiptModal = true;
+    emit dialogsChanged();
+    m_parts.feedback.notify(
+        QStringLiteral("warning"), QStringLiteral("Last Sale Kept"),
+        QStringLiteral(
+            "The last sale (%1, %2 items, at %3) was kept and will be sent: do not ring it up again")
+            .arg(moneyText(m_parts.currency, unshown->receipt.totals.total))
+            .arg(items)
+            .arg(QDateTime::fromMSecsSinceEpoch(unshown->confirmedAtMs).toString(QStringLiteral("HH:mm"))));
+    forgetUnshown();
+}
+
+void Checkout::finish(const FrozenSale& sale) {
     m_showSuccess = false;
     m_showReceiptModal = true;
     emit dialogsChanged();
-    Baskets& baskets = m_parts.baskets;
-    // Units added while the sale was being posted were not sold: they stay in the emptied basket.
-    std::map<double, int> sold;
-    for (const CartLine& line : soldLines)
-        if (line.product.id)
-            sold[*line.product.id] += line.quantity;
-    std::vector<CartLine> unsold;
-    for (CartLine line : baskets.lines()) {
-        if (!line.product.id)
-            continue;
-        int& left = sold[*line.product.id];
-        const int taken = std::min(left, line.quantity);
-        left -= taken;
-        line.quantity -= taken;
-        if (line.quantity > 0)
-            unsold.push_back(std::move(line));
-    }
-    baskets.renewActiveCartId();
-    baskets.resetCurrentCart();
-    baskets.restoreLines(std::move(unsold));
+    forgetUnshown();
+    m_parts.baskets.settleSale(sale.basket);
 }
 
 void Checkout::print_receipt() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrozenSale.h"
 #include "Receipt.h"
 #include "SessionView.h"
 #include "ShiftStats.h"
@@ -12,6 +13,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace tillora {
@@ -23,6 +25,7 @@ class LocalStore;
 class Random;
 class SaleOutbox;
 class SaleSender;
+struct SendOutcome;
 class StockLedger;
 
 // Turns the active basket into a sale: checkout dialog, the post, the queue, shift totals and receipt.
@@ -40,6 +43,7 @@ class Checkout : public QObject {
     Q_PROPERTY(bool showShiftModal READ showShiftModal WRITE setShowShiftModal NOTIFY dialogsChanged)
     Q_PROPERTY(QVariant lastReceipt READ lastReceiptVariant NOTIFY lastReceiptChanged)
     Q_PROPERTY(QString changeText READ changeText NOTIFY cashGivenChanged)
+    Q_PROPERTY(QString amountDueText READ amountDueText NOTIFY cashGivenChanged)
     Q_PROPERTY(double lastSaleTotal READ lastSaleTotal NOTIFY lastReceiptChanged)
     Q_PROPERTY(QString lastSaleTotalText READ lastSaleTotalText NOTIFY lastReceiptChanged)
     Q_PROPERTY(QVariantMap shiftStats READ shiftStatsVariant NOTIFY shiftStatsChanged)
@@ -47,6 +51,11 @@ class Checkout : public QObject {
 public:
     static constexpr qint64 SuccessPopupMs = 1200;
     static constexpr const char* ShiftStatsKey = "pos_shift_stats";
+    // A sale confirmed but not yet shown to the cashier as done: after a crash the next start
+    // tells the cashier it was kept, so that it is not rung up twice.
+    static constexpr const char* UnshownSaleKey = "pos_unshown_sale";
+    // The most cash the field takes; larger amounts are typing slips, never tendered.
+    static constexpr double MaxCashGiven = 1e9;
 
     struct Parts {
         Baskets& baskets;
@@ -67,6 +76,8 @@ public:
     [[nodiscard]] QString cashGiven() const { return m_cashGiven; }
     [[nodiscard]] double changeAmount() const;
     [[nodiscard]] QString changeText() const;
+    // The total of the sale being completed, or of the active basket when none is.
+    [[nodiscard]] QString amountDueText() const;
     [[nodiscard]] QString lastSaleTotalText() const;
     [[nodiscard]] bool refundMode() const { return false; }
     [[nodiscard]] bool isProcessing() const { return m_isProcessing; }
@@ -88,6 +99,9 @@ public:
     void setShiftStats(ShiftStats stats);
     // The stored totals of this shift, when a readable record is stored.
     void restoreShiftStats();
+    // Start-up: a sale confirmed before the last stop whose receipt was never shown is announced
+    // with its receipt on screen.
+    void announceUnshownSale();
     // Counts one opening of the cash drawer without a sale; false when the count could not be
     // stored (it is still counted for this run).
     bool recordNoSale();
@@ -118,11 +132,17 @@ signals:
     void cashSaleKept();
 
 private:
-    [[nodiscard]] bool recordShift(double total, double units, const QString& method);
+    [[nodiscard]] bool recordShift(const FrozenSale& sale);
     [[nodiscard]] bool changeShift(const std::function<ShiftStats(const ShiftStats&)>& change);
-    [[nodiscard]] Receipt makeReceipt(const std::vector<CartLine>& lines, const Totals& totals) const;
-    void finish(const std::vector<CartLine>& soldLines);
-    void refuseUnsavedSale(const Sale& sale, bool heldInFlight);
+    // The sale as it stands now, or nothing when the cash does not pay it (the cashier is told).
+    [[nodiscard]] std::optional<FrozenSale> freeze();
+    [[nodiscard]] Receipt makeReceipt(const FrozenSale& sale) const;
+    void complete(const FrozenSale& sale, bool accepted);
+    void finish(const FrozenSale& sale);
+    void refuseUnsavedSale(const FrozenSale& sale, const SendOutcome& outcome, bool heldInFlight);
+    void rememberUnshown(const FrozenSale& sale);
+    void forgetUnshown();
+    void refuse(const QString& title, const QString& message);
     void setProcessing(bool processing);
 
     Parts m_parts;
@@ -137,6 +157,11 @@ private:
     std::optional<Receipt> m_lastReceipt;
     double m_lastSaleTotal = 0;
     ShiftStats m_shiftStats;
+    // The sale being completed, from confirm until its popup shows.
+    std::optional<FrozenSale> m_completing;
+    // Sales whose post may have reached the back office but that could not be queued, by basket
+    // id: confirming that basket again posts exactly the same sale.
+    std::map<std::string, FrozenSale> m_unsettled;
     Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 

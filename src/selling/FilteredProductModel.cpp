@@ -32,6 +32,10 @@ QHash<int, QByteArray> FilteredProductModel::roleNames() const {
 void FilteredProductModel::setRows(std::vector<std::size_t> rows) {
     if (rows == m_rows)
         return;
+    resetRows(std::move(rows));
+}
+
+void FilteredProductModel::resetRows(std::vector<std::size_t> rows) {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();

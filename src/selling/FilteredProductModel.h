@@ -21,6 +21,9 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     void setRows(std::vector<std::size_t> rows);
+    // The catalogue behind the rows was replaced: every card is drawn again, even where the
+    // positions are the same, for what they point at may not be.
+    void resetRows(std::vector<std::size_t> rows);
     [[nodiscard]] const std::vector<std::size_t>& rows() const { return m_rows; }
 
 private:

@@ -5,6 +5,15 @@
 #include <QVariantList>
 
 namespace tillora {
+namespace {
+
+// The discount a line was given, as money; empty when it had none.
+QString lineDiscountText(const CartLine& line, const QString& currency) {
+    const double given = line.product.salePrice.value_or(0) * line.quantity - lineAmount(line);
+    return given > 0 ? moneyText(currency, given) : QString();
+}
+
+} // namespace
 
 QVariantMap Receipt::toVariant(const QString& currency) const {
     QVariantList lines;
@@ -14,7 +23,8 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
                                  {QStringLiteral("quantity"), line.quantity},
                                  {QStringLiteral("sale_price"), price},
                                  {QStringLiteral("priceText"), moneyText(currency, price)},
-                                 {QStringLiteral("amountText"), moneyText(currency, price * line.quantity)}});
+                                 {QStringLiteral("amountText"), moneyText(currency, lineAmount(line))},
+                                 {QStringLiteral("discountText"), lineDiscountText(line, currency)}});
     }
     return {{QStringLiteral("id"), id},
             {QStringLiteral("date"), date},
@@ -49,9 +59,11 @@ ReceiptDocument Receipt::document(const QString& storeName, const QString& curre
                    {QStringLiteral("Customer:"), customer}};
     for (const CartLine& line : items) {
         const double price = line.product.salePrice.value_or(0);
-        doc.items.append({QString::fromStdString(line.product.name),
-                          moneyText(currency, price * line.quantity),
-                          QStringLiteral("%1 x %2").arg(line.quantity).arg(moneyText(currency, price))});
+        QString detail = QStringLiteral("%1 x %2").arg(line.quantity).arg(moneyText(currency, price));
+        if (const QString discount = lineDiscountText(line, currency); !discount.isEmpty())
+            detail += QStringLiteral(" less ") + discount;
+        doc.items.append(
+            {QString::fromStdString(line.product.name), moneyText(currency, lineAmount(line)), detail});
     }
     doc.totals.append({QStringLiteral("Subtotal:"), moneyText(currency, totals.subtotal)});
     if (totals.discountTotal > 0)

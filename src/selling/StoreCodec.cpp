@@ -3,12 +3,28 @@
 #include "backoffice/Json.h"
 #include "backoffice/SaleCodec.h"
 
+#include <algorithm>
+
 namespace tillora {
 namespace {
 
 double numberOr0(const Json& record, const char* key) {
     const auto it = record.find(key);
     return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+QString textOf(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+std::optional<double> optionalNumber(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number() ? std::optional(it->get<double>()) : std::nullopt;
+}
+
+Json optionalNumberJson(const std::optional<double>& value) {
+    return value ? numberJson(*value) : Json(nullptr);
 }
 
 } // namespace
@@ -80,6 +96,64 @@ std::optional<EarlierQueue> earlierQueueFromText(std::string_view list, std::str
         queue.sales.push_back(std::move(earlier));
     }
     return queue;
+}
+
+std::string unshownSaleText(const UnshownSale& unshown) {
+    const Receipt& receipt = unshown.receipt;
+    Json items = Json::array();
+    for (const CartLine& line : receipt.items)
+        items.push_back(Json{{"id", optionalNumberJson(line.product.id)},
+                             {"name", line.product.name},
+                             {"sale_price", optionalNumberJson(line.product.salePrice)},
+                             {"quantity", line.quantity},
+                             {"discount", optionalNumberJson(line.discount)}});
+    return dumpJson(Json{{"confirmed_at", unshown.confirmedAtMs},
+                         {"id", receipt.id.toStdString()},
+                         {"date", receipt.date.toStdString()},
+                         {"cashier", receipt.cashier.toStdString()},
+                         {"customer", receipt.customer.toStdString()},
+                         {"customer_phone", receipt.customerPhone.toStdString()},
+                         {"items", std::move(items)},
+                         {"subtotal", numberJson(receipt.totals.subtotal)},
+                         {"discount_total", numberJson(receipt.totals.discountTotal)},
+                         {"tax_total", numberJson(receipt.totals.taxTotal)},
+                         {"total", numberJson(receipt.totals.total)},
+                         {"payment_method", receipt.paymentMethod.toStdString()},
+                         {"cash_given", numberJson(receipt.cashGiven)},
+                         {"change", numberJson(receipt.change)}});
+}
+
+std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
+    const auto record = parseJson(text);
+    if (!record || !record->is_object() || !record->contains("items") || !(*record)["items"].is_array())
+        return std::nullopt;
+    UnshownSale unshown;
+    unshown.confirmedAtMs = static_cast<qint64>(numberOr0(*record, "confirmed_at"));
+    Receipt& receipt = unshown.receipt;
+    receipt.id = textOf(*record, "id");
+    receipt.date = textOf(*record, "date");
+    receipt.cashier = textOf(*record, "cashier");
+    receipt.customer = textOf(*record, "customer");
+    receipt.customerPhone = textOf(*record, "customer_phone");
+    for (const Json& item : (*record)["items"]) {
+        if (!item.is_object())
+            continue;
+        CartLine line;
+        line.product.id = optionalNumber(item, "id");
+        line.product.name = textOf(item, "name").toStdString();
+        line.product.salePrice = optionalNumber(item, "sale_price");
+        line.quantity = static_cast<int>(std::clamp(numberOr0(item, "quantity"), 0.0, 1e9));
+        line.discount = optionalNumber(item, "discount");
+        receipt.items.push_back(std::move(line));
+    }
+    receipt.totals.subtotal = numberOr0(*record, "subtotal");
+    receipt.totals.discountTotal = numberOr0(*record, "discount_total");
+    receipt.totals.taxTotal = numberOr0(*record, "tax_total");
+    receipt.totals.total = numberOr0(*record, "total");
+    receipt.paymentMethod = textOf(*record, "payment_method");
+    receipt.cashGiven = numberOr0(*record, "cash_given");
+    receipt.change = numberOr0(*record, "change");
+    return unshown;
 }
 
 } // namespace tillora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Receipt.h"
 #include "ShiftStats.h"
 #include "backoffice/Sale.h"
 
@@ -41,5 +42,14 @@ struct EarlierQueue {
 };
 [[nodiscard]] std::optional<EarlierQueue> earlierQueueFromText(std::string_view list,
                                                                std::string_view answers);
+
+// A confirmed sale whose receipt the cashier has not yet been shown, with when it was confirmed.
+// Nothing for text that is not such a record.
+struct UnshownSale {
+    Receipt receipt;
+    qint64 confirmedAtMs = 0;
+};
+[[nodiscard]] std::optional<UnshownSale> unshownSaleFromText(std::string_view text);
+[[nodiscard]] std::string unshownSaleText(const UnshownSale& unshown);
 
 } // namespace tillora

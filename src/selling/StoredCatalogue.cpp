@@ -195,8 +195,10 @@ bool StoredCatalogue::write(const ProductTable& products) {
 bool StoredCatalogue::subtractSold(const std::vector<SoldUnits>& lines) {
     m_changed.clear();
     Record record = readRecord();
+    // Nothing stored to lower (signed out, or another process removed it): a failure to say, never
+    // an empty catalogue written over whatever comes next.
     if (record.shape == Shape::Missing)
-        return write(ProductTable{});
+        return false;
     if (record.shape == Shape::Rows || record.shape == Shape::List || record.shape == Shape::Chunked) {
         (void)read();
         record = readRecord();

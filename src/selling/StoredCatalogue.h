@@ -38,8 +38,8 @@ public:
     }
 
     // For each sold line, the first stored product with that id: stock lowered (never below 0)
-    // and sold raised. With nothing stored, an empty catalogue is stored. False when the stored
-    // copy cannot be read or written; then nothing changed.
+    // and sold raised. False when nothing is stored, or the stored copy cannot be read or
+    // written; then nothing changed.
     [[nodiscard]] bool subtractSold(const std::vector<SoldUnits>& lines);
     // Whether what is stored may differ from what the last read or write gave: another process
     // changed the store since, that read or write failed, or the store cannot tell.

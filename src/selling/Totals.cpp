@@ -9,9 +9,9 @@ namespace tillora {
 
 Totals Totals::of(const std::vector<CartLine>& lines, double orderDiscountPercent, double taxRate) {
     Totals totals;
+    // What each line shows is what it charges; a line without a price counts 0.
     for (const CartLine& line : lines)
-        // A line without a price counts 0, not as a poisoned total.
-        totals.subtotal += line.product.salePrice.value_or(0) * line.quantity;
+        totals.subtotal += lineAmount(line);
     totals.discountTotal = orderDiscountPercent != 0 ? totals.subtotal * orderDiscountPercent / 100 : 0;
     totals.taxTotal = (totals.subtotal - totals.discountTotal) * taxRate;
     totals.total = totals.subtotal - totals.discountTotal + totals.taxTotal;

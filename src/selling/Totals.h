@@ -6,7 +6,8 @@
 
 namespace tillora {
 
-// The active basket's amounts at full precision. Line discounts are not part of them.
+// A basket's amounts at full precision: the lines after their own discounts, then the order
+// discount, then tax on what is left.
 struct Totals {
     double subtotal = 0;
     double discountTotal = 0;

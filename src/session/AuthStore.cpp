@@ -413,6 +413,7 @@ void AuthStore::clearLocalSession() {
     if (!m_storage.replaceCatalogue({}, {}, removals))
         emit storageFailed(QStringLiteral("the sign-out"));
     updatesync_status();
+    emit signedOut();
 }
 
 void AuthStore::setState(SessionState state) {

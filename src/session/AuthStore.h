@@ -144,6 +144,8 @@ signals:
     void choicesChanged();
     // A write to the local store failed; `what` says which value.
     void storageFailed(const QString& what);
+    // The session was ended and what it kept on this terminal removed.
+    void signedOut();
     // A session opened offline was confirmed by the back office once it could be reached.
     void offlineSessionSynced();
 

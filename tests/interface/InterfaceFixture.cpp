@@ -143,6 +143,10 @@ void InterfaceFixture::setBackOfficeReachable(bool reachable) {
     m_backend->reachable = reachable;
 }
 
+void InterfaceFixture::holdNextAnswer() {
+    m_backend->scripted.hang();
+}
+
 int InterfaceFixture::backOfficeSales() const {
     return m_backend->shop ? m_backend->shop->salesCount() : 0;
 }

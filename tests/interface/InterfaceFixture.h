@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void showQrToCamera(const QString& text);
     // Demo back office: every request dropped while unreachable.
     Q_INVOKABLE void setBackOfficeReachable(bool reachable);
+    // On fakes: the next request gets no answer until its time limit.
+    Q_INVOKABLE void holdNextAnswer();
     Q_INVOKABLE int backOfficeSales() const;
     // The receipt printed last, as pdftotext reads it; and pdfinfo's page size line.
     Q_INVOKABLE QString printedText() const;

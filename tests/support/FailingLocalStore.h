@@ -26,7 +26,7 @@ public:
     void failWritesOf(std::string key) { m_unwritable.insert(std::move(key)); }
     // The same for the queue: every read of it fails, or every write while it still reads.
     void failQueueReads() { m_queueUnreadable = true; }
-    void failQueueWrites() { m_queueUnwritable = true; }
+    void failQueueWrites(bool failing = true) { m_queueUnwritable = failing; }
     [[nodiscard]] int operations() const { return m_count; }
 
     [[nodiscard]] StoredRead readChecked(const std::string& key) const override {

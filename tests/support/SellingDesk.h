@@ -87,10 +87,12 @@ struct SellingDesk : StoredTerminal {
                          &PendingSales::connectivityChanged);
         QObject::connect(&reachability, &Reachability::online, queueUnit.get(),
                          &PendingSales::handleConnectionRestored);
+        QObject::connect(session.get(), &AuthStore::signedOut, catalogUnit.get(), &Catalog::clear);
         catalogUnit->restoreFromStore();
         (void)queueUnit->restore();
         basketsUnit->startWith(newCart(clock, random));
         checkoutUnit->restoreShiftStats();
+        checkoutUnit->announceUnshownSale();
     }
     void stop() {
         checkoutUnit.reset();

@@ -196,7 +196,7 @@ TEST(BasketClear, NothingToClearSaysNothingAndAClearReloadsStock) {
     EXPECT_EQ(s.feedback.played.last(), "click");
 }
 
-TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
+TEST(BasketTotals, FullPrecisionAndLineDiscountsChargedAsShown) {
     SellingDesk t;
     t.stock(
         R"([{"id":1,"name":"A","sale_price":5,"available_stock":9},{"id":2,"name":"B","sale_price":2.5,"available_stock":9}])");
@@ -218,10 +218,11 @@ TEST(BasketTotals, FullPrecisionAndLineDiscountsStayOnTheLine) {
     EXPECT_EQ(totals.changeFor(0), 0);
 
     baskets.setLineDiscount(0, QStringLiteral("3"));
-    EXPECT_DOUBLE_EQ(CartLineModel::lineAmount(baskets.lines()[0]), 7.0);
-    EXPECT_DOUBLE_EQ(baskets.totals().subtotal, 12.5);
+    EXPECT_DOUBLE_EQ(lineAmount(baskets.lines()[0]), 7.0);
+    EXPECT_DOUBLE_EQ(baskets.totals().subtotal, 9.5) << "what the line shows is what it charges";
     baskets.setLineDiscount(0, QStringLiteral("99"));
-    EXPECT_DOUBLE_EQ(CartLineModel::lineAmount(baskets.lines()[0]), 0.0);
+    EXPECT_DOUBLE_EQ(lineAmount(baskets.lines()[0]), 0.0);
+    EXPECT_DOUBLE_EQ(baskets.totals().subtotal, 2.5) << "a line never charges below 0";
     baskets.setLineDiscount(0, QString());
     EXPECT_FALSE(baskets.lines()[0].discount.has_value());
 }

@@ -219,3 +219,38 @@ TEST(CatalogLoad, AFailedFetchReadsTheStoredCopyAgainOnlyWhenAnotherProcessChang
     ASSERT_EQ(t.catalog().products().size(), 1u);
     EXPECT_EQ(t.catalog().products()[0].name, "New");
 }
+
+// A catalogue of the same size replacing the one on screen (one product renamed and repriced, one
+// removed, another added): every card shows the new list, and every card adds what it shows.
+TEST(CatalogGrid, ACatalogueOfTheSameSizeRedrawsEveryCardAndEachAddsWhatItShows) {
+    SellingDesk t;
+    t.signIn();
+    t.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":4},
+                {"id":2,"uuid":"#P2","name":"Tea","sale_price":2,"available_stock":4},
+                {"id":3,"uuid":"#P3","name":"Lamp","sale_price":9,"available_stock":4}])");
+    t.start();
+    FilteredProductModel& grid = *t.catalog().filteredModel();
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Warning);
+    int resets = 0;
+    QObject::connect(&grid, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    t.baskets().addToCart(1); // a Tea held in the basket
+
+    t.transport.answer(200,
+                       R"({"data":[{"id":1,"uuid":"#P1","name":"Soap Bar","sale_price":6,"available_stock":4},
+                                        {"id":4,"uuid":"#P4","name":"Whisky","sale_price":30,"available_stock":2},
+                                        {"id":3,"uuid":"#P3","name":"Lamp","sale_price":9,"available_stock":4}]})");
+    (void)t.loadStock();
+    EXPECT_GE(resets, 1) << "same positions, other products: the cards are drawn again";
+    ASSERT_EQ(grid.rowCount(), 3);
+    const std::pair<const char*, double> shown[] = {{"Soap Bar", 6}, {"Whisky", 30}, {"Lamp", 9}};
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex card = grid.index(row);
+        EXPECT_EQ(card.data(ProductListModel::NameRole).toString().toStdString(), shown[row].first);
+        EXPECT_EQ(card.data(ProductListModel::SalePriceRole).toDouble(), shown[row].second);
+        t.baskets().clearCart();
+        t.baskets().addToCart(card.data(FilteredProductModel::CatalogueIndexRole).toInt());
+        ASSERT_EQ(t.baskets().lines().size(), 1u) << shown[row].first;
+        EXPECT_EQ(t.baskets().lines()[0].product.name, shown[row].first) << "a card adds what it shows";
+        EXPECT_EQ(t.baskets().lines()[0].product.salePrice, shown[row].second);
+    }
+}

@@ -6,6 +6,9 @@
 
 #include "backoffice/TextFormats.h"
 
+#include <QDateTime>
+
+#include <limits>
 #include <random>
 
 using namespace tillora;
@@ -76,7 +79,7 @@ TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {
         R"({"transaction_id":")" + transactionId +
             R"(","user_id":4,"client_id":9,"payment_method":"card","is_refund":false,)"
             R"("products":[{"id":1,"quantity":2,"price":5,"discount":0},{"id":2,"quantity":1,"price":2.15,"discount":0.5}],)"
-            R"("labels":[],"subtotal":12.15,"discount_total":0,"total":12.15,)"
+            R"("labels":[],"subtotal":11.65,"discount_total":0,"total":11.65,)"
             R"("customer_name":null,"customer_phone":null,"customer_email":null,"state":"fresh"})");
     EXPECT_EQ(c.transport.header(0, "Authorization"), "Bearer tok");
 }
@@ -407,4 +410,384 @@ TEST(CheckoutTotals, DiscountFirstThenTaxOnWhatIsLeft) {
         EXPECT_NEAR(totals.taxTotal, c.tax, 1e-9) << c.discountPercent << "% " << c.taxRate;
         EXPECT_NEAR(totals.total, c.total, 1e-9) << c.discountPercent << "% " << c.taxRate;
     }
+}
+
+namespace {
+
+// Two customers at the counter: basket A (2 Soap, 1 Tea, "Ada Obi") is being paid in cash while
+// basket B (1 Tea, "Bola") waits. The store can be told to refuse queue writes.
+struct TwoCustomers : SellingDesk {
+    FailingLocalStore failing{storage};
+    std::string paidId;
+    std::string waitingId;
+    int drawerOpenings = 0;
+
+    TwoCustomers() {
+        signIn();
+        stock(Shelf);
+        port = &failing;
+        start();
+        baskets().addToCart(0);
+        baskets().addToCart(0);
+        baskets().addToCart(1);
+        baskets().setCustomerName(QStringLiteral("Ada Obi"));
+        paidId = baskets().activeCart().id;
+        baskets().create_cart();
+        baskets().addToCart(1);
+        baskets().setCustomerName(QStringLiteral("Bola"));
+        waitingId = baskets().activeCart().id;
+        baskets().switch_cart(0);
+        QObject::connect(&checkout(), &Checkout::cashSaleKept, [this] { ++drawerOpenings; });
+    }
+    [[nodiscard]] const Cart* basket(const std::string& id) const {
+        for (const Cart& cart : baskets().carts())
+            if (cart.id == id)
+                return &cart;
+        return nullptr;
+    }
+    [[nodiscard]] std::vector<HttpRequest> salePosts() const {
+        std::vector<HttpRequest> posts;
+        for (const HttpRequest& request : transport.requests)
+            if (request.url.path().endsWith(QLatin1String("/new-sale")))
+                posts.push_back(request);
+        return posts;
+    }
+};
+
+// (product id, quantity) of each line, in order.
+std::vector<std::pair<double, int>> unitsOf(const std::vector<CartLine>& lines) {
+    std::vector<std::pair<double, int>> units;
+    for (const CartLine& line : lines)
+        units.emplace_back(line.product.id.value_or(-1), line.quantity);
+    return units;
+}
+
+std::vector<std::pair<double, int>> unitsOf(const Json& products) {
+    std::vector<std::pair<double, int>> units;
+    for (const Json& line : products)
+        units.emplace_back(line["id"].get<double>(), line["quantity"].get<int>());
+    return units;
+}
+
+const std::vector<std::pair<double, int>> ConfirmedUnits{{1, 2}, {2, 1}};
+
+} // namespace
+
+// Every cashier action at every point where checkout waits, against every answer: what is posted,
+// queued, counted, printed and given to the drawer is the sale as confirmed, once, and the basket
+// waiting beside it is never touched.
+TEST(CheckoutFrozen, EveryActionAtEveryAwaitPointLeavesTheConfirmedSaleSoldOnce) {
+    struct Action {
+        const char* name;
+        std::function<void(TwoCustomers&)> act;
+        std::vector<std::pair<double, int>> leftInPaidBasket; // what stays for the next sale
+    };
+    const Action actions[] = {
+        {"nothing", [](TwoCustomers&) {}, {}},
+        {"chooseCard", [](TwoCustomers& t) { t.checkout().setSelectedPayment(QStringLiteral("card")); }, {}},
+        {"typeCash", [](TwoCustomers& t) { t.checkout().setCashGiven(QStringLiteral("50")); }, {}},
+        {"closeDialog", [](TwoCustomers& t) { t.checkout().setShowCheckoutModal(false); }, {}},
+        {"newBasket",
+         [](TwoCustomers& t) {
+             t.baskets().create_cart();
+             t.baskets().addToCart(0);
+         },
+         {}},
+        {"switchBasket", [](TwoCustomers& t) { t.baskets().switch_cart(1); }, {}},
+        {"add", [](TwoCustomers& t) { t.baskets().addToCart(1); }, {{2, 1}}},
+        {"stepUp", [](TwoCustomers& t) { t.baskets().updateQuantity(0, 1); }, {{1, 1}}},
+        {"stepDown", [](TwoCustomers& t) { t.baskets().updateQuantity(0, -1); }, {}},
+        {"removeLine", [](TwoCustomers& t) { t.baskets().removeFromCart(0); }, {}},
+        {"clear", [](TwoCustomers& t) { t.baskets().clearCart(); }, {}},
+        {"lock", [](TwoCustomers& t) { t.session->lockTerminal(); }, {}},
+        {"signOut", [](TwoCustomers& t) { t.session->clearLocalSession(); }, {}},
+        {"catalogueLoad",
+         [](TwoCustomers& t) {
+             t.transport.answer(
+                 200, R"({"data":[{"id":2,"uuid":"#P2","name":"Tea","sale_price":3,"available_stock":9},
+                                                {"id":1,"uuid":"#P1","name":"Soap","sale_price":6,"available_stock":7}]})");
+             (void)t.loadStock();
+         },
+         {}},
+    };
+    enum class Answer { Accepted, Processed, ServerError, NoAnswer, QueueWriteFails };
+    const std::pair<Answer, const char*> answers[] = {{Answer::Accepted, "accepted"},
+                                                      {Answer::Processed, "409 processed"},
+                                                      {Answer::ServerError, "503"},
+                                                      {Answer::NoAnswer, "no answer"},
+                                                      {Answer::QueueWriteFails, "503, queue write fails"}};
+    for (const auto& [answer, answerName] : answers) {
+        for (const bool duringPopup : {false, true}) {
+            const bool kept = answer != Answer::QueueWriteFails;
+            if (duringPopup && !kept)
+                continue; // an unsaved sale shows no popup
+            for (const Action& action : actions) {
+                const std::string row =
+                    std::string(answerName) + (duringPopup ? ", popup, " : ", post, ") + action.name;
+                TwoCustomers t;
+                std::shared_ptr<Cancellation> arrive;
+                if (answer == Answer::Accepted)
+                    arrive = t.transport.answerLater(201);
+                else if (answer == Answer::Processed)
+                    arrive = t.transport.answerLater(409, R"({"already_processed":true})");
+                else if (answer == Answer::NoAnswer)
+                    t.transport.hang();
+                else
+                    arrive = t.transport.answerLater(503);
+                t.checkout().openCheckout();
+                t.checkout().setCashGiven(QStringLiteral("20"));
+                t.checkout().processCheckout();
+                ASSERT_TRUE(t.checkout().isProcessing()) << row;
+                if (!duringPopup)
+                    action.act(t);
+                if (answer == Answer::QueueWriteFails)
+                    t.failing.failQueueWrites();
+                if (arrive)
+                    arrive->cancel();
+                else
+                    t.clock.advance(SaleSender::TimeoutMs);
+                if (duringPopup) {
+                    ASSERT_TRUE(t.checkout().showSuccess()) << row;
+                    action.act(t);
+                }
+                t.clock.advance(Checkout::SuccessPopupMs);
+
+                const auto posts = t.salePosts();
+                ASSERT_EQ(posts.size(), 1u) << row;
+                const Json posted = Json::parse(posts[0].body.toStdString());
+                EXPECT_EQ(posted["transaction_id"], t.paidId) << row;
+                EXPECT_EQ(posted["payment_method"], "cash") << row;
+                EXPECT_EQ(unitsOf(posted["products"]), ConfirmedUnits) << row;
+                EXPECT_DOUBLE_EQ(posted["total"].get<double>(), 12.15) << row;
+                EXPECT_EQ(posted["customer_name"], "Ada Obi") << row;
+
+                const Cart* waiting = t.basket(t.waitingId);
+                ASSERT_NE(waiting, nullptr) << row;
+                EXPECT_EQ(waiting->customerName, "Bola") << row;
+                EXPECT_EQ(unitsOf(waiting->items), (std::vector<std::pair<double, int>>{{2, 1}})) << row;
+
+                const ShiftStats& shift = t.checkout().shiftStats();
+                if (!kept) {
+                    EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved")) << row;
+                    EXPECT_EQ(shift.salesCount, 0) << row;
+                    EXPECT_EQ(t.drawerOpenings, 0) << row << ": no drawer for a sale neither sent nor saved";
+                    EXPECT_FALSE(t.checkout().lastReceipt()) << row;
+                    EXPECT_TRUE(t.checkout().showCheckoutModal()) << row;
+                    const std::string held = t.storage.values[PendingSales::InFlightKey];
+                    EXPECT_NE(held.find(t.paidId), std::string::npos)
+                        << row << ": the last local copy of a sale the back office may hold stays";
+                    continue;
+                }
+                const Json queue = t.storedQueue();
+                const bool waits = answer == Answer::ServerError || answer == Answer::NoAnswer;
+                ASSERT_EQ(queue.size(), waits ? 1u : 0u) << row;
+                if (waits) {
+                    EXPECT_EQ(queue[0]["transaction_id"], t.paidId) << row;
+                    EXPECT_EQ(unitsOf(queue[0]["products"]), ConfirmedUnits) << row;
+                    EXPECT_EQ(queue[0]["payment_method"], "cash") << row;
+                }
+                EXPECT_FALSE(t.storage.values.contains(PendingSales::InFlightKey)) << row;
+                EXPECT_EQ(shift.salesCount, 1) << row;
+                EXPECT_EQ(shift.itemsSold, 3) << row;
+                EXPECT_DOUBLE_EQ(shift.cashTotal, 12.15) << row;
+                EXPECT_DOUBLE_EQ(shift.cardTotal, 0) << row;
+                EXPECT_EQ(t.drawerOpenings, 1) << row;
+                ASSERT_TRUE(t.checkout().lastReceipt()) << row;
+                const Receipt& receipt = *t.checkout().lastReceipt();
+                EXPECT_EQ(receipt.paymentMethod, "CASH") << row;
+                EXPECT_EQ(unitsOf(receipt.items), ConfirmedUnits) << row;
+                EXPECT_DOUBLE_EQ(receipt.totals.total, 12.15) << row;
+                EXPECT_EQ(receipt.customer, "Ada Obi") << row;
+                EXPECT_DOUBLE_EQ(receipt.change, 7.85) << row;
+                EXPECT_FALSE(t.basket(t.paidId)) << row << ": the paid basket takes a new id";
+                const Cart& paid = t.baskets().carts().front();
+                EXPECT_EQ(unitsOf(paid.items), action.leftInPaidBasket) << row;
+                EXPECT_EQ(paid.customerName, "") << row;
+            }
+        }
+    }
+}
+
+// A sale that may have reached the back office but could not be queued is posted again exactly as
+// first posted, whatever was added to its basket since; the added units are sold under a new id.
+TEST(CheckoutFrozen, ARetryOfAnUnsavedSalePostsTheSameSaleAndLeavesLaterUnitsForTheNext) {
+    TwoCustomers t;
+    t.transport.hang();
+    t.failing.failQueueWrites();
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("20"));
+    t.checkout().processCheckout();
+    t.clock.advance(SaleSender::TimeoutMs);
+    ASSERT_TRUE(t.toastTitles().contains("Sale Not Saved"));
+    EXPECT_NE(t.feedback.notices.back().message.indexOf(QStringLiteral("may have reached the back office")),
+              -1);
+
+    t.failing.failQueueWrites(false);
+    t.checkout().setSelectedPayment(QStringLiteral("card"));
+    t.baskets().addToCart(1);
+    t.transport.answer(409, R"({"already_processed":true})");
+    t.checkout().processCheckout();
+    const auto posts = t.salePosts();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].body, posts[0].body) << "the same transaction carries the same lines and method";
+    EXPECT_EQ(t.checkout().shiftStats().salesCount, 1);
+    EXPECT_DOUBLE_EQ(t.checkout().shiftStats().cashTotal, 12.15);
+    EXPECT_EQ(t.drawerOpenings, 1);
+    t.clock.advance(Checkout::SuccessPopupMs);
+    const Cart& next = t.baskets().carts().front();
+    EXPECT_NE(next.id, t.paidId);
+    EXPECT_EQ(unitsOf(next.items), (std::vector<std::pair<double, int>>{{2, 1}}));
+}
+
+TEST(CheckoutFrozen, ARefusedSaleThatCouldNotBeSavedLeavesNothingBehind) {
+    TwoCustomers t;
+    t.transport.answer(422, R"({"message":"bad"})");
+    t.failing.failQueueWrites();
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("20"));
+    t.checkout().processCheckout();
+    ASSERT_TRUE(t.toastTitles().contains("Sale Not Saved"));
+    EXPECT_NE(t.feedback.notices.back().message.indexOf(QStringLiteral("Nothing was recorded")), -1);
+    EXPECT_FALSE(t.storage.values.contains(PendingSales::InFlightKey));
+    EXPECT_FALSE(t.storage.values.contains(Checkout::UnshownSaleKey));
+    EXPECT_EQ(t.drawerOpenings, 0);
+}
+
+// What a line shows is what it charges: the amount due, the cash test, the payload's totals, the
+// receipt and the shift all count the lines after their own discounts (never below 0 a line);
+// the posted line keeps the discount as given.
+TEST(CheckoutLineDiscounts, WhatTheLineShowsIsWhatIsCharged) {
+    struct Case {
+        const char* name;
+        const char* soapDiscount; // on 2 × 5
+        const char* teaDiscount;  // on 1 × 2.15
+        double orderPercent;
+        double subtotal, discountTotal, total;
+        const char* shownTotal;
+    };
+    const Case cases[] = {
+        {"none", "", "", 0, 12.15, 0, 12.15, "12.15"},
+        {"three off the soap", "3", "", 0, 9.15, 0, 9.15, "9.15"},
+        {"and 20% off the order", "3", "", 20, 9.15, 1.83, 7.32, "7.32"},
+        {"more off than the tea costs", "", "5", 0, 10, 0, 10, "10.00"},
+        {"a negative discount adds nothing", "-5", "", 0, 12.15, 0, 12.15, "12.15"},
+    };
+    for (const Case& c : cases) {
+        Counter t;
+        t.baskets().setLineDiscount(0, QString::fromLatin1(c.soapDiscount));
+        t.baskets().setLineDiscount(1, QString::fromLatin1(c.teaDiscount));
+        t.baskets().setOrderDiscount(c.orderPercent);
+        EXPECT_EQ(t.baskets().totalText(), QStringLiteral("\u20A6") + QString::fromLatin1(c.shownTotal))
+            << c.name;
+        double lines = 0;
+        for (const CartLine& line : t.baskets().lines())
+            lines += lineAmount(line);
+        EXPECT_NEAR(lines, c.subtotal, 1e-9) << c.name << ": the lines add up to the subtotal";
+
+        t.checkout().openCheckout();
+        t.checkout().setCashGiven(
+            QString::fromStdString(toFixed(readTypedNumber(QString::fromLatin1(c.shownTotal)) - 0.01, 2)));
+        t.checkout().processCheckout();
+        EXPECT_TRUE(t.toastTitles().contains("Insufficient Amount")) << c.name << ": a cent short is refused";
+        t.transport.answer(201);
+        t.checkout().setCashGiven(QString::fromLatin1(c.shownTotal));
+        t.checkout().processCheckout();
+        ASSERT_EQ(t.transport.requests.size(), 1u) << c.name;
+        const Json posted = Json::parse(t.transport.requests[0].body.toStdString());
+        EXPECT_NEAR(posted["subtotal"].get<double>(), c.subtotal, 1e-9) << c.name;
+        EXPECT_NEAR(posted["discount_total"].get<double>(), c.discountTotal, 1e-9) << c.name;
+        EXPECT_NEAR(posted["total"].get<double>(), c.total, 1e-9) << c.name;
+        EXPECT_EQ(posted["products"][0]["discount"],
+                  Json(readTypedNumber(QString::fromLatin1(c.soapDiscount))))
+            << c.name << ": the posted line keeps the discount as given";
+        const Receipt& receipt = *t.checkout().lastReceipt();
+        EXPECT_NEAR(receipt.totals.total, c.total, 1e-9) << c.name;
+        EXPECT_EQ(receipt.change, 0) << c.name;
+        EXPECT_NEAR(t.checkout().shiftStats().cashTotal, c.total, 1e-9) << c.name;
+        const ReceiptDocument doc =
+            receipt.document(QStringLiteral("Shop"), QStringLiteral("N"), QStringLiteral("0"));
+        double printed = 0;
+        for (const auto& item : doc.items)
+            printed += readTypedNumber(item.amountText.mid(1));
+        EXPECT_NEAR(printed, c.subtotal, 0.005) << c.name << ": the printed lines add up to the subtotal";
+    }
+
+    std::vector<CartLine> taxed(1);
+    taxed[0].product.salePrice = 5;
+    taxed[0].quantity = 2;
+    taxed[0].discount = 3;
+    const Totals withTax = Totals::of(taxed, 0, 0.1);
+    EXPECT_NEAR(withTax.taxTotal, 0.7, 1e-9) << "tax on what the lines charge";
+    EXPECT_NEAR(withTax.total, 7.7, 1e-9);
+}
+
+// Cash is bounded where it is typed, and every money conversion holds at any magnitude.
+TEST(CheckoutCash, AnAbsurdAmountIsRefusedAndMoneyNeverOverflows) {
+    Counter t;
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("99999999999999999"));
+    EXPECT_EQ(t.checkout().changeText(), QStringLiteral("\u20A60.00"));
+    t.checkout().processCheckout();
+    EXPECT_TRUE(t.transport.requests.empty());
+    ASSERT_FALSE(t.feedback.notices.empty());
+    EXPECT_EQ(t.feedback.notices.back().title, "Amount Too Large");
+    EXPECT_EQ(t.feedback.notices.back().message,
+              QStringLiteral("Cash given cannot be more than \u20A61000000000.00."));
+    t.checkout().setCashGiven(QStringLiteral("1000000000"));
+    t.transport.answer(201);
+    t.checkout().processCheckout();
+    EXPECT_TRUE(t.checkout().showSuccess()) << "the ceiling itself is taken";
+    EXPECT_EQ(moneyText(QStringLiteral("N"), t.checkout().lastReceipt()->change), "N999999987.85");
+
+    for (const double huge : {1e17, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()}) {
+        const long long inCents = cents(huge);
+        EXPECT_LE(std::llabs(inCents), 9007199254740992LL) << huge;
+        Totals totals;
+        totals.total = 12.15;
+        EXPECT_GE(totals.changeFor(huge), 0) << huge;
+    }
+}
+
+// The terminal stopped between confirm and the receipt: the next start says the sale was kept,
+// with its receipt on screen, so that the cashier does not ring it up again. A sale whose receipt
+// was shown is not announced again.
+TEST(CheckoutRestart, ASaleConfirmedButNeverShownIsAnnouncedWithItsReceipt) {
+    for (const bool answeredFirst : {false, true}) {
+        Counter c;
+        if (answeredFirst)
+            c.transport.answer(201); // stopped during the success popup
+        else
+            c.transport.hang(); // stopped during the post
+        c.pay("cash", "20");
+        const qint64 confirmedAt = c.clock.nowMs();
+        c.feedback.notices.clear();
+        c.start();
+        ASSERT_FALSE(c.feedback.notices.empty()) << answeredFirst;
+        const auto& notice = c.feedback.notices.back();
+        EXPECT_EQ(notice.title, "Last Sale Kept");
+        EXPECT_EQ(
+            notice.message,
+            QStringLiteral("The last sale (\u20A612.15, 3 items, at %1) was kept and will be sent: do not "
+                           "ring it up again")
+                .arg(QDateTime::fromMSecsSinceEpoch(confirmedAt).toString(QStringLiteral("HH:mm"))));
+        EXPECT_TRUE(c.checkout().showReceiptModal());
+        ASSERT_TRUE(c.checkout().lastReceipt());
+        EXPECT_EQ(c.checkout().lastReceipt()->items.size(), 2u);
+        EXPECT_EQ(c.checkout().lastReceipt()->items[0].product.name, "Soap");
+        EXPECT_EQ(c.checkout().lastReceipt()->paymentMethod, "CASH");
+        EXPECT_EQ(c.storedQueue().size(), answeredFirst ? 0u : 1u) << "a sale held in flight is queued";
+
+        c.feedback.notices.clear();
+        c.start();
+        EXPECT_TRUE(c.feedback.notices.empty()) << "announced once";
+    }
+    Counter shown;
+    shown.transport.answer(201);
+    shown.pay("cash", "20");
+    shown.clock.advance(Checkout::SuccessPopupMs);
+    shown.feedback.notices.clear();
+    shown.start();
+    EXPECT_TRUE(shown.feedback.notices.empty());
+    EXPECT_FALSE(shown.checkout().showReceiptModal());
 }

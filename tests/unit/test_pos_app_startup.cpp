@@ -516,3 +516,38 @@ TEST(PosAppWiring, ClearingTheBasketEmptiesTheCodeField) {
     t.baskets().clearCart();
     EXPECT_EQ(t.app->scanner()->manualBarcode(), "");
 }
+
+// Signing out takes the catalogue with the session, in memory as on disk; signing in again in the
+// same run loads it afresh, and a sale lowers the stock stored and shown.
+TEST(PosAppStartup, SigningOutAndInAgainInOneRunLoadsTheCatalogueAndSellsFromIt) {
+    Till t;
+    t.storage.values["terminal_token"] = "term-1";
+    t.signIn();
+    t.stock(Shelf);
+    t.start();
+    ASSERT_EQ(t.catalog().products().size(), 1u);
+    t.transport.answer(200); // the sign-out
+    t.app->session()->logoutCurrentTerminal();
+    EXPECT_TRUE(t.catalog().products().empty()) << "no catalogue in memory that the store no longer has";
+    EXPECT_EQ(t.storedProducts(), Json(nullptr));
+
+    t.transport.answer(200, R"({"data":{"user":{"email":"ada@shop.test"},"token":"s2"}})");
+    t.transport.answer(
+        200, R"({"data":[{"id":1,"uuid":"#P1","name":"Cola Zero","sale_price":5,"available_stock":3}]})");
+    for (const char* digit : {"1", "2", "3", "4"})
+        t.app->session()->pin_input(QString::fromLatin1(digit));
+    ASSERT_TRUE(t.app->isAuthenticated());
+    ASSERT_EQ(t.catalog().products().size(), 1u);
+    EXPECT_EQ(t.storedProducts()[0]["available_stock"], 3);
+
+    t.baskets().addToCart(0);
+    t.transport.answer(201);
+    t.checkout().openCheckout();
+    t.checkout().setCashGiven(QStringLiteral("5"));
+    t.checkout().processCheckout();
+    ASSERT_TRUE(t.checkout().showSuccess());
+    EXPECT_FALSE(t.toastTitles().contains("Saved Without Local Records"));
+    EXPECT_EQ(t.storedProducts()[0]["available_stock"], 2);
+    t.clock.advance(Checkout::SuccessPopupMs);
+    EXPECT_EQ(t.catalog().products().availableStock(0), 2);
+}

@@ -2,8 +2,8 @@
 #include "scanning/AbsoluteUrl.h"
 #include "scanning/CodeScanner.h"
 #include "scanning/ReaderBurst.h"
-#include "scanning/ScanField.h"
 #include "scanning/ScanCode.h"
+#include "scanning/ScanField.h"
 #include "support/QtPrinters.h"
 #include "support/SellingDesk.h"
 
@@ -175,6 +175,67 @@ TEST(ScanMatching, LabelsWinAndAreRecordedOncePerBasket) {
 
     c.camera("https://shop.test/u#/L404");
     EXPECT_EQ(c.lastNotice().message, "No product found (null)");
+}
+
+// A label belongs to the unit it came in with: refused units leave none, a removed line or a
+// quantity stepped below its labels takes them (the latest scanned first), and a sale posts only
+// its own labels.
+TEST(ScanMatching, LabelsLiveAndLeaveWithTheirUnits) {
+    const auto uuids = [](const Counter& c) {
+        std::vector<std::string> held;
+        for (const ScannedLabel& label : c.baskets().scannedLabels())
+            held.push_back(label.uuid);
+        return held;
+    };
+    {
+        SCOPED_TRACE("a refused unit");
+        Counter c;
+        c.catalog().setAvailableStock(*c.catalog().findById(2), 0);
+        c.camera("https://shop.test/u#P2/L1");
+        EXPECT_TRUE(c.baskets().lines().empty());
+        EXPECT_TRUE(uuids(c).empty()) << "no label without its unit";
+    }
+    {
+        SCOPED_TRACE("a removed line");
+        Counter c;
+        c.camera("https://shop.test/u#P2/L1");
+        c.baskets().removeFromCart(0);
+        EXPECT_TRUE(uuids(c).empty());
+        c.camera("https://shop.test/u#P2/L1");
+        EXPECT_EQ(c.baskets().lines().size(), 1u) << "the lamp put back scans again";
+    }
+    {
+        SCOPED_TRACE("a quantity stepped down");
+        Counter c;
+        c.type("P3");
+        c.camera("https://shop.test/u#P2/L1");
+        c.camera("https://shop.test/u#P2/L2");
+        ASSERT_EQ(c.baskets().lines()[1].quantity, 2);
+        c.baskets().updateQuantity(1, -1);
+        EXPECT_EQ(uuids(c), std::vector<std::string>{"#L1"}) << "the latest label leaves first";
+        c.baskets().updateQuantity(1, 1);
+        EXPECT_EQ(uuids(c), std::vector<std::string>{"#L1"}) << "a unit stepped up carries no label";
+        c.baskets().updateQuantity(0, 1);
+        EXPECT_EQ(uuids(c), std::vector<std::string>{"#L1"}) << "other lines keep theirs";
+    }
+    {
+        SCOPED_TRACE("a sale takes its labels");
+        Counter c;
+        c.camera("https://shop.test/u#P2/L1");
+        c.transport.answer(201);
+        c.checkout().openCheckout();
+        c.checkout().processCheckout();
+        c.clock.advance(Checkout::SuccessPopupMs);
+        EXPECT_TRUE(uuids(c).empty());
+        c.camera("https://shop.test/u#P2/L2");
+        c.transport.answer(201);
+        c.checkout().openCheckout();
+        c.checkout().processCheckout();
+        ASSERT_EQ(c.transport.requests.size(), 2u);
+        const Json second = Json::parse(c.transport.requests.back().body.toStdString());
+        ASSERT_EQ(second["labels"].size(), 1u) << "each sale posts its own labels only";
+        EXPECT_EQ(second["labels"][0]["uuid"], "#L2");
+    }
 }
 
 TEST(ScanMatching, ProductsWithoutLabelsScanAgainAndAgain) {

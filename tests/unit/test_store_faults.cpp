@@ -237,16 +237,32 @@ TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
     EXPECT_TRUE(t.toastTitles().contains("Saved Without Local Records"));
 }
 
-TEST(StoreReads, ASaleRefusedForWantOfAQueueLeavesNothingInFlight) {
-    SignedInDesk t;
-    t.baskets().addToCart(0);
-    t.failing.failQueueReads();
-    t.transport.answer(503);
-    t.checkout().openCheckout();
-    t.checkout().processCheckout();
-    EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved"));
-    EXPECT_FALSE(t.storage.values.contains("pending_sale_in_flight"))
-        << "a sale the cashier was told did not happen must not reappear at the next start";
+// A sale that cannot be queued: one the back office refused did not happen and leaves nothing;
+// one it may hold (an error, no answer) keeps its last local copy, and the cashier is told which.
+TEST(StoreReads, ASaleThatCannotBeQueuedIsKeptOnlyWhenTheBackOfficeMayHoldIt) {
+    struct Case {
+        int status; // 0: no answer
+        bool keptInFlight;
+        const char* told;
+    };
+    const Case cases[] = {{422, false, "Nothing was recorded"},
+                          {503, true, "may have reached the back office"},
+                          {0, true, "may have reached the back office"}};
+    for (const Case& c : cases) {
+        SignedInDesk t;
+        t.baskets().addToCart(0);
+        t.failing.failQueueReads();
+        if (c.status)
+            t.transport.answer(c.status);
+        else
+            t.transport.fail(QStringLiteral("Connection refused"));
+        t.checkout().openCheckout();
+        t.checkout().processCheckout();
+        ASSERT_TRUE(t.toastTitles().contains("Sale Not Saved")) << c.status;
+        EXPECT_NE(t.feedback.notices.back().message.indexOf(QString::fromLatin1(c.told)), -1) << c.status;
+        EXPECT_EQ(t.storage.values.contains("pending_sale_in_flight"), c.keptInFlight)
+            << c.status << ": only a sale the back office may hold reappears at the next start";
+    }
 }
 
 // The same faults on a real SQLite file.

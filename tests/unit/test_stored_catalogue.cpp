@@ -230,8 +230,8 @@ TEST(StoredCatalogue, AnOlderTerminalsFileIsConvertedWhereItLies) {
 TEST(StoredCatalogue, MissingUnreadableAndFailedWrites) {
     MemoryLocalStore storage;
     StoredCatalogue stored(storage);
-    ASSERT_TRUE(stored.subtractSold({{1, 1}}));
-    EXPECT_EQ(stored.readJson(), Json::array()) << "nothing stored: an empty catalogue is stored";
+    EXPECT_FALSE(stored.subtractSold({{1, 1}})) << "nothing stored: nothing to lower is a failure";
+    EXPECT_FALSE(stored.read()) << "and no empty catalogue is written in its place";
 
     storage.values["products"] = "{broken";
     EXPECT_EQ(stored.read()->size(), 0u);

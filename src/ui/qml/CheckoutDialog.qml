@@ -14,11 +14,13 @@ DialogFrame {
         function onSelectedPaymentChanged() { dialog.takeKeyboard() }
     }
 
-    TitleRow { icon: "wallet"; iconSize: 20; title: "Complete Payment"; titleSize: 16; onClosed: dialog.checkout.showCheckoutModal = false }
+    // While the sale is being completed nothing in the dialog changes it: it was frozen at confirm.
+    TitleRow { enabled: !dialog.checkout.isProcessing; icon: "wallet"; iconSize: 20; title: "Complete Payment"; titleSize: 16; onClosed: dialog.checkout.showCheckoutModal = false }
 
     Row {
         width: parent.width
         spacing: 8
+        enabled: !dialog.checkout.isProcessing
         Repeater {
             model: [{ value: "cash", label: "Cash", icon: "wallet" }, { value: "card", label: "Credit Card", icon: "card" }, { value: "qr", label: "Digital QR", icon: "qr" }]
             PushButton {
@@ -50,7 +52,7 @@ DialogFrame {
             id: due
             anchors.centerIn: parent
             Text { anchors.horizontalCenter: parent.horizontalCenter; text: "TOTAL AMOUNT DUE"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.letterSpacing: 1; font.family: Theme.sansFamily }
-            Text { objectName: "amountDue"; anchors.horizontalCenter: parent.horizontalCenter; text: PosApp.baskets.totalText; color: Theme.accent; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
+            Text { objectName: "amountDue"; anchors.horizontalCenter: parent.horizontalCenter; text: dialog.checkout.amountDueText; color: Theme.accent; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
         }
     }
 
@@ -65,6 +67,7 @@ DialogFrame {
             objectName: "cashField"
             width: parent.width
             mono: true; textSize: 18; font.bold: true
+            enabled: !dialog.checkout.isProcessing
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             text: dialog.checkout.cashGiven
             onTextEdited: dialog.checkout.cashGiven = text

@@ -76,6 +76,25 @@ Item {
             compare(PosApp.baskets.lineCount, 1, "closing changes nothing else")
         }
 
+        // While the sale is being posted nothing in the dialog changes it: it was frozen at confirm.
+        function test_the_dialog_is_frozen_while_its_sale_is_posted() {
+            const checkout = sell(1) // Bread Loaf, 12.5
+            fixture.holdNextAnswer()
+            mouseClick(find.named(find.named(checkout, "submitSale"), "button"))
+            verify(PosApp.checkout.isProcessing)
+            for (const name of ["method_card", "method_qr", "cashField", "closeButton"])
+                verify(!find.named(checkout, name).enabled, name + " disabled")
+            mouseClick(find.named(checkout, "method_card"))
+            mouseClick(find.named(find.named(checkout, "dialogCard"), "closeButton"))
+            compare(PosApp.checkout.selectedPayment, "cash")
+            verify(PosApp.checkout.showCheckoutModal, "stays over its sale")
+            fixture.advance(5000)
+            tryVerify(() => PosApp.checkout.showSuccess, 2000)
+            compare(PosApp.checkout.lastReceipt.paymentMethod, "CASH")
+            fixture.advance(1200)
+            verify(PosApp.checkout.showReceiptModal)
+        }
+
         function test_card_sale_receipt_has_no_tender_rows() {
             const checkout = sell(0) // Orange Juice, 15
             mouseClick(find.named(checkout, "method_card"))

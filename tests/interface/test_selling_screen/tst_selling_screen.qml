@@ -100,7 +100,8 @@ Item {
             keyClick(Qt.Key_9)
             keyClick(Qt.Key_9)
             tryCompare(findNamed(findNamed(screen, "basketItems"), "lineAmount"), "text", "₦0.00")
-            compare(findNamed(findNamed(screen, "subtotalRow"), "value").text, "₦4.00")
+            // What the line shows is what it charges.
+            compare(findNamed(findNamed(screen, "subtotalRow"), "value").text, "₦0.00")
         }
 
         function test_pill_numbers_follow_position() {
