@@ -538,8 +538,13 @@ TEST(CheckoutFrozen, EveryActionAtEveryAwaitPointLeavesTheConfirmedSaleSoldOnce)
                 t.checkout().setCashGiven(QStringLiteral("20"));
                 t.checkout().processCheckout();
                 ASSERT_TRUE(t.checkout().isProcessing()) << row;
-                if (!duringPopup)
+                if (!duringPopup) {
                     action.act(t);
+                    EXPECT_EQ(t.checkout().selectedPayment(), "cash") << row << ": the dialog shows the sale";
+                    EXPECT_EQ(t.checkout().cashGiven(), "20") << row;
+                    EXPECT_EQ(t.checkout().amountDueText(), QStringLiteral("\u20A612.15")) << row;
+                    EXPECT_TRUE(t.checkout().showCheckoutModal()) << row;
+                }
                 if (answer == Answer::QueueWriteFails)
                     t.failing.failQueueWrites();
                 if (arrive)
@@ -739,12 +744,17 @@ TEST(CheckoutCash, AnAbsurdAmountIsRefusedAndMoneyNeverOverflows) {
     EXPECT_TRUE(t.checkout().showSuccess()) << "the ceiling itself is taken";
     EXPECT_EQ(moneyText(QStringLiteral("N"), t.checkout().lastReceipt()->change), "N999999987.85");
 
-    for (const double huge : {1e17, 1e300, -1e300, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN()}) {
-        const long long inCents = cents(huge);
-        EXPECT_LE(std::llabs(inCents), 9007199254740992LL) << huge;
-        Totals totals;
-        totals.total = 12.15;
+    // Past 2^53 cents amounts saturate: never a wrapped or undefined number.
+    constexpr long long Limit = 9007199254740992LL;
+    const std::pair<double, long long> saturated[] = {{1e17, Limit},
+                                                      {1e300, Limit},
+                                                      {-1e300, -Limit},
+                                                      {std::numeric_limits<double>::infinity(), Limit},
+                                                      {std::numeric_limits<double>::quiet_NaN(), 0}};
+    Totals totals;
+    totals.total = 12.15;
+    for (const auto& [huge, expected] : saturated) {
+        EXPECT_EQ(cents(huge), expected) << huge;
         EXPECT_GE(totals.changeFor(huge), 0) << huge;
     }
 }
