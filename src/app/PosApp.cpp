@@ -52,6 +52,8 @@ PosApp::PosApp(Ports ports, QObject* parent)
         {*m_catalog, *this, session, ports.clock, ports.random, ports.storage, TaxRate, Currency}, this);
     m_catalog->setHolds(m_baskets);
     m_pendingSales = new PendingSales({m_sender, ports.storage, ports.clock, *this, session, Currency}, this);
+    m_queueWorker = new QueueWorker({*m_pendingSales, ports.clock, ports.random}, this);
+    m_catalog->setQueued(m_pendingSales);
     m_checkout = new Checkout({*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage, ports.clock,
                                ports.random, *this, session, Currency},
                               this);
@@ -82,6 +84,18 @@ PosApp::PosApp(Ports ports, QObject* parent)
     connect(&session, &AuthStore::syncStatusChanged, this, &PosApp::statusChanged);
     connect(&session, &AuthStore::isOnlineChanged, this, &PosApp::statusChanged);
     connect(&session, &AuthStore::isOnlineChanged, m_pendingSales, &PendingSales::connectivityChanged);
+    // Online is what the back office's answers say, not the link: the notices and the queue follow it.
+    connect(&session, &AuthStore::isOnlineChanged, this, [this] {
+        if (!m_started)
+            return;
+        if (m_authStore->isOnline())
+            onOnline();
+        else
+            onOffline();
+    });
+    connect(&session.backOffice(), &BackOfficeReachability::answered, m_queueWorker,
+            &QueueWorker::backOfficeAnswered);
+    connect(m_pendingSales, &PendingSales::countChanged, m_queueWorker, &QueueWorker::queueChanged);
     connect(&session, &AuthStore::offlineSessionSynced, m_notifications, [this] {
         m_notifications->showToast(
             QStringLiteral("info"), QStringLiteral("Data Synchronized"),
@@ -215,10 +229,8 @@ void PosApp::init() {
     m_checkout->announceUnshownSale();
 
     m_keysSubscribed = true;
-    connect(&m_ports.reachability, &Reachability::online, this, &PosApp::onOnline);
-    connect(&m_ports.reachability, &Reachability::offline, this, &PosApp::onOffline);
-
     m_started = true;
+    m_queueWorker->start();
     m_sessionOpen = sessionIsOpen();
     emit statusChanged();
 }
@@ -312,6 +324,7 @@ bool PosApp::keptFromCheckout(bool enter, const QString& text, qint64 timestampM
 void PosApp::onOnline() {
     emit statusChanged();
     m_pendingSales->handleConnectionRestored();
+    m_queueWorker->backOfficeBack();
 }
 
 void PosApp::onOffline() {

@@ -14,6 +14,7 @@
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
 #include "selling/PendingSales.h"
+#include "selling/QueueWorker.h"
 #include "selling/SaleSender.h"
 #include "session/ActivationSteps.h"
 #include "session/AuthStore.h"
@@ -182,6 +183,7 @@ private:
     Catalog* m_catalog = nullptr;
     Baskets* m_baskets = nullptr;
     PendingSales* m_pendingSales = nullptr;
+    QueueWorker* m_queueWorker = nullptr;
     Checkout* m_checkout = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;

@@ -37,12 +37,13 @@ std::string nonEmptyText(const Json& body, const char* key) {
 } // namespace
 
 ApiClient::ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting,
-                     SessionCredentials* session)
+                     SessionCredentials* session, ExchangeWatcher* watcher)
     : m_transport(transport)
     , m_clock(clock)
     , m_storage(storage)
     , m_baseUrl(stripTrailingSlashes(std::move(baseUrlSetting)))
-    , m_session(session) {}
+    , m_session(session)
+    , m_watcher(watcher) {}
 
 ApiClient::~ApiClient() {
     // Cancelling resumes the request at once; its frame then ends instead of waiting for an answer
@@ -123,9 +124,17 @@ QCoro::Task<HttpResponse> ApiClient::exchange(QString path, RequestOptions optio
     auto cancellation = options.cancellation ? options.cancellation : std::make_shared<Cancellation>();
     const qint64 timeoutMs = options.timeoutMs > 0 ? options.timeoutMs : DefaultTimeoutMs;
     Clock& clock = m_clock; // a port: it outlives this client
-    const Clock::TimerId timer = clock.startTimer(timeoutMs, [cancellation] { cancellation->cancel(); });
+    auto timedOut = std::make_shared<bool>(false);
+    const Clock::TimerId timer = clock.startTimer(timeoutMs, [cancellation, timedOut] {
+        *timedOut = true;
+        cancellation->cancel();
+    });
+    const auto self = m_lifetime.watch();
     HttpResponse response = co_await m_transport.exchange(std::move(request), cancellation);
     clock.cancelTimer(timer);
+    if (self.alive() && m_watcher)
+        if (const auto ending = ExchangeWatcher::endingOf(response, *timedOut))
+            m_watcher->exchangeEnded(*ending);
     co_return response;
 }
 

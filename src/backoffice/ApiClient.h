@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiResult.h"
+#include "ExchangeWatcher.h"
 #include "Json.h"
 #include "ScanCodeRecord.h"
 #include "SessionCredentials.h"
@@ -43,8 +44,9 @@ public:
 
     // `baseUrlSetting` is the configured root. Without a session the stored token is sent and a
     // 401 is only returned.
+    // `watcher`, when given, hears how every exchange ended.
     ApiClient(HttpTransport& transport, Clock& clock, LocalStore& storage, QString baseUrlSetting,
-              SessionCredentials* session = nullptr);
+              SessionCredentials* session = nullptr, ExchangeWatcher* watcher = nullptr);
     // Requests nobody awaits are cancelled, so none is left suspended for good.
     ~ApiClient();
     ApiClient(const ApiClient&) = delete;
@@ -94,6 +96,7 @@ private:
     LocalStore& m_storage;
     QString m_baseUrl;
     SessionCredentials* m_session;
+    ExchangeWatcher* m_watcher;
     std::vector<std::weak_ptr<Cancellation>> m_unawaited;
     Lifetime m_lifetime; // last: an answer that arrives after the client is gone tells no one
 };

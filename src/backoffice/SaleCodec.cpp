@@ -279,6 +279,8 @@ SaleAnswer readSaleAnswer(const QByteArray& body) {
     answer.isObject = true;
     const auto flag = parsed->find("already_processed");
     answer.alreadyProcessed = flag != parsed->end() && flag->is_boolean() && flag->get<bool>();
+    const auto success = parsed->find("success");
+    answer.refused = success != parsed->end() && success->is_boolean() && !success->get<bool>();
     const auto message = parsed->find("message");
     if (message != parsed->end() && message->is_string())
         answer.message = message->get<std::string>();

@@ -27,6 +27,7 @@ namespace tillora {
 struct SaleAnswer {
     bool isObject = false;
     bool alreadyProcessed = false; // "already_processed": true
+    bool refused = false;          // "success": false
     std::string message;           // "message", when a non-empty text
 };
 [[nodiscard]] SaleAnswer readSaleAnswer(const QByteArray& body);

@@ -131,8 +131,16 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchange(HttpRequest request,
         if (request.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https"))
             co_return HttpResponse::failed(
                 QStringLiteral("Refused a redirect from https to %1").arg(target.scheme()));
-        if (!sameOrigin(request.url, target))
+        if (!sameOrigin(request.url, target)) {
+            // A body (a sale, a password) goes only where it was addressed.
+            if (!request.body.isEmpty()) {
+                HttpResponse refused = HttpResponse::failed(
+                    QStringLiteral("Refused to follow a redirect (%1) to another host").arg(response.status));
+                refused.status = response.status;
+                co_return refused;
+            }
             dropHeader(request, "Authorization");
+        }
         const bool keepsMethod = response.status == 307 || response.status == 308;
         if (!keepsMethod && !request.body.isEmpty()) {
             // Following would turn the request into a GET without its body, and its answer would
@@ -196,13 +204,18 @@ QCoro::Task<HttpResponse> QtHttpTransport::exchangeOnce(const HttpRequest& reque
     if (tooLarge)
         co_return HttpResponse::failed(
             QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodyBytes));
+    // Cut off by its time limit or its caller: whatever status line came first, the answer is
+    // not whole, and a sale "accepted" by half an answer would be lost.
     if (cancelled)
-        co_return status > 0 ? HttpResponse::answered(status) : HttpResponse::cancelled();
+        co_return HttpResponse::cancelled();
     // A reset in the middle of the body or a body that does not decompress is a failure, whatever
     // status line came before it. (Qt also sets content and server errors from the status
     // itself; those are the status's to classify.)
     const int error = reply->error();
-    const bool transportError = (error > 0 && error < 200) || (error >= 300 && error < 400);
+    // Qt reports a 400 status as an invalid operation: that is the back office's answer, not a
+    // failure of the exchange.
+    const bool statusError = error == QNetworkReply::ProtocolInvalidOperationError && status > 0;
+    const bool transportError = (error > 0 && error < 200) || (error >= 300 && error < 400 && !statusError);
     if (status == 0 || transportError) {
         const QString text = reply->errorString();
         co_return HttpResponse::failed(text);

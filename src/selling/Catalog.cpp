@@ -31,15 +31,22 @@ void Catalog::setSearch(const QString& search) {
 QCoro::Task<> Catalog::load_stock(ApiClient& client) {
     setLoading(true);
     setError({});
+    // Sales queued when the request leaves or when its answer comes may be missing from the
+    // back office's counts; both are subtracted (a sale accepted meanwhile, at worst, twice).
+    QueuedSaleUnits queued = m_queued ? m_queued->queuedUnits() : QueuedSaleUnits{};
     const auto self = m_lifetime.watch();
     const ApiResult result = co_await client.getProducts();
     if (!self.alive())
         co_return;
     bool replaced = false;
     if (auto loaded = catalogueIn(result)) {
-        // What is stored is what the back office sent, whole.
+        // What is stored is what the back office sent, whole, less what this lane sold that the
+        // back office has not yet taken.
         ProductTable products = ProductTable::of(loaded->products);
         loaded.reset(); // the decoded records are not kept twice
+        if (m_queued)
+            queued.merge(m_queued->queuedUnits());
+        subtractQueuedUnits(products, queued);
         if (m_stored.write(products)) {
             replaceProducts(std::move(products));
             replaced = true;

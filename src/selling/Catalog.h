@@ -3,6 +3,7 @@
 #include "CatalogIndex.h"
 #include "FilteredProductModel.h"
 #include "ProductListModel.h"
+#include "QueuedUnits.h"
 #include "SearchTexts.h"
 #include "StockHolds.h"
 #include "StoredCatalogue.h"
@@ -76,6 +77,8 @@ public:
     // Who holds units in baskets; from then on every list that replaces the catalogue's, and every
     // stock count taken from the store, shows stored stock less what the baskets hold.
     void setHolds(const StockHolds* holds) { m_holds = holds; }
+    // Who knows the sales still queued here; every load then subtracts their units.
+    void setQueued(const QueuedUnits* queued) { m_queued = queued; }
 
     [[nodiscard]] std::optional<LabelMatch> findLabel(const std::string& labelUuid) const override;
     [[nodiscard]] std::optional<std::size_t> findProduct(const std::string& productUuid) const override {
@@ -105,6 +108,7 @@ private:
 
     StoredCatalogue m_stored;
     const StockHolds* m_holds = nullptr;
+    const QueuedUnits* m_queued = nullptr;
     ProductListModel m_products;
     FilteredProductModel m_filtered;
     mutable SearchTexts m_searchTexts;

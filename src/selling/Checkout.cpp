@@ -266,6 +266,12 @@ QCoro::Task<> Checkout::processCheckoutTask() {
         co_return;
     }
     complete(sale, accepted);
+    // The customer has paid and keeps the receipt; the refusal is for the shop to settle.
+    if (outcome.state == "failed")
+        m_parts.feedback.notify(QStringLiteral("warning"), QStringLiteral("Sale Refused"),
+                                QStringLiteral("The back office refused this sale (%1). It is kept on this "
+                                               "terminal and needs attention: Sync sends it again.")
+                                    .arg(QString::fromStdString(outcome.answerText())));
 }
 
 void Checkout::complete(const FrozenSale& sale, bool accepted) {

@@ -339,7 +339,33 @@ std::optional<std::int64_t> PendingSales::lastQueuedPosition() const {
     return last->empty() ? 0 : last->back().position;
 }
 
-QCoro::Task<> PendingSales::sync_pending_sales() {
+QueuedSaleUnits PendingSales::queuedUnits() const {
+    QueuedSaleUnits units;
+    for (const QueuedSale& queued : sales()) {
+        std::vector<SoldUnits>& taken = units[queued.sale.transactionId];
+        for (const SaleLine& line : queued.sale.lines)
+            if (line.productId)
+                taken.push_back({*line.productId, line.quantity});
+    }
+    return units;
+}
+
+bool PendingSales::hasSalesToSend() const {
+    std::int64_t position = 0;
+    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
+        if (page->empty())
+            return false;
+        for (const QueuedRecord& record : *page) {
+            const auto queued = queuedSaleFromText(record.value);
+            if (queued && queued->sale.state != "failed")
+                return true;
+            position = record.position;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> PendingSales::sync_pending_sales(bool refusedToo) {
     if (m_isRunning)
         co_return;
     const auto self = m_lifetime.watch();
@@ -360,7 +386,7 @@ QCoro::Task<> PendingSales::sync_pending_sales() {
                 co_return;
             walked = record.position;
             auto entry = queuedSaleFromText(record.value);
-            if (!entry)
+            if (!entry || (!refusedToo && entry->sale.state == "failed"))
                 continue;
             entry->attempts += 1;
             entry->lastAttemptAt = m_clock.nowMs();
@@ -448,13 +474,12 @@ QCoro::Task<> PendingSales::confirmAutoSyncTask() {
 }
 
 void PendingSales::handleConnectionRestored() {
-    m_connectivity.backOfficeAnswered();
     emit statusChanged();
     if (count() == 0)
         return;
+    // The queue worker sends them once the link has settled.
     m_feedback.notify(QStringLiteral("info"), QStringLiteral("Connected!"),
                       QStringLiteral("%1 sale(s) ready to sync...").arg(count()));
-    m_clock.startTimer(ReconnectDelayMs, m_lifetime.guard([this] { (void)sync_pending_sales(); }));
 }
 
 QString PendingSales::getAutoSyncStatus() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Connectivity.h"
+#include "QueuedUnits.h"
 #include "SaleOutbox.h"
+#include "SaleQueue.h"
 #include "SaleSender.h"
 #include "StoreCodec.h"
 #include "backoffice/Sale.h"
@@ -75,7 +77,7 @@ private:
 };
 
 // The durable queue of sales the back office has not accepted, and its synchronisation.
-class PendingSales : public QObject, public SaleOutbox {
+class PendingSales : public QObject, public SaleOutbox, public SaleQueue, public QueuedUnits {
     Q_OBJECT
     Q_PROPERTY(tillora::PendingSaleListModel* pending_sales READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -87,7 +89,6 @@ class PendingSales : public QObject, public SaleOutbox {
     Q_PROPERTY(QString autoSyncStatus READ getAutoSyncStatus NOTIFY statusChanged)
 
 public:
-    static constexpr qint64 ReconnectDelayMs = 2000;
     // Where queues of earlier versions were kept, as one list (with the answers beside it); read
     // once at start-up and moved into the store's queue.
     static constexpr const char* QueueKey = "pending_sales";
@@ -135,7 +136,14 @@ public:
     [[nodiscard]] bool holdInFlight(const Sale& sale) override;
     void releaseInFlight(const Sale& sale) override;
 
-    QCoro::Task<> sync_pending_sales();
+    // One run over the queue; `refusedToo` posts again the sales the back office refused (the
+    // cashier's Sync does, the automatic worker does not).
+    QCoro::Task<> sync_pending_sales(bool refusedToo = true);
+    // SaleQueue: what the automatic worker sends.
+    [[nodiscard]] bool hasSalesToSend() const override;
+    QCoro::Task<> sendWaiting() override { return sync_pending_sales(false); }
+    // QueuedUnits: every queued sale's units, refused ones included (their goods left the shop).
+    [[nodiscard]] QueuedSaleUnits queuedUnits() const override;
     Q_INVOKABLE void manualSyncTrigger();
     Q_INVOKABLE void confirmAutoSync();
     QCoro::Task<> confirmAutoSyncTask();

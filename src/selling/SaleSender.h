@@ -15,7 +15,8 @@ namespace tillora {
 class ApiClient;
 
 // The outcome of one sale post: "fresh" (accepted), "pending" (419 or 5xx), "failed" (any other
-// answer) or "unresolved" (no answer), with the answer's status and body when one came.
+// answer, and a 2xx that says "success": false) or "unresolved" (no answer, or a page that is not
+// the back office's), with the answer's status and body when one came.
 struct SendOutcome {
     std::string state;
     int status = 0; // 0: no answer

@@ -31,10 +31,10 @@ AuthStore::AuthStore(Ports ports, Options options, QObject* parent)
     , m_reachability(ports.reachability)
     , m_random(ports.random)
     , m_clock(ports.clock)
-    , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl, this)
+    , m_backOffice(ports.reachability.isOnline())
+    , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl, this, &m_backOffice)
     , m_throttle(ports.storage, ports.clock)
-    , m_verifierCost(options.verifierCost)
-    , m_isOnline(ports.reachability.isOnline()) {
+    , m_verifierCost(options.verifierCost) {
     init();
 }
 
@@ -76,7 +76,11 @@ void AuthStore::init() {
     // After the state: the application's own start-up has always replaced the user this way.
     restoreTerminalChoices();
 
-    m_isOnline = m_reachability.isOnline();
+    m_backOffice.linkChanged(m_reachability.isOnline());
+    connect(&m_backOffice, &BackOfficeReachability::reachabilityChanged, this, [this] {
+        emit isOnlineChanged();
+        updatesync_status();
+    });
     updatesync_status();
     // The returned tasks run on by themselves; nothing waits for them here.
     connect(&m_reachability, &Reachability::online, this, [this] { (void)handleNetworkChange(true); });
@@ -107,22 +111,8 @@ bool AuthStore::isLockedOut() const {
     return m_isLocked || m_state == SessionState::Locked || m_state == SessionState::ReauthRequired;
 }
 
-void AuthStore::backOfficeAnswered() {
-    if (m_isOnline)
-        return;
-    setOnline(true);
-    updatesync_status();
-}
-
-void AuthStore::setOnline(bool online) {
-    if (m_isOnline == online)
-        return;
-    m_isOnline = online;
-    emit isOnlineChanged();
-}
-
 void AuthStore::updatesync_status() {
-    if (!m_isOnline)
+    if (!isOnline())
         setSync(SyncState::Offline);
     else if (m_state == SessionState::ReauthRequired)
         setSync(SyncState::ReauthRequired);
@@ -131,8 +121,7 @@ void AuthStore::updatesync_status() {
 }
 
 QCoro::Task<> AuthStore::handleNetworkChange(bool online) {
-    setOnline(online);
-    updatesync_status();
+    m_backOffice.linkChanged(online);
     if (online && m_token)
         (void)co_await verifySession();
 }
@@ -198,7 +187,7 @@ void AuthStore::writeLock(bool locked) {
 }
 
 QCoro::Task<bool> AuthStore::logout() {
-    if (m_isOnline && m_token) {
+    if (isOnline() && m_token) {
         const auto self = m_lifetime.watch();
         (void)co_await m_client.logout();
         if (!self.alive())
@@ -209,7 +198,7 @@ QCoro::Task<bool> AuthStore::logout() {
 }
 
 QCoro::Task<bool> AuthStore::logoutAll() {
-    if (m_isOnline && m_token) {
+    if (isOnline() && m_token) {
         const auto self = m_lifetime.watch();
         (void)co_await m_client.logoutAll();
         if (!self.alive())
@@ -220,20 +209,20 @@ QCoro::Task<bool> AuthStore::logoutAll() {
 }
 
 QCoro::Task<ApiResult> AuthStore::fetchDevices() {
-    if (!m_isOnline)
+    if (!isOnline())
         co_return ApiResult::failure(0, "Cannot fetch active devices while offline.");
     co_return co_await m_client.getDevices();
 }
 
 QCoro::Task<ApiResult> AuthStore::revokeDevice(const std::string& identifier) {
-    if (!m_isOnline)
+    if (!isOnline())
         co_return ApiResult::failure(0, "Cannot revoke devices while offline.");
     co_return co_await m_client.revokeDevice(identifier);
 }
 
 QCoro::Task<ApiResult> AuthStore::registerDevice(const ScanCode& code, bool isSafe,
                                                  const std::string& fingerPrint, const std::string& runtime) {
-    if (!m_isOnline)
+    if (!isOnline())
         co_return ApiResult::failure(0, "Terminal is offline.");
     const auto self = m_lifetime.watch();
     ApiResult result = co_await m_client.registerDevice(code, isSafe, fingerPrint, runtime);
@@ -248,7 +237,7 @@ QCoro::Task<ApiResult> AuthStore::registerDevice(const ScanCode& code, bool isSa
 }
 
 QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
-    if (!m_isOnline)
+    if (!isOnline())
         co_return ApiResult::failure(0, "Terminal is offline.");
     const auto self = m_lifetime.watch();
     ApiResult result = co_await m_client.activate_and_load_data(m_terminalToken);
@@ -274,7 +263,7 @@ QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
 }
 
 QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::string& password) {
-    if (!m_isOnline)
+    if (!isOnline())
         co_return loginOffline(email, password);
     const quint64 signOutsBefore = m_signOuts;
     const auto self = m_lifetime.watch();
@@ -283,9 +272,21 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
         co_return ApiResult::failure(0, "The terminal was closed.");
     if (m_signOuts != signOutsBefore)
         co_return ApiResult::failure(0, "Signed out while signing in. Sign in again.");
+    // The link is up but the back office did not answer: the lane keeps selling on the verifier.
+    // An answer that refuses the sign-in (401, 403, 422) is an answer, never a reason to fall back.
+    // Only where someone has signed in online here before: a first sign-in keeps the back
+    // office's own word.
+    const bool verifierStored = m_storage.readChecked(StaffVerifiersKey).hasValue() ||
+                                m_storage.readChecked("pos_auth_verifier").hasValue();
+    if (!result.success() && !isOnline() && verifierStored)
+        co_return loginOffline(email, password);
     auto answer = signInAnswerIn(result);
     if (!answer)
         co_return result;
+    // An acceptance without a session opens nothing: every request after it would be refused.
+    if (answer->token.empty())
+        co_return ApiResult::failure(0, "The back office accepted the sign-in but sent no session. "
+                                        "Sign in again, and report it if it persists.");
     const std::string received = answer->token;
     // The token becomes a header line of every later request: anything but visible ASCII could
     // end that line and add headers of the answer's choosing.

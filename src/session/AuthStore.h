@@ -7,6 +7,7 @@
 #include "platform/Lifetime.h"
 #include "selling/Connectivity.h"
 #include "selling/SessionView.h"
+#include "session/BackOfficeReachability.h"
 #include "session/OfflineSignInThrottle.h"
 #include "session/OfflineVerifier.h"
 #include "session/SessionState.h"
@@ -88,7 +89,9 @@ public:
     [[nodiscard]] bool isLockedOut() const;
     // The stored lock did not pass its check at start: the terminal started locked because of it.
     [[nodiscard]] bool lockUnverified() const { return m_lockUnverified; }
-    [[nodiscard]] bool isOnline() const override { return m_isOnline; }
+    // The back office answers, as the last exchanges with it said.
+    [[nodiscard]] bool isOnline() const override { return m_backOffice.isReachable(); }
+    [[nodiscard]] BackOfficeReachability& backOffice() { return m_backOffice; }
     [[nodiscard]] bool isLocked() const { return m_isLocked; }
     [[nodiscard]] bool hasToken() const { return m_token.has_value(); }
     [[nodiscard]] bool isPaired() const { return !m_terminalToken.empty(); }
@@ -105,7 +108,6 @@ public:
     [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }
 
     // An answer came from the back office: the network is there whatever reachability said.
-    void backOfficeAnswered() override;
 
     [[nodiscard]] const std::vector<Branch>& branches() const { return m_branches; }
     [[nodiscard]] bool isActivated() const { return false; }
@@ -152,7 +154,6 @@ signals:
 private:
     void init();
     void restoreTerminalChoices();
-    void setOnline(bool online);
     void setState(SessionState state);
     void setSync(SyncState state);
     void writeLock(bool locked);
@@ -176,11 +177,11 @@ private:
     Reachability& m_reachability;
     Random& m_random;
     Clock& m_clock;
+    BackOfficeReachability m_backOffice; // before the client, which reports to it
     ApiClient m_client;
     OfflineSignInThrottle m_throttle;
     OfflineVerifier::Cost m_verifierCost;
 
-    bool m_isOnline = true;
     SessionState m_state = SessionState::LoggedOut;
     SyncState m_sync = SyncState::ReauthRequired;
     bool m_lockUnverified = false;

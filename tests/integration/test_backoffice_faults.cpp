@@ -6,6 +6,7 @@
 #include "backoffice/ApiClient.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SystemClock.h"
+#include "selling/SaleSender.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
@@ -16,7 +17,9 @@
 #include "support/QtPrinters.h"
 #include "support/TestCertificates.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,14 +84,32 @@ struct Terminal {
         app->init();
     }
 
-    std::string sell() {
+    // `stalls`: the answer never ends, and the post's time limit passes once it has begun.
+    std::string sell(bool stalls = false) {
         app->baskets()->addToCart(0);
         const std::string id = app->baskets()->activeCart().id;
         app->checkout()->openCheckout();
         app->checkout()->setCashGiven(QStringLiteral("100"));
+        if (stalls)
+            QTimer::singleShot(500, [this] { clock.advance(SaleSender::TimeoutMs); });
         QCoro::waitFor(app->checkout()->processCheckoutTask());
         clock.advance(1200);
+        waitForTheQueue();
         return id;
+    }
+    // The queue's own worker sends what waits whenever the back office answers; the next row's
+    // script is laid only once it is done, so that it answers the sale it is meant for.
+    void waitForTheQueue() const {
+        QElapsedTimer waited;
+        waited.start();
+        while (app->pendingSales()->isRunning() && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    [[nodiscard]] std::string stateOf(const std::string& id) const {
+        for (const QueuedSale& queued : app->pendingSales()->sales())
+            if (queued.sale.transactionId == id)
+                return queued.sale.state;
+        return {};
     }
     [[nodiscard]] std::set<std::string> queued() const {
         std::set<std::string> ids;
@@ -101,7 +122,9 @@ struct Terminal {
 struct Row {
     const char* name;
     std::function<void(DoubleServer&)> script;
-    bool acceptedAtOnce; // the first post is taken by the back office
+    bool acceptedAtOnce;            // the first post is taken by the back office
+    const char* queuedAs = nullptr; // the queued sale's state, where it matters
+    bool stalls = false;            // the answer begins and never ends
 };
 
 Answer answer(int status, QByteArray body, std::vector<std::pair<QByteArray, QByteArray>> headers = {}) {
@@ -150,6 +173,25 @@ std::vector<Row> rows() {
                          server.script("POST", "/new-sale", Answer::json(200, deepJson(100000, '{', '}')), 1);
                      },
                      false});
+    table.push_back({"okWhoseBodyStalls",
+                     [](DoubleServer& server) {
+                         Answer stalled = Answer::json(200, R"({"success":true,"data":{"receipt":"R-1"}})");
+                         stalled.mode = Answer::Mode::StallBody;
+                         server.script("POST", "/new-sale", stalled, 1);
+                     },
+                     false, "unresolved", true});
+    table.push_back({"okThatSaysNo",
+                     [](DoubleServer& server) {
+                         server.script("POST", "/new-sale",
+                                       Answer::json(200, R"({"success":false,"message":"Till closed"})"), 1);
+                     },
+                     false, "failed"});
+    table.push_back({"badRequest",
+                     [](DoubleServer& server) {
+                         server.script("POST", "/new-sale", Answer::json(400, R"({"message":"Bad sale"})"),
+                                       1);
+                     },
+                     false, "failed"});
     table.push_back({"plainAcceptance",
                      [](DoubleServer& server) {
                          server.script("POST", "/new-sale", Answer::json(201, R"({"success":true})"), 1);
@@ -168,10 +210,13 @@ TEST(BackofficeFaults, EverySaleIsAcceptedExactlyOnceOrStaysQueued) {
         for (const Row& row : rows()) {
             server->clearScripts();
             row.script(*server);
-            const std::string id = terminal.sell();
+            const std::string id = terminal.sell(row.stalls);
             sales[id] = row.name;
             const bool queued = terminal.queued().contains(id);
             EXPECT_EQ(queued, !row.acceptedAtOnce) << row.name << (tls ? " https" : " http");
+            if (row.queuedAs && queued) {
+                EXPECT_EQ(terminal.stateOf(id), row.queuedAs) << row.name;
+            }
             EXPECT_TRUE(terminal.app->checkout()->showReceiptModal()) << row.name;
             for (const RecordedRequest& request : server->requests())
                 EXPECT_FALSE(request.method == "GET" && request.path.startsWith("/new-sale"))
@@ -195,6 +240,23 @@ TEST(BackofficeFaults, EverySaleIsAcceptedExactlyOnceOrStaysQueued) {
         for (const auto& [id, name] : sales)
             EXPECT_EQ(backOffice.accepted[id], 1) << name << ": held exactly once";
     }
+}
+
+// A post that the back office sends to another host goes nowhere: the sale stays queued here and
+// the other host hears nothing of it.
+TEST(BackofficeFaults, ASalePostIsNeverFollowedToAnotherHost) {
+    auto server = makeDouble(true);
+    auto elsewhere = makeDouble(true);
+    elsewhere->script("POST", "/new-sale", Answer::json(201, R"({"success":true})"));
+    Terminal terminal(server->baseUrl());
+    for (const int code : {307, 308}) {
+        server->clearScripts();
+        server->script("POST", "/new-sale",
+                       Answer::redirect(code, (elsewhere->baseUrl() + "/new-sale").toUtf8()), 1);
+        const std::string id = terminal.sell();
+        EXPECT_TRUE(terminal.queued().contains(id)) << code;
+    }
+    EXPECT_TRUE(elsewhere->requests().empty()) << "no sale reached another host";
 }
 
 TEST(BackofficeFaults, RedirectedLoginAndRegistrationAreFailures) {

@@ -16,7 +16,6 @@ struct OpenSession final : SessionView {
 // A network that is always there.
 struct AlwaysOnline final : Connectivity {
     [[nodiscard]] bool isOnline() const override { return true; }
-    void backOfficeAnswered() override {}
 };
 
 } // namespace tillora::testing

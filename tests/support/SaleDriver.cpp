@@ -122,8 +122,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (drain) {
-        for (int run = 0; run < 20 && app.pendingSales()->count() > 0; ++run)
+        // The queue's own worker may be in a run already; a run asked for meanwhile is no run.
+        const auto settle = [&app] {
+            while (app.pendingSales()->isRunning())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        };
+        for (int run = 0; run < 20 && app.pendingSales()->count() > 0; ++run) {
+            settle();
             QCoro::waitFor(app.pendingSales()->sync_pending_sales());
+        }
+        settle();
         return app.pendingSales()->count() == 0 ? 0 : 4;
     }
 

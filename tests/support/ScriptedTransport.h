@@ -3,6 +3,7 @@
 #include "platform/HttpTransport.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tillora::testing {
@@ -32,7 +33,9 @@ public:
     QCoro::Task<HttpResponse> exchange(HttpRequest request,
                                        std::shared_ptr<Cancellation> cancellation) override {
         requests.push_back(request);
-        Reply reply = replies.empty() ? Reply{HttpResponse::answered(200), false, nullptr} : replies.front();
+        const Reply unscripted =
+            fallback ? fallback(request) : Reply{HttpResponse::answered(200), false, nullptr};
+        Reply reply = replies.empty() ? unscripted : replies.front();
         if (!replies.empty())
             replies.pop_front();
         if (reply.hang) {
@@ -59,6 +62,8 @@ public:
 
     std::deque<Reply> replies;
     std::vector<HttpRequest> requests;
+    // The answer to a request when none is scripted (a plain 200 without it).
+    std::function<Reply(const HttpRequest&)> fallback;
 };
 
 // Runs a task to its end and keeps its value, so a test can advance time while it waits.

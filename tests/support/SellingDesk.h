@@ -6,6 +6,7 @@
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
 #include "selling/PendingSales.h"
+#include "selling/QueueWorker.h"
 #include "selling/SaleSender.h"
 #include "session/AuthStore.h"
 #include "support/FakeReachability.h"
@@ -60,6 +61,7 @@ struct SellingDesk : StoredTerminal {
     std::unique_ptr<Baskets> basketsUnit;
     std::unique_ptr<PendingSales> queueUnit;
     std::unique_ptr<Checkout> checkoutUnit;
+    std::unique_ptr<QueueWorker> workerUnit;
 
     SellingDesk() = default;
     SellingDesk(const SellingDesk&) = delete;
@@ -83,10 +85,20 @@ struct SellingDesk : StoredTerminal {
         checkoutUnit =
             std::make_unique<Checkout>(Checkout::Parts{*basketsUnit, *catalogUnit, *queueUnit, *sender, store,
                                                        clock, random, feedback, *session, Currency});
+        workerUnit = std::make_unique<QueueWorker>(QueueWorker::Parts{*queueUnit, clock, random});
+        catalogUnit->setQueued(queueUnit.get());
         QObject::connect(session.get(), &AuthStore::isOnlineChanged, queueUnit.get(),
                          &PendingSales::connectivityChanged);
-        QObject::connect(&reachability, &Reachability::online, queueUnit.get(),
-                         &PendingSales::handleConnectionRestored);
+        QObject::connect(session.get(), &AuthStore::isOnlineChanged, queueUnit.get(), [this] {
+            if (session->isOnline()) {
+                queueUnit->handleConnectionRestored();
+                workerUnit->backOfficeBack();
+            }
+        });
+        QObject::connect(&session->backOffice(), &BackOfficeReachability::answered, workerUnit.get(),
+                         &QueueWorker::backOfficeAnswered);
+        QObject::connect(queueUnit.get(), &PendingSales::countChanged, workerUnit.get(),
+                         &QueueWorker::queueChanged);
         QObject::connect(session.get(), &AuthStore::signedOut, catalogUnit.get(), &Catalog::clear);
         catalogUnit->restoreFromStore();
         (void)queueUnit->restore();
@@ -95,6 +107,7 @@ struct SellingDesk : StoredTerminal {
         checkoutUnit->announceUnshownSale();
     }
     void stop() {
+        workerUnit.reset();
         checkoutUnit.reset();
         queueUnit.reset();
         basketsUnit.reset();

@@ -254,3 +254,54 @@ TEST(CatalogGrid, ACatalogueOfTheSameSizeRedrawsEveryCardAndEachAddsWhatItShows)
         EXPECT_EQ(t.baskets().lines()[0].product.salePrice, shown[row].second);
     }
 }
+
+// Stock after a load is what the back office sent less the units of every sale still queued here,
+// whether it was queued before the request left or while it travelled; a sale the back office has
+// taken is no longer queued, and its count then comes from the back office alone.
+TEST(CatalogLoad, StockIsTheBackOfficesLessWhatIsStillQueuedHere) {
+    const auto queuedSale = [](const char* id, double units) {
+        return saleFromJson(
+                   Json{{"transaction_id", id},
+                        {"payment_method", "cash"},
+                        {"products", Json::array({Json{{"id", 1}, {"quantity", units}, {"price", 5}}})},
+                        {"total", 5 * units},
+                        {"state", "unresolved"}})
+            .value();
+    };
+    struct Case {
+        const char* name;
+        int backOfficeStock;
+        std::vector<std::pair<const char*, double>> queuedBefore; // queued when the request leaves
+        std::vector<std::pair<const char*, double>> queuedDuring; // queued while it travels
+        double shown;
+    };
+    const Case cases[] = {
+        {"nothing queued", 10, {}, {}, 10},
+        {"a sale queued before", 10, {{"A", 3}}, {}, 7},
+        {"two sales, one while loading", 10, {{"A", 3}}, {{"B", 2}}, 5},
+        {"more queued than the back office has", 2, {{"A", 3}}, {}, 0},
+        {"accepted before the load: the back office counts it", 7, {}, {}, 7},
+    };
+    for (const Case& c : cases) {
+        SellingDesk t;
+        t.signIn();
+        t.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":10},
+                    {"id":2,"uuid":"#P2","name":"Tea","sale_price":2,"available_stock":4}])");
+        t.start();
+        for (const auto& [id, units] : c.queuedBefore)
+            ASSERT_TRUE(t.queue().add_pending(queuedSale(id, units)));
+        const auto arrive = t.transport.answerLater(
+            200, QByteArray::fromStdString(
+                     R"({"data":[{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":)" +
+                     std::to_string(c.backOfficeStock) +
+                     R"(},{"id":2,"uuid":"#P2","name":"Tea","sale_price":2,"available_stock":4}]})"));
+        auto load = start(t.loadStock());
+        for (const auto& [id, units] : c.queuedDuring)
+            ASSERT_TRUE(t.queue().add_pending(queuedSale(id, units)));
+        arrive->cancel();
+        ASSERT_TRUE(load->done()) << c.name;
+        EXPECT_EQ(t.stockOf(1), c.shown) << c.name;
+        EXPECT_EQ(t.stockOf(2), 4) << c.name << ": other products are as sent";
+        EXPECT_EQ(t.storedProducts()[0]["available_stock"], c.shown) << c.name << ": stored as shown";
+    }
+}

@@ -133,7 +133,10 @@ TEST(CheckoutPost, OutcomesByAnswer) {
         EXPECT_FALSE(counter.storage.values.contains("pending_sale_in_flight")) << c.name;
         EXPECT_EQ(counter.session->sessionStatus(), "authenticated") << "a 401 here locks nothing";
         EXPECT_EQ(counter.checkout().shiftStats().salesCount, 1) << c.name;
-        EXPECT_TRUE(counter.toastTitles().isEmpty()) << c.name << ": the cashier is not told";
+        // A refusal is told at once (the customer has paid: the receipt still shows); an answer
+        // that only delays the sale is not.
+        const bool refused = c.queuedState && std::string(c.queuedState) == "failed";
+        EXPECT_EQ(counter.toastTitles(), refused ? QStringList{"Sale Refused"} : QStringList{}) << c.name;
     }
 }
 

@@ -32,6 +32,14 @@ struct Queue : SellingDesk {
             EXPECT_TRUE(queue().add_pending(sale(id)));
     }
     void sync() { auto outcome = tillora::testing::start(queue().sync_pending_sales()); }
+    // Every request unanswered from now on, but for what is scripted: the worker's runs change
+    // nothing.
+    void backOfficeDown() {
+        transport.fallback = [](const HttpRequest&) {
+            return ScriptedTransport::Reply{HttpResponse::failed(QStringLiteral("Connection refused")), false,
+                                            nullptr};
+        };
+    }
     [[nodiscard]] std::vector<std::string> ids() {
         std::vector<std::string> result;
         for (const auto& entry : storedQueue())
@@ -157,6 +165,7 @@ TEST(SyncRun, ASaleTakenOutByAnotherTerminalMeanwhileIsNotPutBack) {
 
 TEST(QueueMerge, SameTransactionIdKeepsItsFirstBookkeeping) {
     Queue q;
+    q.backOfficeDown();
     q.enqueue({"A"});
     const Json first = q.entry("A");
     q.clock.advance(60'000);
@@ -358,4 +367,73 @@ TEST(QueueList, RowsAreReadAPageAtATimeInQueueOrder) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(q.queue().count(), 0);
     EXPECT_EQ(q.transport.requests.size(), ids.size());
+}
+
+// The link stays up while the back office is out for an hour (refusing connections, hanging, or
+// answering 503): sales queued during it drain by themselves once it answers, each held once, and
+// within the longest backoff.
+TEST(QueueWorker, SalesQueuedDuringAnOutageDrainByThemselvesOnceEach) {
+    enum class Outage { Refused, Hanging, Unavailable };
+    for (const Outage outage : {Outage::Refused, Outage::Hanging, Outage::Unavailable}) {
+        SellingDesk t;
+        t.signIn();
+        t.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":50}])");
+        t.start();
+        const qint64 outageEnds = t.clock.nowMs() + 3'600'000;
+        std::map<std::string, int> held;
+        t.transport.fallback = [&](const HttpRequest& request) {
+            using Reply = ScriptedTransport::Reply;
+            if (t.clock.nowMs() < outageEnds) {
+                if (outage == Outage::Refused)
+                    return Reply{HttpResponse::failed(QStringLiteral("Connection refused")), false, nullptr};
+                if (outage == Outage::Hanging)
+                    return Reply{{}, true, nullptr};
+                return Reply{HttpResponse::answered(503), false, nullptr};
+            }
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            const std::string id = body.is_object() ? body.value("transaction_id", "") : "";
+            if (held[id]++ > 0)
+                return Reply{HttpResponse::answered(409, R"({"already_processed":true})"), false, nullptr};
+            return Reply{HttpResponse::answered(201, R"({"success":true})"), false, nullptr};
+        };
+        std::vector<std::string> sold;
+        for (int i = 0; i < 3; ++i) {
+            t.baskets().addToCart(0);
+            sold.push_back(t.baskets().activeCart().id);
+            t.checkout().openCheckout();
+            t.checkout().processCheckout();
+            t.clock.advance(SaleSender::TimeoutMs + Checkout::SuccessPopupMs);
+            t.clock.advance(60'000);
+        }
+        ASSERT_EQ(t.queue().count(), 3) << static_cast<int>(outage);
+        EXPECT_FALSE(t.session->isOnline()) << "the link is up, the back office is not";
+        while (t.clock.nowMs() < outageEnds)
+            t.clock.advance(10'000);
+        EXPECT_EQ(t.queue().count(), 3) << "nothing gets through during the outage";
+        const std::size_t triesDuringOutage = t.transport.requests.size();
+        EXPECT_LT(triesDuringOutage, 60u) << "the retries back off";
+        // Within the longest wait (and its variation) after the outage, every sale is through.
+        for (qint64 waited = 0; waited <= QueueWorker::LongestRetryMs * 6 / 5 + SaleSender::TimeoutMs;
+             waited += 1000)
+            t.clock.advance(1000);
+        EXPECT_EQ(t.queue().count(), 0) << static_cast<int>(outage);
+        EXPECT_TRUE(t.session->isOnline());
+        for (const std::string& id : sold)
+            EXPECT_EQ(held[id], 1) << id << ": held once";
+    }
+}
+
+// A refused sale stays for the cashier: the worker leaves it, a manual Sync sends it.
+TEST(QueueWorker, ARefusedSaleWaitsForTheCashier) {
+    Queue q;
+    Sale refused = sale("R");
+    refused.state = "failed";
+    ASSERT_TRUE(q.queue().add_pending(refused, "422: bad"));
+    EXPECT_FALSE(q.queue().hasSalesToSend());
+    q.clock.advance(QueueWorker::LongestRetryMs * 2);
+    q.workerUnit->backOfficeAnswered();
+    EXPECT_TRUE(q.transport.requests.empty()) << "not re-posted by the worker";
+    q.transport.answer(201);
+    q.sync();
+    EXPECT_EQ(q.queue().count(), 0) << "a manual run sends it";
 }

@@ -204,7 +204,16 @@ TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
         Till t;
         t.storage.values["pending_sales"] =
             R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
+        t.transport.hang(); // the start's own run finds the back office silent
         EXPECT_EQ(t.start().pendingSales()->count(), 2);
+    }
+    {
+        // And sends them by itself when it answers.
+        Till t;
+        t.storage.values["pending_sales"] =
+            R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
+        EXPECT_EQ(t.start().pendingSales()->count(), 0);
+        EXPECT_EQ(t.transport.requests.size(), 2u);
     }
     Till t;
     const std::string unreadable = R"([{"transaction_id":"cart-1","total":5},)";

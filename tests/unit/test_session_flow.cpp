@@ -971,3 +971,38 @@ TEST(SwitchCashier, NotOfferedWithoutAnotherStaffMember) {
     EXPECT_FALSE(s.steps->switchingCashier());
     EXPECT_TRUE(s.steps->showPinPad());
 }
+
+// The link stays up while the back office cannot be reached: a locked lane unlocks on its
+// verifier. An answer that refuses the sign-in is never a reason to fall back.
+TEST(OfflineSignIn, UsedWheneverTheBackOfficeCannotBeReachedNotOnlyWithoutALink) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedTransport&)> answer;
+        bool unlocked;
+        bool onlineAfter;
+    };
+    const Case cases[] = {
+        {"refused", [](ScriptedTransport& t) { t.fail(QStringLiteral("Connection refused")); }, true, false},
+        {"gateway", [](ScriptedTransport& t) { t.answer(503); }, true, false},
+        {"unauthorized", [](ScriptedTransport& t) { t.answer(401, R"({"message":"no"})"); }, false, true},
+        {"forbidden", [](ScriptedTransport& t) { t.answer(403, R"({"message":"no"})"); }, false, true},
+        {"invalid", [](ScriptedTransport& t) { t.answer(422, R"({"message":"no"})"); }, false, true},
+        {"noSession", [](ScriptedTransport& t) { t.answer(200, R"({"success":true,"data":{}})"); }, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storage.values["terminal_token"] = "term-1";
+        s.start();
+        s.signInOnline("1234");
+        ASSERT_EQ(s.store->sessionStatus(), "authenticated") << c.name;
+        s.store->lockTerminal();
+        ASSERT_TRUE(s.store->isOnline()) << c.name << ": the link is up all along";
+        c.answer(s.transport);
+        auto outcome = start(s.store->login("ada@shop.test", "1234"));
+        ASSERT_TRUE(outcome->done()) << c.name;
+        EXPECT_EQ(outcome->value->success(), c.unlocked) << c.name << ": " << outcome->value->message();
+        EXPECT_EQ(s.store->sessionStatus() == "authenticated", c.unlocked) << c.name;
+        EXPECT_EQ(s.store->isOnline(), c.onlineAfter) << c.name;
+    }
+}

@@ -431,10 +431,13 @@ TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
             t.random = SequenceRandom(0x10000000u * static_cast<unsigned>(terminal + 1));
             t.clock.advance(1'000'000LL * terminal);
             t.port = opened.store.get();
+            // The back office is down: every sale queues, and the queue's own retries find it so.
+            t.transport.fallback = [](const HttpRequest&) {
+                return ScriptedTransport::Reply{HttpResponse::answered(503), false, nullptr};
+            };
             t.start();
             for (int sale = 0; sale < Sales; ++sale) {
                 t.baskets().addToCart(1);
-                t.transport.answer(503); // the back office is down: every sale queues
                 t.checkout().openCheckout();
                 t.checkout().setCashGiven(QStringLiteral("100"));
                 t.checkout().processCheckout();

@@ -231,6 +231,11 @@ void DoubleServer::handle(QTcpSocket* socket, RecordedRequest request) {
         if (!hasLength)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         head += "\r\n";
+        if (answer.mode == Answer::Mode::StallBody) {
+            guarded->write(head + answer.body.left(answer.body.size() / 2));
+            guarded->flush();
+            return;
+        }
         if (answer.mode == Answer::Mode::CutShort) {
             guarded->write(head + answer.body.left(answer.body.size() / 2));
             guarded->flush();
@@ -280,6 +285,8 @@ Answer DoubleServer::control(const RecordedRequest& request) {
             answer.mode = Answer::Mode::Drop;
         else if (mode == QLatin1String("cut_short"))
             answer.mode = Answer::Mode::CutShort;
+        else if (mode == QLatin1String("stall_body"))
+            answer.mode = Answer::Mode::StallBody;
         script(scripted.value(QStringLiteral("method")).toString().toLatin1(),
                scripted.value(QStringLiteral("path")).toString().toLatin1(), std::move(answer),
                scripted.value(QStringLiteral("times")).toInt(-1));

@@ -29,10 +29,11 @@ struct RecordedRequest {
 
 struct Answer {
     enum class Mode {
-        Respond,  // status, headers and body
-        NoAnswer, // keep the connection open and never answer
-        Drop,     // close the connection without a word
-        CutShort, // announce the whole body, send part of it, then reset the connection
+        Respond,   // status, headers and body
+        NoAnswer,  // keep the connection open and never answer
+        Drop,      // close the connection without a word
+        CutShort,  // announce the whole body, send part of it, then reset the connection
+        StallBody, // announce the whole body, send part of it, then say nothing more
     };
     Mode mode = Mode::Respond;
     int status = 200;
