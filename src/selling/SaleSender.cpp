@@ -44,16 +44,16 @@ QCoro::Task<SendOutcome> SaleSender::post(QByteArray body) {
     }
     outcome.status = response.status;
     outcome.body = response.body;
-    if (response.status >= 200 && response.status <= 299 && readSaleAnswer(response.body).refused)
-        // The back office's own word that it did not take the sale, whatever the status says.
-        outcome.state = "failed";
-    else if (response.status >= 200 && response.status <= 299)
+    const bool success = response.status >= 200 && response.status <= 299;
+    if (success && !readSaleAnswer(response.body).refused)
         // A proxy's or captive portal's page is not the back office taking the sale; posting it
         // again is safe, the transaction id makes a second copy "already processed".
         outcome.state = isBackOfficeAnswer(response.body) ? "fresh" : "unresolved";
     else if (response.status == 419 || response.status >= 500)
         outcome.state = "pending";
     else
+        // Any other answer, and a 2xx whose body says "success": false: the back office's own
+        // word that it did not take the sale.
         outcome.state = "failed";
     co_return outcome;
 }

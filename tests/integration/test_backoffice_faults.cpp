@@ -93,6 +93,8 @@ struct Terminal {
         if (stalls)
             QTimer::singleShot(500, [this] { clock.advance(SaleSender::TimeoutMs); });
         QCoro::waitFor(app->checkout()->processCheckoutTask());
+        // As checkout left it, before the queue's worker posts it again.
+        stateAtCheckout = stateOf(id);
         clock.advance(1200);
         waitForTheQueue();
         return id;
@@ -105,6 +107,7 @@ struct Terminal {
         while (app->pendingSales()->isRunning() && waited.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    std::string stateAtCheckout;
     [[nodiscard]] std::string stateOf(const std::string& id) const {
         for (const QueuedSale& queued : app->pendingSales()->sales())
             if (queued.sale.transactionId == id)
@@ -215,7 +218,7 @@ TEST(BackofficeFaults, EverySaleIsAcceptedExactlyOnceOrStaysQueued) {
             const bool queued = terminal.queued().contains(id);
             EXPECT_EQ(queued, !row.acceptedAtOnce) << row.name << (tls ? " https" : " http");
             if (row.queuedAs && queued) {
-                EXPECT_EQ(terminal.stateOf(id), row.queuedAs) << row.name;
+                EXPECT_EQ(terminal.stateAtCheckout, row.queuedAs) << row.name;
             }
             EXPECT_TRUE(terminal.app->checkout()->showReceiptModal()) << row.name;
             for (const RecordedRequest& request : server->requests())

@@ -423,7 +423,8 @@ TEST(QueueWorker, SalesQueuedDuringAnOutageDrainByThemselvesOnceEach) {
     }
 }
 
-// A refused sale stays for the cashier: the worker leaves it, a manual Sync sends it.
+// A refused sale stays for the cashier: the worker sends what waits beside it and leaves it; a
+// manual Sync sends it.
 TEST(QueueWorker, ARefusedSaleWaitsForTheCashier) {
     Queue q;
     Sale refused = sale("R");
@@ -431,8 +432,13 @@ TEST(QueueWorker, ARefusedSaleWaitsForTheCashier) {
     ASSERT_TRUE(q.queue().add_pending(refused, "422: bad"));
     EXPECT_FALSE(q.queue().hasSalesToSend());
     q.clock.advance(QueueWorker::LongestRetryMs * 2);
-    q.workerUnit->backOfficeAnswered();
-    EXPECT_TRUE(q.transport.requests.empty()) << "not re-posted by the worker";
+    EXPECT_TRUE(q.transport.requests.empty()) << "nothing the worker may send";
+    ASSERT_TRUE(q.queue().add_pending(sale("U")));
+    q.transport.answer(201);
+    q.clock.advance(QueueWorker::LongestRetryMs);
+    ASSERT_EQ(q.transport.requests.size(), 1u);
+    EXPECT_EQ(Json::parse(q.transport.requests[0].body.toStdString())["transaction_id"], "U");
+    EXPECT_EQ(q.ids(), std::vector<std::string>{"R"}) << "the refused sale waits for the cashier";
     q.transport.answer(201);
     q.sync();
     EXPECT_EQ(q.queue().count(), 0) << "a manual run sends it";
