@@ -351,6 +351,9 @@ QueuedSaleUnits PendingSales::queuedUnits() const {
 }
 
 bool PendingSales::hasSalesToSend() const {
+    // Signed out, every post would be refused and marked so: the sales wait for a session.
+    if (!m_connectivity.hasSession())
+        return false;
     std::int64_t position = 0;
     while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
         if (page->empty())

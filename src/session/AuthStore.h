@@ -92,6 +92,7 @@ public:
     // The back office answers, as the last exchanges with it said.
     [[nodiscard]] bool isOnline() const override { return m_backOffice.isReachable(); }
     [[nodiscard]] BackOfficeReachability& backOffice() { return m_backOffice; }
+    [[nodiscard]] bool hasSession() const override { return m_token && !m_token->empty(); }
     [[nodiscard]] bool isLocked() const { return m_isLocked; }
     [[nodiscard]] bool hasToken() const { return m_token.has_value(); }
     [[nodiscard]] bool isPaired() const { return !m_terminalToken.empty(); }

@@ -16,6 +16,7 @@ struct OpenSession final : SessionView {
 // A network that is always there.
 struct AlwaysOnline final : Connectivity {
     [[nodiscard]] bool isOnline() const override { return true; }
+    [[nodiscard]] bool hasSession() const override { return true; }
 };
 
 } // namespace tillora::testing

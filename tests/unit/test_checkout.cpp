@@ -774,6 +774,9 @@ TEST(CheckoutRestart, ASaleConfirmedButNeverShownIsAnnouncedWithItsReceipt) {
             c.transport.hang(); // stopped during the post
         c.pay("cash", "20");
         const qint64 confirmedAt = c.clock.nowMs();
+        // The terminal stops here; the post it left behind ends with it.
+        c.stop();
+        c.clock.advance(SaleSender::TimeoutMs);
         c.feedback.notices.clear();
         c.start();
         ASSERT_FALSE(c.feedback.notices.empty()) << answeredFirst;

@@ -204,12 +204,16 @@ TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {
         Till t;
         t.storage.values["pending_sales"] =
             R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
+        t.signIn();
         t.transport.hang(); // the start's own run finds the back office silent
         EXPECT_EQ(t.start().pendingSales()->count(), 2);
+        t.clock.advance(SaleSender::TimeoutMs); // and gives up
+        EXPECT_EQ(t.app->pendingSales()->count(), 2);
     }
     {
         // And sends them by itself when it answers.
         Till t;
+        t.signIn();
         t.storage.values["pending_sales"] =
             R"([{"transaction_id":"cart-1","total":5},{"transaction_id":"cart-2"}])";
         EXPECT_EQ(t.start().pendingSales()->count(), 0);
