@@ -230,10 +230,10 @@ void Baskets::give(std::size_t catalogueIndex, double units) {
     m_catalog.setAvailableStock(catalogueIndex, m_catalog.products().availableStock(catalogueIndex) + units);
 }
 
-void Baskets::giveBack(const std::vector<CartLine>& lines, double sign) {
+void Baskets::giveBack(const std::vector<CartLine>& lines) {
     for (const CartLine& line : lines)
         if (const auto index = catalogueIndexOf(line))
-            give(*index, sign * line.quantity);
+            give(*index, line.quantity);
 }
 
 std::map<double, double> Baskets::heldUnits() const {

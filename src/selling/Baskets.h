@@ -129,8 +129,8 @@ private:
     // The active basket's position; the first basket's when the index is out of range.
     [[nodiscard]] std::size_t activePosition() const;
     void give(std::size_t catalogueIndex, double units);
-    // Gives back (or, with a negative sign, takes) the units of `lines`.
-    void giveBack(const std::vector<CartLine>& lines, double sign = 1);
+    // Gives back the units of `lines`.
+    void giveBack(const std::vector<CartLine>& lines);
     [[nodiscard]] std::optional<std::size_t> catalogueIndexOf(const CartLine& line) const;
     [[nodiscard]] std::optional<std::size_t> positionOf(const std::string& basketId) const;
     // Labels go with their units: at most `units` labels of `productId` stay, the latest leaving first.
