@@ -34,10 +34,10 @@ QString localHoursAndMinutes(qint64 ms) {
 PosApp::PosApp(Ports ports, QObject* parent)
     : QObject(parent)
     , m_ports(ports)
-    , m_authStore(
-          std::make_unique<AuthStore>(AuthStore::Ports{ports.storage, ports.reachability, ports.random,
-                                                       ports.clock, ports.transport, ports.baseUrl},
-                                      AuthStore::Options{}))
+    , m_authStore(std::make_unique<AuthStore>(
+          AuthStore::Ports{ports.storage, ports.reachability, ports.random, ports.clock, ports.transport,
+                           ports.baseUrl},
+          AuthStore::Options{OfflineVerifier::unlockCost(), &ports.verifierHashing}))
     , m_sender(m_authStore->client())
     , m_activationSteps(std::make_unique<ActivationSteps>(*m_authStore)) {
     AuthStore& session = *m_authStore;

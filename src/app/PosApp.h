@@ -78,6 +78,7 @@ public:
         CameraSource& camera;
         BarcodeDecoder& decoder;
         QString baseUrl;
+        VerifierHashing& verifierHashing;
     };
 
     static inline const QString StoreName = QStringLiteral("Tillora Terminal");

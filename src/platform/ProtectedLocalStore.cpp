@@ -12,6 +12,13 @@ bool ProtectedLocalStore::isSealedOnly(const std::string& key) {
     return std::find(SealedOnlyKeys.begin(), SealedOnlyKeys.end(), key) != SealedOnlyKeys.end();
 }
 
+bool ProtectedLocalStore::holdsSealedValues() const {
+    return std::any_of(CredentialKeys.begin(), CredentialKeys.end(), [this](std::string_view key) {
+        const StoredRead stored = m_inner.readChecked(std::string(key));
+        return stored.failed() || (stored.hasValue() && m_vault.isProtected(stored.value));
+    });
+}
+
 StoredRead ProtectedLocalStore::unseal(const std::string& key, StoredRead stored) const {
     if (!stored.hasValue() || !isCredential(key))
         return stored;
@@ -32,6 +39,8 @@ ProtectedLocalStore::seal(const std::vector<Change>& changes) const {
     std::vector<Change> sealed;
     sealed.reserve(changes.size());
     for (const auto& [key, value] : changes) {
+        if (isCredential(key) && !m_vault.hasKey())
+            return std::nullopt;
         if (value && isCredential(key) && (!value->empty() || isSealedOnly(key))) {
             auto protectedValue = m_vault.protect(*value);
             // Never fall back to the clear form.
@@ -50,6 +59,8 @@ StoredRead ProtectedLocalStore::readChecked(const std::string& key) const {
 }
 
 bool ProtectedLocalStore::write(const std::string& key, const std::string& value) {
+    if (isCredential(key) && !m_vault.hasKey())
+        return false;
     if (!isCredential(key) || (value.empty() && !isSealedOnly(key)))
         return m_inner.write(key, value);
     const auto sealed = m_vault.protect(value);

@@ -26,7 +26,10 @@ public:
 
     [[nodiscard]] StoredRead readChecked(const std::string& key) const override;
     [[nodiscard]] bool write(const std::string& key, const std::string& value) override;
-    [[nodiscard]] bool remove(const std::string& key) override { return m_inner.remove(key); }
+    // While the vault has no key, no credential changes: what was sealed waits for its key.
+    [[nodiscard]] bool remove(const std::string& key) override {
+        return !(isCredential(key) && !m_vault.hasKey()) && m_inner.remove(key);
+    }
     [[nodiscard]] bool writeAll(const std::vector<Change>& changes) override;
     [[nodiscard]] bool update(const std::string& key, const Updater& change) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
@@ -68,6 +71,9 @@ public:
     takeStock(const std::vector<StockTaken>& lines) override {
         return m_inner.takeStock(lines);
     }
+
+    // Whether any credential is stored sealed (or cannot be read to tell): a new key would strand it.
+    [[nodiscard]] bool holdsSealedValues() const;
 
     [[nodiscard]] static bool isCredential(const std::string& key);
     [[nodiscard]] static bool isSealedOnly(const std::string& key);

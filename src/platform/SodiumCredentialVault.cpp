@@ -55,9 +55,29 @@ std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::open(const std::fi
 }
 
 std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::withKey(const Key& key) {
+    auto vault = withoutKey();
+    if (vault)
+        vault->giveKey(key);
+    return vault;
+}
+
+std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::withoutKey() {
     if (sodium_init() < 0)
         return nullptr;
-    return std::unique_ptr<SodiumCredentialVault>(new SodiumCredentialVault(key));
+    return std::unique_ptr<SodiumCredentialVault>(new SodiumCredentialVault());
+}
+
+void SodiumCredentialVault::giveKey(const Key& key) {
+    m_key = key;
+    m_hasKey = true;
+}
+
+std::optional<Key> SodiumCredentialVault::existingKey(const std::filesystem::path& keyFile) {
+    Key key{};
+    std::error_code ec;
+    if (!std::filesystem::exists(keyFile, ec) || !readKey(keyFile, key))
+        return std::nullopt;
+    return key;
 }
 
 std::optional<Key> SodiumCredentialVault::keyFromFile(const std::filesystem::path& keyFile,
@@ -92,6 +112,8 @@ std::optional<Key> SodiumCredentialVault::keyFromFile(const std::filesystem::pat
 }
 
 std::optional<std::string> SodiumCredentialVault::protect(const std::string& plain) {
+    if (!m_hasKey)
+        return std::nullopt;
     std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size());
     unsigned char* nonce = sealed.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
@@ -111,7 +133,7 @@ std::optional<std::string> SodiumCredentialVault::unprotect(const std::string& s
     if (stored.compare(0, prefix.size(), prefix) != 0)
         return stored;
     const std::string encoded = stored.substr(prefix.size());
-    if (encoded.empty())
+    if (encoded.empty() || !m_hasKey)
         return std::nullopt;
     std::vector<unsigned char> sealed(encoded.size());
     std::size_t length = 0;

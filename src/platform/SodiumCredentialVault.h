@@ -26,7 +26,14 @@ public:
     [[nodiscard]] static std::optional<Key> keyFromFile(const std::filesystem::path& keyFile,
                                                         std::string& error,
                                                         std::filesystem::path* setAside = nullptr);
+    // The key of `keyFile` when it holds one; never makes one.
+    [[nodiscard]] static std::optional<Key> existingKey(const std::filesystem::path& keyFile);
     [[nodiscard]] static std::unique_ptr<SodiumCredentialVault> withKey(const Key& key);
+    // A vault that neither seals nor opens anything until it is given its key: what was sealed
+    // stays untouched while the key cannot be had.
+    [[nodiscard]] static std::unique_ptr<SodiumCredentialVault> withoutKey();
+    void giveKey(const Key& key);
+    [[nodiscard]] bool hasKey() const override { return m_hasKey; }
 
     [[nodiscard]] std::optional<std::string> protect(const std::string& plain) override;
     [[nodiscard]] std::optional<std::string> unprotect(const std::string& stored) override;
@@ -35,9 +42,9 @@ public:
     }
 
 private:
-    explicit SodiumCredentialVault(const Key& key)
-        : m_key(key) {}
-    Key m_key;
+    SodiumCredentialVault() = default;
+    Key m_key{};
+    bool m_hasKey = false;
 };
 
 } // namespace tillora

@@ -11,8 +11,10 @@ namespace tillora {
 class SecretStore;
 
 // Where the credential key lives. In the desktop's secret store when one answers, so that a
-// copied data folder carries no key; a key file left by an earlier run moves there and the file
-// goes. Where no secret store answers, the 0600 key file beside the database.
+// copied data folder carries no key. A key file left by an earlier run moves there, and the file
+// goes only at a later start that finds the same key in the secret store again: one answer is
+// not yet a secret store that can be relied on. Where no secret store answers, the 0600 key file
+// beside the database.
 struct VaultKey {
     enum class Place { SecretStore, KeyFile };
     SodiumCredentialVault::Key key{};
@@ -21,9 +23,25 @@ struct VaultKey {
     std::string why;                // why the key file, when it is the key file
 };
 
-// Nothing (and `error`) only when neither place can give a key.
-[[nodiscard]] std::optional<VaultKey> obtainVaultKey(SecretStore* secrets, const std::string& name,
-                                                     const std::filesystem::path& keyFile,
-                                                     std::string& error);
+struct VaultKeyRequest {
+    SecretStore* secrets = nullptr;
+    std::string name;
+    std::filesystem::path keyFile;
+    // Values sealed under some key are stored: a new key would strand them.
+    bool sealedValuesExist = false;
+};
+
+struct VaultKeyOutcome {
+    std::optional<VaultKey> key;
+    // No key now, and none may be made: the key lives in a secret store that does not give it.
+    // Ask again later.
+    bool waitForSecretStore = false;
+    std::string error; // why there is no key
+};
+
+[[nodiscard]] VaultKeyOutcome obtainVaultKey(const VaultKeyRequest& request);
+
+// Beside the key file: the key has been in the secret store since an earlier start.
+[[nodiscard]] std::filesystem::path secretStoreMarker(const std::filesystem::path& keyFile);
 
 } // namespace tillora

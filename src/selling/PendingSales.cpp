@@ -117,7 +117,72 @@ PendingSales::PendingSales(Parts parts, QObject* parent)
     , m_clock(parts.clock)
     , m_feedback(parts.feedback)
     , m_connectivity(parts.connectivity)
-    , m_model(parts.storage, std::move(parts.currency), this) {}
+    , m_model(parts.storage, std::move(parts.currency), this) {
+    watchQueue();
+}
+
+PendingSales::~PendingSales() {
+    m_clock.cancelTimer(m_watch);
+}
+
+// Ages move with time, and a second terminal process on the same folder changes the queue
+// without telling this one: both are read again now and then.
+void PendingSales::watchQueue() {
+    m_watch = m_clock.startTimer(QueueWatchMs, [this] {
+        const auto stamp = m_storage.changeStamp();
+        if (!stamp || stamp != m_seenStamp) {
+            (void)refresh();
+            recountRefusals();
+        } else
+            emit statusChanged();
+        watchQueue();
+    });
+}
+
+bool PendingSales::isRefused(const QueuedSale& sale) {
+    return sale.sale.state == "failed";
+}
+
+// Refusals are counted as sales change here; the whole queue is read only at start-up and after
+// another process changed it.
+void PendingSales::countRefusals(bool wasRefused, bool isNowRefused) {
+    m_queueState.needAttention += (isNowRefused ? 1 : 0) - (wasRefused ? 1 : 0);
+    m_queueState.needAttention = std::max<std::int64_t>(m_queueState.needAttention, 0);
+}
+
+void PendingSales::recountRefusals() {
+    std::int64_t refused = 0;
+    std::int64_t position = 0;
+    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
+        if (page->empty()) {
+            m_queueState.needAttention = refused;
+            emit statusChanged();
+            return;
+        }
+        for (const QueuedRecord& record : *page) {
+            position = record.position;
+            const auto queued = queuedSaleFromText(record.value);
+            if (queued && isRefused(*queued))
+                ++refused;
+        }
+    }
+}
+
+std::optional<std::int64_t> PendingSales::oldestQueuedAt() const {
+    const auto first = m_storage.queueAt(0, 1);
+    if (!first || first->empty())
+        return std::nullopt;
+    const auto queued = queuedSaleFromText(first->front().value);
+    return queued ? std::optional<std::int64_t>(queued->createdAt) : std::nullopt;
+}
+
+QString PendingSales::waitingSummary() const {
+    return queueSummaryText(m_queueState, m_clock.nowMs());
+}
+
+bool PendingSales::waitingOverdue() const {
+    return isQueueOverdue(m_queueState, m_clock.nowMs());
+}
 
 void PendingSales::setModalOpen(bool open) {
     assignProperty(this, m_modalOpen, open, &PendingSales::dialogsChanged);
@@ -137,9 +202,13 @@ void PendingSales::setRunning(bool running) {
 }
 
 bool PendingSales::refresh() {
+    m_seenStamp = m_storage.changeStamp();
     const auto size = m_storage.queueSize();
     if (size)
         m_model.reload(*size);
+    if (size)
+        m_queueState.waiting = *size;
+    m_queueState.oldestAtMs = oldestQueuedAt();
     emit countChanged();
     emit statusChanged();
     return size.has_value();
@@ -163,6 +232,7 @@ bool PendingSales::restore() {
         tellStoreFailure(QStringLiteral("The queued sales could not be read from this terminal's storage."));
         return false;
     }
+    recountRefusals();
     recoverInFlight();
     return adopted;
 }
@@ -217,6 +287,8 @@ std::vector<QueuedSale> PendingSales::sales() const {
 bool PendingSales::changeSale(
     const std::string& key,
     const std::function<bool(std::optional<QueuedSale>& sale, std::string& answer)>& change) {
+    bool wasRefused = false;
+    bool isNowRefused = false;
     const bool landed =
         m_storage.queueUpdate(key, [&](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
             // A read that failed is not a missing sale: writing now could destroy it.
@@ -228,22 +300,31 @@ bool PendingSales::changeSale(
                 if (!sale)
                     return std::nullopt;
             }
+            wasRefused = sale && isRefused(*sale);
             std::string answer = stored.record.note;
             if (!change(sale, answer) || !sale)
                 return std::nullopt;
+            isNowRefused = isRefused(*sale);
             return LocalStore::QueueEdit{QueuedRecord{key, queuedSaleText(*sale), answer, 0}};
         });
+    if (landed)
+        countRefusals(wasRefused, isNowRefused);
     (void)refresh();
     return landed;
 }
 
 bool PendingSales::removeSale(const std::string& key) {
+    bool wasRefused = false;
     const bool landed =
-        m_storage.queueUpdate(key, [](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
+        m_storage.queueUpdate(key, [&](const QueuedRead& stored) -> std::optional<LocalStore::QueueEdit> {
             if (stored.failed())
                 return std::nullopt;
+            const auto sale = stored.hasValue() ? queuedSaleFromText(stored.record.value) : std::nullopt;
+            wasRefused = sale && isRefused(*sale);
             return LocalStore::QueueEdit{};
         });
+    if (landed)
+        countRefusals(wasRefused, false);
     (void)refresh();
     return landed;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Connectivity.h"
+#include "QueueAge.h"
 #include "QueuedUnits.h"
 #include "SaleOutbox.h"
 #include "SaleQueue.h"
 #include "SaleSender.h"
 #include "StoreCodec.h"
 #include "backoffice/Sale.h"
+#include "platform/Clock.h"
 #include "platform/Lifetime.h"
 #include "platform/LocalStore.h"
 
@@ -24,7 +26,6 @@
 
 namespace tillora {
 
-class Clock;
 class Feedback;
 class LocalStore;
 
@@ -87,6 +88,8 @@ class PendingSales : public QObject, public SaleOutbox, public SaleQueue, public
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY syncingChanged)
     Q_PROPERTY(bool syncingpending_sales READ isRunning NOTIFY syncingChanged)
     Q_PROPERTY(QString autoSyncStatus READ getAutoSyncStatus NOTIFY statusChanged)
+    Q_PROPERTY(QString waitingSummary READ waitingSummary NOTIFY statusChanged)
+    Q_PROPERTY(bool waitingOverdue READ waitingOverdue NOTIFY statusChanged)
 
 public:
     // Where queues of earlier versions were kept, as one list (with the answers beside it); read
@@ -98,6 +101,9 @@ public:
     static constexpr const char* AnswersKey = "pending_sales_answers";
     // Queued sales a synchronisation run reads from the store at a time.
     static constexpr std::int64_t RunPageSize = 50;
+    // How often the queue's age is read again, and the store looked at for another process's
+    // changes to the queue.
+    static constexpr qint64 QueueWatchMs = 30'000;
 
     struct Parts {
         SaleSender& sender;
@@ -109,6 +115,9 @@ public:
     };
 
     explicit PendingSales(Parts parts, QObject* parent = nullptr);
+    ~PendingSales() override;
+    PendingSales(const PendingSales&) = delete;
+    PendingSales& operator=(const PendingSales&) = delete;
 
     [[nodiscard]] PendingSaleListModel* model() { return &m_model; }
     [[nodiscard]] int count() const { return m_model.rowCount(); }
@@ -152,6 +161,9 @@ public:
     void connectivityChanged() { emit statusChanged(); }
     Q_INVOKABLE void openpending_salesModal() { setModalOpen(true); }
     [[nodiscard]] QString getAutoSyncStatus() const;
+    [[nodiscard]] QueueState queueState() const { return m_queueState; }
+    [[nodiscard]] QString waitingSummary() const;
+    [[nodiscard]] bool waitingOverdue() const;
 
 signals:
     void countChanged();
@@ -162,6 +174,11 @@ signals:
 private:
     [[nodiscard]] bool adoptEarlierQueue();
     [[nodiscard]] bool refresh();
+    [[nodiscard]] static bool isRefused(const QueuedSale& sale);
+    void countRefusals(bool wasRefused, bool isNowRefused);
+    void recountRefusals();
+    [[nodiscard]] std::optional<std::int64_t> oldestQueuedAt() const;
+    void watchQueue();
     // Read, change and write one queued sale under one lock of the store. `change` gets the sale
     // as stored (nothing when it is not queued) and its answer; false from it gives up.
     [[nodiscard]] bool
@@ -186,6 +203,9 @@ private:
     bool m_showSyncConfirmation = false;
     bool m_isSyncing = false;
     bool m_isRunning = false;
+    QueueState m_queueState;
+    std::optional<std::int64_t> m_seenStamp; // the store's change stamp at the last refresh
+    Clock::TimerId m_watch = 0;
     Lifetime m_lifetime; // last: work that resumes after this is gone finds it gone
 };
 

@@ -34,7 +34,8 @@ AuthStore::AuthStore(Ports ports, Options options, QObject* parent)
     , m_backOffice(ports.reachability.isOnline())
     , m_client(ports.transport, ports.clock, ports.storage, ports.baseUrl, this, &m_backOffice)
     , m_throttle(ports.storage, ports.clock)
-    , m_verifierCost(options.verifierCost) {
+    , m_verifierCost(options.verifierCost)
+    , m_hashing(options.hashing ? *options.hashing : m_inPlaceHashing) {
     init();
 }
 
@@ -262,9 +263,9 @@ QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
     co_return result;
 }
 
-QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::string& password) {
+QCoro::Task<ApiResult> AuthStore::login(std::string email, std::string password) {
     if (!isOnline())
-        co_return loginOffline(email, password);
+        co_return co_await loginOffline(std::move(email), std::move(password));
     const quint64 signOutsBefore = m_signOuts;
     const auto self = m_lifetime.watch();
     ApiResult result = co_await m_client.login(email, password, m_terminalToken);
@@ -279,7 +280,7 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     const bool verifierStored = m_storage.readChecked(StaffVerifiersKey).hasValue() ||
                                 m_storage.readChecked("pos_auth_verifier").hasValue();
     if (!result.success() && !isOnline() && verifierStored)
-        co_return loginOffline(email, password);
+        co_return co_await loginOffline(std::move(email), std::move(password));
     auto answer = signInAnswerIn(result);
     if (!answer)
         co_return result;
@@ -287,6 +288,12 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     if (answer->token.empty())
         co_return ApiResult::failure(0, "The back office accepted the sign-in but sent no session. "
                                         "Sign in again, and report it if it persists.");
+    // Made before anything changes: a sign-out while it is hashed leaves nothing of this sign-in.
+    const auto verifier = co_await m_hashing.make(email, password, m_verifierCost);
+    if (!self.alive())
+        co_return ApiResult::failure(0, "The terminal was closed.");
+    if (m_signOuts != signOutsBefore)
+        co_return ApiResult::failure(0, "Signed out while signing in. Sign in again.");
     const std::string received = answer->token;
     // The token becomes a header line of every later request: anything but visible ASCII could
     // end that line and add headers of the answer's choosing.
@@ -310,7 +317,7 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
         session.emplace_back("terminal_token", m_terminalToken);
     if (m_terminalName)
         session.emplace_back("terminal_name", *m_terminalName);
-    if (const auto verifier = OfflineVerifier::make(email, password, m_verifierCost)) {
+    if (verifier) {
         session.emplace_back("pos_auth_verifier", verifierText(*verifier));
         // Every staff member who signed in online here, with this one's replaced. A record that
         // cannot be read starts afresh: it only ever allows sign-ins, so losing it locks no one out
@@ -330,47 +337,66 @@ QCoro::Task<ApiResult> AuthStore::login(const std::string& email, const std::str
     co_return result;
 }
 
-ApiResult AuthStore::loginOffline(const std::string& email, const std::string& password) {
+std::optional<std::optional<OfflineVerifier::Record>>
+AuthStore::offlineVerifierFor(const std::string& signedIn) const {
+    const std::string cachedEmail = m_user.email;
+    // The cashier of the session, or another staff member of this terminal who has signed in
+    // online here before (a change of cashier while offline).
+    const bool sameUser = signedIn == cachedEmail;
+    const bool changeOfCashier = !sameUser && m_staff.email == signedIn;
+    if (!sameUser && !changeOfCashier)
+        return std::optional<OfflineVerifier::Record>();
+    // Each staff member's own verifier; the last sign-in's for a store written before there was
+    // one per staff member.
+    const StoredRead all = m_storage.readChecked(StaffVerifiersKey);
+    const StoredRead last = sameUser ? m_storage.readChecked("pos_auth_verifier") : StoredRead{};
+    if (all.failed() || last.failed())
+        return std::nullopt;
+    auto verifier = all.hasValue() ? staffVerifierIn(all.value, signedIn) : std::nullopt;
+    if (!verifier && last.hasValue())
+        verifier = verifierFromText(last.value);
+    return verifier;
+}
+
+QCoro::Task<ApiResult> AuthStore::loginOffline(std::string email, std::string password) {
     if (const qint64 wait = m_throttle.waitMs(); wait > 0) {
         const qint64 seconds = (wait + 999) / 1000;
-        return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " +
-                                         std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
+        co_return ApiResult::failure(0, "Too many failed offline sign-ins. Try again in " +
+                                            std::to_string(seconds) +
+                                            (seconds == 1 ? " second." : " seconds."));
     }
     const bool hasCachedUser = m_user.isObject && !m_user.email.empty();
     bool accepted = false;
-    std::string signedIn;
+    const std::string signedIn = hasCachedUser && email.empty() ? m_user.email : email;
     if (hasCachedUser) {
-        const std::string cachedEmail = m_user.email;
-        signedIn = email.empty() ? cachedEmail : email;
-        // The cashier of the session, or another staff member of this terminal who has signed in
-        // online here before (a change of cashier while offline).
-        const bool sameUser = signedIn == cachedEmail;
-        const bool changeOfCashier = !sameUser && m_staff.email == signedIn;
-        if (sameUser || changeOfCashier) {
-            // Each staff member's own verifier; the last sign-in's for a store written before
-            // there was one per staff member.
-            const StoredRead all = m_storage.readChecked(StaffVerifiersKey);
-            const StoredRead last = sameUser ? m_storage.readChecked("pos_auth_verifier") : StoredRead{};
-            // Not a wrong PIN, so not counted: the record itself is not one this terminal wrote.
-            if (all.failed() || last.failed())
-                return ApiResult::failure(0, "The offline sign-in record on this terminal could not be "
-                                             "verified. Connect to the network and sign in online.");
-            auto verifier = all.hasValue() ? staffVerifierIn(all.value, signedIn) : std::nullopt;
-            if (!verifier && last.hasValue())
-                verifier = verifierFromText(last.value);
-            accepted = verifier && OfflineVerifier::matches(*verifier, signedIn, password);
+        const auto verifier = offlineVerifierFor(signedIn);
+        // Not a wrong PIN, so not counted: the record itself is not one this terminal wrote.
+        if (!verifier)
+            co_return ApiResult::failure(0, "The offline sign-in record on this terminal could not be "
+                                            "verified. Connect to the network and sign in online.");
+        if (*verifier) {
+            const quint64 signOutsBefore = m_signOuts;
+            const std::string userBefore = m_user.email;
+            const std::string staffBefore = m_staff.email;
+            const auto self = m_lifetime.watch();
+            accepted = co_await m_hashing.matches(**verifier, signedIn, std::move(password));
+            if (!self.alive())
+                co_return ApiResult::failure(0, "The terminal was closed.");
+            if (m_signOuts != signOutsBefore || m_user.email != userBefore || m_staff.email != staffBefore)
+                co_return ApiResult::failure(0, "Signed out while signing in. Sign in again.");
         }
     }
     if (!accepted) {
         m_throttle.recordFailure();
-        return ApiResult::failure(0, "Terminal is offline. Offline unlock only available for cached user.");
+        co_return ApiResult::failure(0,
+                                     "Terminal is offline. Offline unlock only available for cached user.");
     }
     if (signedIn != m_user.email) {
         m_user = m_staff;
         persist("pos_auth_user", recordText(m_user));
     }
     openSession();
-    return ApiResult::offlineSignIn(m_user.whole);
+    co_return ApiResult::offlineSignIn(m_user.whole);
 }
 
 void AuthStore::openSession() {

@@ -11,6 +11,7 @@
 #include "session/OfflineSignInThrottle.h"
 #include "session/OfflineVerifier.h"
 #include "session/SessionState.h"
+#include "session/VerifierHashing.h"
 
 #include <QCoroTask>
 
@@ -64,6 +65,7 @@ public:
 
     struct Options {
         OfflineVerifier::Cost verifierCost = OfflineVerifier::unlockCost();
+        VerifierHashing* hashing = nullptr; // in place when none
     };
 
     struct Ports {
@@ -134,7 +136,8 @@ public:
     QCoro::Task<ApiResult> registerDevice(const ScanCode& code, bool isSafe, const std::string& fingerPrint,
                                           const std::string& runtime);
     QCoro::Task<ApiResult> activate_and_load_data();
-    QCoro::Task<ApiResult> login(const std::string& email, const std::string& password);
+    // By value: the strings are read again after the back office and the verifier have answered.
+    QCoro::Task<ApiResult> login(std::string email, std::string password);
     void chooseBranche(Branch branche);
     void chooseStore(Store store);
     void chooseStaff(StaffMember staff);
@@ -158,7 +161,10 @@ private:
     void setState(SessionState state);
     void setSync(SyncState state);
     void writeLock(bool locked);
-    [[nodiscard]] ApiResult loginOffline(const std::string& email, const std::string& password);
+    [[nodiscard]] QCoro::Task<ApiResult> loginOffline(std::string email, std::string password);
+    // Empty when the record here cannot be read; nothing inside when no verifier fits.
+    [[nodiscard]] std::optional<std::optional<OfflineVerifier::Record>>
+    offlineVerifierFor(const std::string& email) const;
     void openSession();
     void persist(const std::string& key, const std::string& value);
     void forget(const std::string& key);
@@ -182,6 +188,8 @@ private:
     ApiClient m_client;
     OfflineSignInThrottle m_throttle;
     OfflineVerifier::Cost m_verifierCost;
+    InPlaceVerifierHashing m_inPlaceHashing;
+    VerifierHashing& m_hashing;
 
     SessionState m_state = SessionState::LoggedOut;
     SyncState m_sync = SyncState::ReauthRequired;

@@ -1,5 +1,6 @@
 #include "KeyEventFilter.h"
 #include "app/PosApp.h"
+#include "app/StorageHealth.h"
 #include "platform/DataLocation.h"
 #include "platform/EscPosPrinter.h"
 #include "platform/ProtectedLocalStore.h"
@@ -26,9 +27,11 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -139,6 +142,50 @@ void checkStoreInBackground(tillora::SqliteLocalStore& store, tillora::StorageHe
         QtConcurrent::run([file = store.file()] { return tillora::SqliteLocalStore::checkWhole(file); }));
 }
 
+// A till that starts before the desktop's secret store gets a few seconds for it to answer.
+tillora::VaultKeyOutcome obtainKeyPatiently(const tillora::VaultKeyRequest& request) {
+    constexpr int Attempts = 10;
+    for (int attempt = 1;; ++attempt) {
+        auto outcome = tillora::obtainVaultKey(request);
+        if (!outcome.waitForSecretStore || attempt == Attempts)
+            return outcome;
+        QThread::sleep(1);
+    }
+}
+
+void reportKeyPlace(const tillora::VaultKeyOutcome& outcome, const std::filesystem::path& keyFile) {
+    if (!outcome.key)
+        std::fprintf(stderr, "Credential key: not available (%s)\n", outcome.error.c_str());
+    else if (outcome.key->place == tillora::VaultKey::Place::SecretStore)
+        std::fprintf(stderr, "Credential key: in the desktop's secret store\n");
+    else
+        std::fprintf(stderr, "Credential key: in %s (%s)\n", keyFile.string().c_str(),
+                     outcome.key->why.c_str());
+}
+
+// Without its key the terminal keeps what is stored in the clear (the queue, baskets, the
+// catalogue) and asks the secret store again every half minute; the session read at start-up is
+// read again by the next start.
+void awaitKey(const tillora::VaultKeyRequest& request, tillora::SodiumCredentialVault& vault,
+              tillora::StorageHealth& health, QObject& owner, const std::string& why) {
+    health.addWarning(QStringLiteral("The credential store is not available (%1): this terminal's sign-in "
+                                     "cannot be read. Sales, baskets and the catalogue are kept. Tillora "
+                                     "asks again every 30 seconds.")
+                          .arg(QString::fromStdString(why)));
+    auto* retry = new QTimer(&owner);
+    retry->setInterval(std::chrono::seconds(30));
+    QObject::connect(retry, &QTimer::timeout, &owner, [retry, request, &vault, &health] {
+        const auto outcome = tillora::obtainVaultKey(request);
+        if (!outcome.key)
+            return;
+        retry->stop();
+        vault.giveKey(outcome.key->key);
+        health.addWarning(QStringLiteral("The credential store answers again. Close Tillora and start it "
+                                         "again to sign in."));
+    });
+    retry->start();
+}
+
 int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -161,22 +208,20 @@ int run(int argc, char** argv) {
     if (!opened.setAside.empty())
         std::fprintf(stderr, "The local store could not be read and was set aside as %s\n",
                      opened.setAside.string().c_str());
-    std::string vaultError;
     tillora::QtKeychainSecretStore secrets(QGuiApplication::applicationName());
-    const auto vaultKey = tillora::obtainVaultKey(&secrets, "credential-key " + dataDir.string(),
-                                                  dataDir / "credentials.key", vaultError);
-    if (!vaultKey)
-        throw std::runtime_error(vaultError);
-    if (vaultKey->place == tillora::VaultKey::Place::SecretStore)
-        std::fprintf(stderr, "Credential key: in the desktop's secret store\n");
-    else
-        std::fprintf(stderr, "Credential key: in %s (%s)\n", (dataDir / "credentials.key").string().c_str(),
-                     vaultKey->why.c_str());
-    const std::filesystem::path damagedKey = vaultKey->setAside;
-    auto vault = tillora::SodiumCredentialVault::withKey(vaultKey->key);
+    auto vault = tillora::SodiumCredentialVault::withoutKey();
     if (!vault)
         throw std::runtime_error("libsodium could not be initialised");
     tillora::ProtectedLocalStore storage(*opened.store, *vault);
+    const tillora::VaultKeyRequest keyRequest{&secrets, "credential-key " + dataDir.string(),
+                                              dataDir / "credentials.key", storage.holdsSealedValues()};
+    const tillora::VaultKeyOutcome vaultKey = obtainKeyPatiently(keyRequest);
+    if (!vaultKey.key && !vaultKey.waitForSecretStore)
+        throw std::runtime_error(vaultKey.error);
+    if (vaultKey.key)
+        vault->giveKey(vaultKey.key->key);
+    reportKeyPlace(vaultKey, keyRequest.keyFile);
+    const std::filesystem::path damagedKey = vaultKey.key ? vaultKey.key->setAside : std::filesystem::path();
     tillora::SystemClock clock;
     tillora::SystemRandom random;
     tillora::QtReachability reachability;
@@ -195,7 +240,9 @@ int run(int argc, char** argv) {
     tillora::QtTonePlayer tones;
     tillora::QtCameraSource camera;
     tillora::ZXingBarcodeDecoder decoder;
-    tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
+    tillora::ThreadedVerifierHashing verifierHashing;
+    tillora::PosApp app(
+        {clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl, verifierHashing});
     tillora::QtReceiptPrinter systemPrinter(qEnvironmentVariable("TILLORA_PRINT_PDF"));
     std::optional<tillora::EscPosPrinter> escPosPrinter;
     if (printerSetting.setting->isEscPos()) {
@@ -209,6 +256,8 @@ int run(int argc, char** argv) {
     app.init();
     if (!opened.setAside.empty())
         app.storageHealth()->addWarning(salvageReport(opened));
+    if (!vaultKey.key)
+        awaitKey(keyRequest, *vault, *app.storageHealth(), app, vaultKey.error);
     if (!damagedKey.empty())
         app.storageHealth()->addWarning(
             QStringLiteral("This terminal's credential key was damaged and has been replaced (the old one "

@@ -9,6 +9,7 @@
 #include "selling/SaleSender.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
+#include "support/InPlaceHashing.h"
 #include "support/MemoryLocalStore.h"
 #include "support/RecordingTonePlayer.h"
 #include "support/SequenceRandom.h"
@@ -79,8 +80,8 @@ struct Terminal {
         storage.values["staff"] = R"({"id":4,"name":"Ada","email":"ada@shop.test","client_id":9})";
         storage.values["products"] =
             R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":500}])";
-        app = std::make_unique<PosApp>(
-            PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
+        app = std::make_unique<PosApp>(PosApp::Ports{clock, storage, reachability, random, transport, tones,
+                                                     camera, decoder, baseUrl, inPlaceHashing()});
         app->init();
     }
 

@@ -36,6 +36,7 @@ struct TerminalRun {
     SilentTonePlayer tones;
     tillora::testing::FakeCameraSource camera;
     tillora::testing::InlineZXingDecoder decoder;
+    ThreadedVerifierHashing hashing; // the terminal's own: sign-ins wait for a worker thread
     std::unique_ptr<PosApp> app;
 
     TerminalRun(const tillora::testing::TempDir& dir, const QString& baseUrl, const QString& caFile) {
@@ -45,7 +46,7 @@ struct TerminalRun {
         storage = std::make_unique<ProtectedLocalStore>(*sqlite, *vault);
         transport = std::make_unique<QtHttpTransport>(caFile);
         app = std::make_unique<PosApp>(PosApp::Ports{clock, *storage, reachability, random, *transport, tones,
-                                                     camera, decoder, baseUrl});
+                                                     camera, decoder, baseUrl, hashing});
         app->init();
     }
     // A terminal is closed once the catalogue fetch that sign-in started has been answered, so

@@ -1,4 +1,5 @@
 #include "InterfaceFixture.h"
+#include "support/InPlaceHashing.h"
 
 #include "CertificateAuthority.h"
 #include "DemoShop.h"
@@ -70,9 +71,9 @@ InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
         b.memory.values["terminal_token"] = "term-1";
         b.memory.values["store"] = R"({"id":1,"name":"Front"})";
         b.memory.values["products"] = Catalogue;
-        m_app = std::make_unique<PosApp>(PosApp::Ports{m_clock, b.memory, m_reachability, b.sequence,
-                                                       b.scripted, m_tones, m_camera, m_decoder,
-                                                       QStringLiteral("https://bo.test/api")});
+        m_app = std::make_unique<PosApp>(
+            PosApp::Ports{m_clock, b.memory, m_reachability, b.sequence, b.scripted, m_tones, m_camera,
+                          m_decoder, QStringLiteral("https://bo.test/api"), inPlaceHashing()});
         m_app->init();
         m_app->load_stock();
         return;
@@ -101,9 +102,9 @@ InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
     b.https = std::make_unique<QtHttpTransport>(b.caFile->fileName());
     b.pdfPath = QString::fromStdString(m_dir.file("receipt.pdf").string());
     b.printer = std::make_unique<QtReceiptPrinter>(b.pdfPath);
-    m_app =
-        std::make_unique<PosApp>(PosApp::Ports{m_clock, *b.protectedStore, m_reachability, b.systemRandom,
-                                               *b.https, m_tones, m_camera, m_decoder, b.server->baseUrl()});
+    m_app = std::make_unique<PosApp>(PosApp::Ports{m_clock, *b.protectedStore, m_reachability, b.systemRandom,
+                                                   *b.https, m_tones, m_camera, m_decoder,
+                                                   b.server->baseUrl(), inPlaceHashing()});
     m_app->setReceiptPrinter(b.printer.get());
     m_app->init();
 }

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     SilentTonePlayer tones;
     tillora::testing::FakeCameraSource camera;
     tillora::testing::InlineZXingDecoder decoder;
-    PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl});
+    ThreadedVerifierHashing hashing;
+    PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl, hashing});
     app.init();
 
     AuthStore& auth = *app.authStore();

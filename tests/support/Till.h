@@ -3,6 +3,7 @@
 #include "app/PosApp.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
+#include "support/InPlaceHashing.h"
 #include "support/RecordingTonePlayer.h"
 #include "support/ScriptedTransport.h"
 #include "support/SellingDesk.h"
@@ -27,7 +28,8 @@ struct Till : StoredTerminal {
 
     PosApp& start() {
         app = std::make_unique<PosApp>(PosApp::Ports{clock, store(), reachability, random, transport, tones,
-                                                     camera, decoder, QStringLiteral("https://bo.test/api")});
+                                                     camera, decoder, QStringLiteral("https://bo.test/api"),
+                                                     inPlaceHashing()});
         app->init();
         return *app;
     }

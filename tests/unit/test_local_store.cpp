@@ -566,6 +566,7 @@ TEST(ProtectedLocalStore, AVaultThatCannotSealStoresNothing) {
     struct BrokenVault final : CredentialVault {
         std::optional<std::string> protect(const std::string&) override { return std::nullopt; }
         std::optional<std::string> unprotect(const std::string& stored) override { return stored; }
+        bool hasKey() const override { return true; }
         bool isProtected(const std::string&) const override { return false; }
     } vault;
     TempDir dir;
@@ -575,4 +576,47 @@ TEST(ProtectedLocalStore, AVaultThatCannotSealStoresNothing) {
     EXPECT_FALSE(store.writeAll({{"terminal_token", "terminal-token-77d2e0"}}));
     EXPECT_EQ(sqlite->read("pos_auth_token"), std::nullopt) << "never the clear form instead";
     EXPECT_EQ(sqlite->read("terminal_token"), std::nullopt);
+}
+
+// A terminal started while its key cannot be had: what was sealed is neither read, replaced nor
+// removed, everything else works, and the key given later opens it all.
+TEST(ProtectedLocalStore, WithoutItsKeyNothingSealedIsTouched) {
+    TempDir dir;
+    std::string error;
+    const auto key = SodiumCredentialVault::keyFromFile(dir.file("credentials.key"), error);
+    ASSERT_TRUE(key) << error;
+    auto sqlite = openStore(dir.file("store.sqlite3"));
+    {
+        auto keyed = SodiumCredentialVault::withKey(*key);
+        ProtectedLocalStore store(*sqlite, *keyed);
+        ASSERT_TRUE(store.write("pos_auth_token", "session-token-3f9a1c"));
+        ASSERT_TRUE(store.write("pos_auth_verifier", "verifier"));
+    }
+    const auto sealedToken = sqlite->read("pos_auth_token");
+
+    auto waiting = SodiumCredentialVault::withoutKey();
+    ProtectedLocalStore store(*sqlite, *waiting);
+    EXPECT_TRUE(store.holdsSealedValues());
+    EXPECT_EQ(store.read("pos_auth_token"), std::nullopt);
+    EXPECT_TRUE(store.readChecked("pos_auth_verifier").failed());
+    EXPECT_FALSE(store.write("pos_auth_token", "other"));
+    EXPECT_FALSE(store.write("pos_auth_token", ""));
+    EXPECT_FALSE(store.remove("pos_auth_token"));
+    EXPECT_FALSE(store.writeAll({{"pos_auth_verifier", std::nullopt}, {"staff", "{}"}}));
+    EXPECT_TRUE(store.write("staff", "{}")) << "what is not a credential is kept as always";
+    EXPECT_EQ(sqlite->read("pos_auth_token"), sealedToken);
+
+    waiting->giveKey(*key);
+    EXPECT_EQ(store.read("pos_auth_token"), "session-token-3f9a1c");
+    EXPECT_EQ(store.read("pos_auth_verifier"), "verifier");
+}
+
+TEST(ProtectedLocalStore, AStoreWithNothingSealedMayHaveANewKey) {
+    TempDir dir;
+    auto sqlite = openStore(dir.file("store.sqlite3"));
+    auto vault = SodiumCredentialVault::withoutKey();
+    ProtectedLocalStore store(*sqlite, *vault);
+    ASSERT_TRUE(sqlite->write("staff", "{}"));
+    ASSERT_TRUE(sqlite->write("pos_auth_token", "legacy-clear-token"));
+    EXPECT_FALSE(store.holdsSealedValues());
 }

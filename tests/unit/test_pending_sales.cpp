@@ -2,6 +2,7 @@
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/SellingDesk.h"
+#include "selling/QueueAge.h"
 #include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
@@ -442,4 +443,68 @@ TEST(QueueWorker, ARefusedSaleWaitsForTheCashier) {
     q.transport.answer(201);
     q.sync();
     EXPECT_EQ(q.queue().count(), 0) << "a manual run sends it";
+}
+
+TEST(QueueSummary, CountAgeAndRefusalsAsTheHeaderShowsThem) {
+    constexpr std::int64_t Now = 1'750'000'000'000;
+    constexpr std::int64_t Minute = 60'000;
+    struct Case {
+        QueueState queue;
+        const char* text;
+        bool overdue;
+    };
+    const Case cases[] = {
+        {{0, 0, std::nullopt}, "", false},
+        {{1, 0, Now - 30'000}, "1 waiting · oldest <1 min", false},
+        {{3, 0, Now - 125 * Minute}, "3 waiting · oldest 2 h", false},
+        {{3, 1, Now - 5 * Minute}, "3 waiting · oldest 5 min · 1 needs attention", true},
+        {{4, 2, Now - 5 * Minute}, "4 waiting · oldest 5 min · 2 need attention", true},
+        {{1, 0, Now - OverdueAfterMs}, "1 waiting · oldest 24 h", false},
+        {{1, 0, Now - OverdueAfterMs - 1}, "1 waiting · oldest 24 h", true},
+        {{1, 0, Now - 50 * 60 * Minute}, "1 waiting · oldest 2 d", true},
+        {{1, 0, Now + 60 * Minute}, "1 waiting · oldest <1 min", false}, // the clock was set back
+        {{2, 0, std::nullopt}, "2 waiting", false},                      // none readable
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(queueSummaryText(c.queue, Now).toStdString(), c.text);
+        EXPECT_EQ(isQueueOverdue(c.queue, Now), c.overdue) << c.text;
+    }
+}
+
+// The header's line follows this terminal's queue at once, time as it passes, and another
+// process's changes to the same store file within one watch period.
+TEST(QueueSummary, FollowsTheQueueTheClockAndAnotherProcess) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    auto mine = SqliteLocalStore::open(file, "t");
+    auto other = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(mine.store && other.store);
+    SellingDesk here;
+    here.port = mine.store.get();
+    here.start();
+    SellingDesk there;
+    there.port = other.store.get();
+    there.start();
+    EXPECT_EQ(here.queue().waitingSummary(), "");
+
+    ASSERT_TRUE(here.queue().add_pending(sale("A")));
+    EXPECT_EQ(here.queue().waitingSummary(), "1 waiting · oldest <1 min");
+    Sale refused = sale("R");
+    refused.state = "failed";
+    ASSERT_TRUE(here.queue().add_pending(refused, "422: Unknown product 7"));
+    EXPECT_EQ(here.queue().waitingSummary(), "2 waiting · oldest <1 min · 1 needs attention");
+    EXPECT_TRUE(here.queue().waitingOverdue());
+
+    ASSERT_TRUE(there.queue().add_pending(sale("B")));
+    EXPECT_EQ(here.queue().count(), 2) << "not yet looked at";
+    int changes = 0;
+    QObject::connect(&here.queue(), &PendingSales::statusChanged, [&] { ++changes; });
+    here.clock.advance(PendingSales::QueueWatchMs);
+    EXPECT_EQ(here.queue().count(), 3);
+    EXPECT_GE(changes, 1);
+
+    changes = 0;
+    here.clock.advance(2 * 60 * 60 * 1000);
+    EXPECT_GE(changes, 1) << "the age is read again as time passes";
+    EXPECT_EQ(here.queue().waitingSummary(), "3 waiting · oldest 2 h · 1 needs attention");
 }

@@ -12,6 +12,7 @@
 #include "selling/PendingSales.h"
 #include "session/AuthStore.h"
 #include "support/FailingLocalStore.h"
+#include "support/InPlaceHashing.h"
 #include "support/TempDir.h"
 #include "support/Till.h"
 
@@ -399,7 +400,7 @@ TEST(PosAppStorage, AFailedThemeWriteIsReportedToTheCashier) {
     FailingLocalStore failing(t.storage);
     failing.failFrom(1, true);
     PosApp app(PosApp::Ports{t.clock, failing, t.reachability, t.random, t.transport, t.tones, t.camera,
-                             t.decoder, QStringLiteral("https://bo.test/api")});
+                             t.decoder, QStringLiteral("https://bo.test/api"), inPlaceHashing()});
     app.init();
     app.appearance()->toggleTheme();
     ASSERT_GE(app.notifications()->rowCount(), 1);

@@ -5,6 +5,7 @@
 #include "session/DeviceSessions.h"
 #include "session/OfflineVerifier.h"
 #include "session/SignInForm.h"
+#include "session/VerifierHashing.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
 #include "support/RecordingTonePlayer.h"
@@ -36,6 +37,26 @@ Json listed(const std::vector<DeviceSession>& sessions) {
 
 const OfflineVerifier::Cost FastCost{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
 
+// A verifier hash that ends when the test says: what a sign-in does while it waits for one.
+class HeldVerifierHashing final : public VerifierHashing {
+public:
+    Cancellation done;
+    int started = 0;
+
+    QCoro::Task<std::optional<OfflineVerifier::Record>> make(std::string email, std::string password,
+                                                             OfflineVerifier::Cost cost) override {
+        ++started;
+        co_await done.waitCancelled();
+        co_return OfflineVerifier::make(email, password, cost);
+    }
+    QCoro::Task<bool> matches(OfflineVerifier::Record stored, std::string email,
+                              std::string password) override {
+        ++started;
+        co_await done.waitCancelled();
+        co_return OfflineVerifier::matches(stored, email, password);
+    }
+};
+
 constexpr const char* Ada = R"({"id":1,"name":"Ada Okafor","email":"ada@shop.test","client_id":9})";
 
 // A terminal's session side on fakes: scripted back office, virtual clock, memory store.
@@ -46,6 +67,7 @@ struct Session {
     VirtualClock clock;
     ScriptedTransport transport;
     RecordingTonePlayer tones;
+    VerifierHashing* hashing = nullptr; // in place when none
     int onlineSyncs = 0;
     int catalogueReloads = 0;
     int pairingScans = 0;
@@ -59,6 +81,7 @@ struct Session {
     void start() {
         AuthStore::Options options;
         options.verifierCost = FastCost;
+        options.hashing = hashing;
         store = std::make_unique<AuthStore>(AuthStore::Ports{storage, reachability, random, clock, transport,
                                                              QStringLiteral("https://bo.test/api")},
                                             options);
@@ -1004,5 +1027,56 @@ TEST(OfflineSignIn, UsedWheneverTheBackOfficeCannotBeReachedNotOnlyWithoutALink)
         EXPECT_EQ(outcome->value->success(), c.unlocked) << c.name << ": " << outcome->value->message();
         EXPECT_EQ(s.store->sessionStatus() == "authenticated", c.unlocked) << c.name;
         EXPECT_EQ(s.store->isOnline(), c.onlineAfter) << c.name;
+    }
+}
+
+// The PIN's hash takes most of a second off the interface thread: what happens meanwhile is
+// decided when it ends, and a sign-out meanwhile leaves nothing open or stored.
+TEST(OfflineSignIn, WhatHappensWhileThePinIsHashedDecidesItsEnd) {
+    struct Case {
+        const char* name;
+        bool reachable; // an online sign-in hashes its new verifier; an offline one checks it
+        bool signOutMeanwhile;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"offlineCheckEnds", false, false, true},
+        {"offlineSignedOutMeanwhile", false, true, false},
+        {"onlineVerifierEnds", true, false, true},
+        {"onlineSignedOutMeanwhile", true, true, false},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.storage.values["terminal_token"] = "term-1";
+        s.start();
+        s.signInOnline("1234");
+        ASSERT_EQ(s.store->sessionStatus(), "authenticated") << c.name;
+        s.store->lockTerminal();
+        HeldVerifierHashing held;
+        s.hashing = &held;
+        s.flow.reset();
+        s.steps.reset();
+        s.store.reset();
+        s.start();
+        if (!c.reachable)
+            s.reachability.goOffline();
+        else
+            s.transport.answer(200, R"({"data":{"user":{"id":1,"email":"ada@shop.test"},"token":"again"}})");
+
+        auto outcome = start(s.store->login("ada@shop.test", "1234"));
+        ASSERT_EQ(held.started, 1) << c.name;
+        EXPECT_FALSE(outcome->done()) << c.name << ": the sign-in waits for its hash";
+        EXPECT_NE(s.store->sessionStatus(), "authenticated") << c.name;
+        if (c.signOutMeanwhile)
+            start(s.store->logout());
+        held.done.cancel();
+
+        ASSERT_TRUE(outcome->done()) << c.name;
+        EXPECT_EQ(outcome->value->success(), c.opened) << c.name << ": " << outcome->value->message();
+        EXPECT_EQ(s.store->sessionStatus() == "authenticated", c.opened) << c.name;
+        if (c.signOutMeanwhile) {
+            EXPECT_EQ(outcome->value->message(), "Signed out while signing in. Sign in again.") << c.name;
+            EXPECT_FALSE(s.storage.values.count("pos_auth_token")) << c.name << ": no session stored";
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "shell/KeyEventFilter.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
+#include "support/InPlaceHashing.h"
 #include "support/MemoryLocalStore.h"
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
@@ -33,7 +34,7 @@ struct ShellFixture {
     tillora::testing::FakeCameraSource camera;
     tillora::testing::InlineZXingDecoder decoder;
     PosApp app{PosApp::Ports{clock, storage, reachability, random, transport, tones, camera, decoder,
-                             QStringLiteral("https://bo.test/api")}};
+                             QStringLiteral("https://bo.test/api"), inPlaceHashing()}};
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
 

@@ -73,6 +73,15 @@ GlassPanel {
                         font.family: Theme.sansFamily; font.pixelSize: 11; font.weight: Font.Medium
                         color: Theme.muted
                     }
+                    Text {
+                        objectName: "queueSummary"
+                        visible: text !== ""
+                        text: PosApp.pendingSales.waitingSummary
+                        textFormat: Text.PlainText
+                        font.family: Theme.sansFamily; font.pixelSize: 11
+                        font.weight: PosApp.pendingSales.waitingOverdue ? Font.DemiBold : Font.Medium
+                        color: PosApp.pendingSales.waitingOverdue ? Theme.warning : Theme.muted
+                    }
                 }
             }
         }

@@ -1,0 +1,39 @@
+#include "QueueAge.h"
+
+#include <algorithm>
+
+namespace tillora {
+namespace {
+
+QString ageText(std::int64_t ageMs) {
+    constexpr std::int64_t Minute = 60'000;
+    const std::int64_t minutes = std::max<std::int64_t>(ageMs, 0) / Minute;
+    if (minutes < 1)
+        return QStringLiteral("<1 min");
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    if (minutes < 48 * 60)
+        return QStringLiteral("%1 h").arg(minutes / 60);
+    return QStringLiteral("%1 d").arg(minutes / (24 * 60));
+}
+
+} // namespace
+
+QString queueSummaryText(const QueueState& queue, std::int64_t nowMs) {
+    if (queue.waiting <= 0)
+        return {};
+    QString text = QStringLiteral("%1 waiting").arg(queue.waiting);
+    if (queue.oldestAtMs)
+        text += QStringLiteral(" · oldest ") + ageText(nowMs - *queue.oldestAtMs);
+    if (queue.needAttention > 0)
+        text += queue.needAttention == 1 ? QStringLiteral(" · 1 needs attention")
+                                         : QStringLiteral(" · %1 need attention").arg(queue.needAttention);
+    return text;
+}
+
+bool isQueueOverdue(const QueueState& queue, std::int64_t nowMs) {
+    return queue.waiting > 0 &&
+           (queue.needAttention > 0 || (queue.oldestAtMs && nowMs - *queue.oldestAtMs > OverdueAfterMs));
+}
+
+} // namespace tillora
