@@ -6,6 +6,7 @@
 #include "backoffice/ApiClient.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/SystemClock.h"
+#include "selling/QueueWorker.h"
 #include "selling/SaleSender.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
@@ -26,6 +27,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -86,7 +88,8 @@ struct Terminal {
     }
 
     // `stalls`: the answer never ends, and the post's time limit passes once it has begun.
-    std::string sell(bool stalls = false) {
+    // `settle`: the queue's worker, if it started a run, is given time to end it.
+    std::string sell(bool stalls = false, bool settle = true) {
         app->baskets()->addToCart(0);
         const std::string id = app->baskets()->activeCart().id;
         app->checkout()->openCheckout();
@@ -97,7 +100,8 @@ struct Terminal {
         // As checkout left it, before the queue's worker posts it again.
         stateAtCheckout = stateOf(id);
         clock.advance(1200);
-        waitForTheQueue();
+        if (settle)
+            waitForTheQueue();
         return id;
     }
     // The queue's own worker sends what waits whenever the back office answers; the next row's
@@ -350,4 +354,70 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The shop's link stays up while the back office is down for an hour, in three ways. Sales made
+// meanwhile wait; once it answers again they drain by themselves within one longest backoff,
+// each held once, with no one pressing Sync.
+TEST(BackofficeOutage, QueuedSalesDrainByThemselvesWhenTheBackOfficeAnswersAgain) {
+    struct Outage {
+        const char* name;
+        std::function<void(DoubleServer&)> begin;
+        bool stalls; // the checkout's own post waits out its time limit
+    };
+    const Outage outages[] = {
+        {"refused", [](DoubleServer& s) { s.stopListening(); }, false},
+        {"hanging",
+         [](DoubleServer& s) {
+             Answer silent;
+             silent.mode = Answer::Mode::NoAnswer;
+             s.script("POST", "/new-sale", silent);
+         },
+         true},
+        {"unavailable", [](DoubleServer& s) { s.script("POST", "/new-sale", Answer::json(503, "busy")); },
+         false},
+    };
+    constexpr qint64 Hour = 60 * 60 * 1000;
+    for (const Outage& outage : outages) {
+        auto server = makeDouble(true);
+        HoldingBackOffice backOffice;
+        server->setFallback(std::ref(backOffice));
+        Terminal terminal(server->baseUrl());
+        bool down = true;
+        // Virtual time moves from one timer to the next; before it moves, a run in progress gets
+        // the real time its exchange needs (a back office that never answers, none).
+        const auto pass = [&](qint64 ms) {
+            for (qint64 passed = 0; passed < ms;) {
+                QElapsedTimer waited;
+                waited.start();
+                const std::size_t heard = server->requests().size();
+                do
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                while (terminal.app->pendingSales()->isRunning() && waited.elapsed() < 2000 &&
+                       !(down && outage.stalls && server->requests().size() > heard));
+                const qint64 step =
+                    std::clamp<qint64>(terminal.clock.untilNextTimer().value_or(ms), 1, ms - passed);
+                terminal.clock.advance(step);
+                passed += step;
+            }
+        };
+
+        outage.begin(*server);
+        std::set<std::string> sold;
+        for (int i = 0; i < 3; ++i)
+            sold.insert(terminal.sell(outage.stalls, false));
+        EXPECT_EQ(terminal.queued(), sold) << outage.name;
+        pass(Hour);
+        EXPECT_EQ(terminal.queued(), sold) << outage.name << ": nothing is lost while it is down";
+        EXPECT_TRUE(backOffice.accepted.empty()) << outage.name;
+
+        server->clearScripts();
+        down = false;
+        ASSERT_TRUE(server->listenAgain()) << server->error().toStdString();
+        pass(QueueWorker::LongestRetryMs * 6 / 5 + SaleSender::TimeoutMs);
+        EXPECT_TRUE(terminal.queued().empty()) << outage.name << ": drained by itself";
+        for (const std::string& id : sold)
+            EXPECT_EQ(backOffice.accepted[id], 1) << outage.name << ": held exactly once";
+        EXPECT_TRUE(terminal.app->authStore()->isOnline()) << outage.name;
+    }
 }

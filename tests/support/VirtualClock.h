@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace tillora::testing {
@@ -24,6 +25,12 @@ public:
     // The wall clock jumps by `ms` (negative: back); monotonic time and timers do not move.
     void stepWallClock(qint64 ms) { m_wallOffset += ms; }
     [[nodiscard]] std::size_t pendingTimers() const { return m_timers.size(); }
+    // How long until the next timer is due; nothing when none is set.
+    [[nodiscard]] std::optional<qint64> untilNextTimer() const {
+        if (m_timers.empty())
+            return std::nullopt;
+        return m_timers.begin()->first.first - m_now;
+    }
 
 private:
     qint64 m_now = 0; // monotonic

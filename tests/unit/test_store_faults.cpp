@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <set>
 
 using namespace tillora;
@@ -466,4 +468,101 @@ TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
         << "no terminal overwrote the other's sales";
     const Json shift = Json::parse(opened.store->read("pos_shift_stats").value_or("{}"));
     EXPECT_EQ(shift["salesCount"], Terminals * Sales) << "nor its shift totals";
+}
+
+namespace {
+
+// While alive, no regular file of this process can grow: the next COMMIT cannot write its log.
+class FilesCannotGrow {
+public:
+    FilesCannotGrow() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit none = m_before;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FilesCannotGrow() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
+    FilesCannotGrow(const FilesCannotGrow&) = delete;
+    FilesCannotGrow& operator=(const FilesCannotGrow&) = delete;
+
+private:
+    rlimit m_before{};
+};
+
+void emptyTheLog(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// Every statement of the change succeeds and only its COMMIT fails: the change is reported as
+// not stored, and nothing of it is in the file.
+TEST(StoreFaultsOnDisk, AQueueChangeWhoseCommitFailsIsNotStored) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    auto opened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(opened.store) << opened.error;
+    SellingDesk t;
+    t.port = opened.store.get();
+    t.start();
+    ASSERT_TRUE(t.queue().add_pending(saleOf(Json{{"transaction_id", "kept"}})));
+    emptyTheLog(file);
+    bool queued = true;
+    bool removed = true;
+    {
+        const FilesCannotGrow full;
+        queued = t.queue().add_pending(saleOf(Json{{"transaction_id", "lost"}}));
+        removed =
+            opened.store->queueUpdate("kept", [](const QueuedRead&) { return LocalStore::QueueEdit{}; });
+    }
+    EXPECT_FALSE(queued);
+    EXPECT_FALSE(removed);
+    auto reopened = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(reopened.store);
+    const Json stored = queuedSales(*reopened.store);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["transaction_id"], "kept");
+}
+
+// A sync run walks the queue as it stood when it began: a sale queued while it waits for an
+// answer is not posted by it, nor touched, and the next run sends it.
+TEST(StoreTwoTerminals, ASaleQueuedWhileARunWaitsIsLeftForTheNextRun) {
+    TempDir dir;
+    const auto file = dir.file("tillora.sqlite3");
+    auto mine = SqliteLocalStore::open(file, "t");
+    auto other = SqliteLocalStore::open(file, "t");
+    ASSERT_TRUE(mine.store && other.store);
+    SellingDesk t;
+    t.port = mine.store.get();
+    t.signIn();
+    for (const char* key : {"pos_auth_token", "pos_is_locked", "pos_auth_user", "staff"})
+        ASSERT_TRUE(mine.store->write(key, t.storage.values[key]));
+    t.start();
+    ASSERT_TRUE(t.queue().add_pending(saleOf(Json{{"transaction_id", "first"}, {"total", 5}})));
+    const auto answer = t.transport.answerLater(201, R"({"success":true})");
+    auto run = start(t.queue().sync_pending_sales());
+    ASSERT_EQ(t.transport.requests.size(), 1u);
+    ASSERT_TRUE(t.queue().add_pending(saleOf(Json{{"transaction_id", "here"}, {"total", 6}})));
+    SellingDesk there;
+    there.port = other.store.get();
+    there.start();
+    ASSERT_TRUE(there.queue().add_pending(saleOf(Json{{"transaction_id", "there"}, {"total", 7}})));
+    answer->cancel();
+    ASSERT_TRUE(run->done());
+
+    EXPECT_EQ(t.transport.requests.size(), 1u) << "only the sale that was queued when the run began";
+    Json stored = queuedSales(*mine.store);
+    ASSERT_EQ(stored.size(), 2u);
+    for (const Json& sale : stored)
+        EXPECT_EQ(sale.value("attempts", 0), 0) << sale.dump() << ": untouched by the run";
+    t.transport.answer(201, R"({"success":true})");
+    t.transport.answer(201, R"({"success":true})");
+    auto next = start(t.queue().sync_pending_sales());
+    ASSERT_TRUE(next->done());
+    EXPECT_EQ(t.transport.requests.size(), 3u);
+    EXPECT_TRUE(queuedSales(*mine.store).empty());
 }

@@ -161,7 +161,16 @@ bool DoubleServer::listen(quint16 port) {
         m_error = m_server->errorString();
         return false;
     }
+    m_lastPort = m_server->serverPort();
     return true;
+}
+
+void DoubleServer::stopListening() {
+    m_server->close();
+}
+
+bool DoubleServer::listenAgain() {
+    return m_server->isListening() || listen(m_lastPort);
 }
 
 quint16 DoubleServer::port() const {

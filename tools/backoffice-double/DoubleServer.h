@@ -67,6 +67,10 @@ public:
     ~DoubleServer() override;
 
     bool listen(quint16 port = 0);
+    // Connections to the port are refused until it listens again on the same port: a back office
+    // that is down while the shop's link stays up.
+    void stopListening();
+    bool listenAgain();
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] QString baseUrl() const; // scheme, 127.0.0.1, port and "/api"
     [[nodiscard]] QString error() const { return m_error; }
@@ -98,6 +102,7 @@ private:
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls;
+    quint16 m_lastPort = 0;
     QString m_error;
     std::map<std::pair<QByteArray, QByteArray>, std::deque<Script>> m_scripts;
     Handler m_fallback;
