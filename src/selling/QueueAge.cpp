@@ -7,14 +7,15 @@ namespace {
 
 QString ageText(std::int64_t ageMs) {
     constexpr std::int64_t Minute = 60'000;
+    constexpr std::int64_t MinutesPerDay = 1440;
     const std::int64_t minutes = std::max<std::int64_t>(ageMs, 0) / Minute;
     if (minutes < 1)
         return QStringLiteral("<1 min");
     if (minutes < 60)
         return QStringLiteral("%1 min").arg(minutes);
-    if (minutes < 48 * 60)
+    if (minutes < 2 * MinutesPerDay)
         return QStringLiteral("%1 h").arg(minutes / 60);
-    return QStringLiteral("%1 d").arg(minutes / (24 * 60));
+    return QStringLiteral("%1 d").arg(minutes / MinutesPerDay);
 }
 
 } // namespace

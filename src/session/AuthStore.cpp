@@ -78,14 +78,52 @@ void AuthStore::init() {
     restoreTerminalChoices();
 
     m_backOffice.linkChanged(m_reachability.isOnline());
-    connect(&m_backOffice, &BackOfficeReachability::reachabilityChanged, this, [this] {
-        emit isOnlineChanged();
-        updatesync_status();
-    });
+    connect(&m_backOffice, &BackOfficeReachability::reachabilityChanged, this,
+            &AuthStore::followReachability);
     updatesync_status();
     // The returned tasks run on by themselves; nothing waits for them here.
     connect(&m_reachability, &Reachability::online, this, [this] { (void)handleNetworkChange(true); });
-    connect(&m_reachability, &Reachability::offline, this, [this] { (void)handleNetworkChange(false); });
+    connect(&m_reachability, &Reachability::offline, this, [this] {
+        cancelProbe();
+        (void)handleNetworkChange(false);
+    });
+}
+
+void AuthStore::followReachability() {
+    emit isOnlineChanged();
+    updatesync_status();
+    if (isOnline() || !m_reachability.isOnline()) {
+        cancelProbe();
+        m_probeDelayMs = FirstProbeMs;
+        return;
+    }
+    scheduleProbe();
+}
+
+// With the link up and the back office silent, nothing else may ask it again (no sale waiting,
+// sign-ins going offline at once): a light request now and then finds it back.
+void AuthStore::scheduleProbe() {
+    if (m_probe)
+        return;
+    m_probe = m_clock.startTimer(m_probeDelayMs, m_lifetime.guard([this] {
+        m_probe.reset();
+        (void)probe();
+    }));
+    m_probeDelayMs = std::min(m_probeDelayMs * 2, LongestProbeMs);
+}
+
+void AuthStore::cancelProbe() {
+    if (m_probe)
+        m_clock.cancelTimer(*m_probe);
+    m_probe.reset();
+}
+
+QCoro::Task<> AuthStore::probe() {
+    const auto self = m_lifetime.watch();
+    // Whatever it answers, the exchange's ending is what the reachability hears.
+    (void)co_await m_client.verify();
+    if (self.alive() && !isOnline() && m_reachability.isOnline())
+        scheduleProbe();
 }
 
 // The terminal's name, the staff list, and the chosen staff member as the user: read once here so

@@ -4,6 +4,7 @@
 #include "backoffice/ScanCodeRecord.h"
 #include "backoffice/SessionCredentials.h"
 #include "backoffice/SessionRecord.h"
+#include "platform/Clock.h"
 #include "platform/Lifetime.h"
 #include "selling/Connectivity.h"
 #include "selling/SessionView.h"
@@ -27,7 +28,6 @@
 
 namespace tillora {
 
-class Clock;
 class HttpTransport;
 class LocalStore;
 class Reachability;
@@ -62,6 +62,9 @@ public:
     // Verifiers of every staff member who signed in online on this terminal, by e-mail: a change
     // of cashier works offline for those.
     static constexpr const char* StaffVerifiersKey = "pos_staff_verifiers";
+    // While the link is up and the back office does not answer, it is asked again after these.
+    static constexpr qint64 FirstProbeMs = 15'000;
+    static constexpr qint64 LongestProbeMs = 300'000;
 
     struct Options {
         OfflineVerifier::Cost verifierCost = OfflineVerifier::unlockCost();
@@ -158,6 +161,10 @@ signals:
 private:
     void init();
     void restoreTerminalChoices();
+    void followReachability();
+    void scheduleProbe();
+    void cancelProbe();
+    QCoro::Task<> probe();
     void setState(SessionState state);
     void setSync(SyncState state);
     void writeLock(bool locked);
@@ -187,6 +194,8 @@ private:
     BackOfficeReachability m_backOffice; // before the client, which reports to it
     ApiClient m_client;
     OfflineSignInThrottle m_throttle;
+    std::optional<Clock::TimerId> m_probe;
+    qint64 m_probeDelayMs = FirstProbeMs;
     OfflineVerifier::Cost m_verifierCost;
     InPlaceVerifierHashing m_inPlaceHashing;
     VerifierHashing& m_hashing;

@@ -127,6 +127,25 @@ TEST(SessionOverHttps, PairActivateChoosePinRestartAndSignOut) {
         EXPECT_EQ(restarted.app->deviceSessions()->devices().size(), 1u)
             << restarted.app->deviceSessions()->devicesList().size();
 
+        // The back office goes away while the shop's link stays up: the lane still unlocks on
+        // its PIN. Back again, its 401 is an answer and unlocks nothing.
+        const auto unlock = [&restarted] {
+            restarted.session().lockTerminal();
+            restarted.app->signIn()->setEmail(QStringLiteral("bayo@tillora.test"));
+            restarted.app->signIn()->setPassword(QStringLiteral("2468"));
+            QCoro::waitFor(restarted.session().submitLoginTask());
+            return restarted.app->isAuthenticated();
+        };
+        server.stopListening();
+        EXPECT_TRUE(unlock()) << "unlocked offline while connections are refused";
+        EXPECT_FALSE(restarted.auth().isOnline());
+        ASSERT_TRUE(server.listenAgain()) << server.error().toStdString();
+        QCoro::waitFor(restarted.session().triggerManualVerificationTask());
+        EXPECT_TRUE(restarted.auth().isOnline()) << "any answer says it is back";
+        server.script("POST", "/auth/login", Answer::json(401, R"({"message":"Invalid credentials"})"), 1);
+        EXPECT_FALSE(unlock()) << "a refusal never falls back to the PIN";
+        ASSERT_TRUE(unlock());
+
         ASSERT_TRUE(restarted.storage->write("pending_sales", R"([{"transaction_id":"cart-9"}])"));
         QCoro::waitFor(restarted.session().logoutCurrentTerminalTask());
         EXPECT_EQ(restarted.auth().sessionStatus(), "logged_out");

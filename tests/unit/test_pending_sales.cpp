@@ -1,12 +1,14 @@
 #include "platform/SqliteLocalStore.h"
+#include "selling/QueueAge.h"
 #include "support/FailingLocalStore.h"
 #include "support/QtPrinters.h"
 #include "support/SellingDesk.h"
-#include "selling/QueueAge.h"
 #include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace tillora;
@@ -411,8 +413,10 @@ TEST(QueueWorker, SalesQueuedDuringAnOutageDrainByThemselvesOnceEach) {
         while (t.clock.nowMs() < outageEnds)
             t.clock.advance(10'000);
         EXPECT_EQ(t.queue().count(), 3) << "nothing gets through during the outage";
-        const std::size_t triesDuringOutage = t.transport.requests.size();
-        EXPECT_LT(triesDuringOutage, 60u) << "the retries back off";
+        const auto triesDuringOutage = std::count_if(
+            t.transport.requests.begin(), t.transport.requests.end(),
+            [](const HttpRequest& request) { return request.url.path().endsWith("/new-sale"); });
+        EXPECT_LT(triesDuringOutage, 60) << "the retries back off";
         // Within the longest wait (and its variation) after the outage, every sale is through.
         for (qint64 waited = 0; waited <= QueueWorker::LongestRetryMs * 6 / 5 + SaleSender::TimeoutMs;
              waited += 1000)

@@ -1080,3 +1080,43 @@ TEST(OfflineSignIn, WhatHappensWhileThePinIsHashedDecidesItsEnd) {
         }
     }
 }
+
+// With the link up and the back office silent, it is asked again on a growing interval until it
+// answers, and not at all while the link is down: reachability comes back without a sale waiting.
+TEST(BackOfficeProbe, AskedAgainOnABackoffUntilItAnswers) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.start();
+    s.signInOnline("1234");
+    s.transport.fallback = [](const HttpRequest&) {
+        return ScriptedTransport::Reply{HttpResponse::failed(QStringLiteral("Connection refused")), false,
+                                        nullptr};
+    };
+    auto verified = start(s.store->verifySession());
+    ASSERT_FALSE(s.store->isOnline());
+    const auto asked = [&s] { return s.transport.requests.size(); };
+    const std::size_t before = asked();
+
+    s.clock.advance(AuthStore::FirstProbeMs);
+    EXPECT_EQ(asked(), before + 1);
+    s.clock.advance(AuthStore::FirstProbeMs);
+    EXPECT_EQ(asked(), before + 1) << "the second wait is longer";
+    s.clock.advance(AuthStore::FirstProbeMs);
+    EXPECT_EQ(asked(), before + 2);
+
+    s.reachability.goOffline();
+    const std::size_t linkDown = asked();
+    s.clock.advance(AuthStore::LongestProbeMs * 2);
+    EXPECT_EQ(asked(), linkDown) << "no link, nothing to ask";
+
+    s.transport.fallback = nullptr; // a plain 200 from now on
+    s.reachability.goOnline();
+    s.transport.fail(QStringLiteral("Connection refused"));
+    auto again = start(s.store->verifySession());
+    ASSERT_FALSE(s.store->isOnline());
+    s.clock.advance(AuthStore::FirstProbeMs);
+    EXPECT_TRUE(s.store->isOnline()) << "the probe's answer brings it back";
+    const std::size_t back = asked();
+    s.clock.advance(AuthStore::LongestProbeMs * 3);
+    EXPECT_EQ(asked(), back) << "reachable: no more probes";
+}

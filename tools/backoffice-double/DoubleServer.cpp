@@ -167,6 +167,9 @@ bool DoubleServer::listen(quint16 port) {
 
 void DoubleServer::stopListening() {
     m_server->close();
+    // A server that went down takes its open connections with it.
+    for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>())
+        socket->abort();
 }
 
 bool DoubleServer::listenAgain() {
