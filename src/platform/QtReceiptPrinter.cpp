@@ -1,5 +1,7 @@
 #include "QtReceiptPrinter.h"
 
+#include <QFile>
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,6 +9,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -155,6 +161,22 @@ PrintOutcome printOn(QPrinter& printer, const ReceiptDocument& receipt) {
 
 } // namespace
 
+namespace {
+
+// A receipt names what was bought, for how much and sometimes by whom: the file is made the
+// user's alone before anything is written to it, and a link planted in its place is not followed.
+bool createPrivately(const QString& path) {
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool isPrivate = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return isPrivate;
+}
+
+} // namespace
+
 QtReceiptPrinter::QtReceiptPrinter(QString pdfPath)
     : m_pdfPath(std::move(pdfPath)) {}
 
@@ -167,6 +189,9 @@ PrintOutcome QtReceiptPrinter::printNow(const ReceiptDocument& receipt) {
     printer.setResolution(Dpi);
     printer.setDocName(QStringLiteral("Receipt"));
     if (!m_pdfPath.isEmpty()) {
+        if (!createPrivately(m_pdfPath))
+            return {PrintOutcome::Kind::Failed,
+                    QStringLiteral("The receipt file %1 could not be created.").arg(m_pdfPath)};
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_pdfPath);
         return printOn(printer, receipt);

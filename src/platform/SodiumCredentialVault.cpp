@@ -67,9 +67,18 @@ std::unique_ptr<SodiumCredentialVault> SodiumCredentialVault::withoutKey() {
     return std::unique_ptr<SodiumCredentialVault>(new SodiumCredentialVault());
 }
 
+// The key stays in memory that is never swapped out, and is zeroed when the vault goes.
 void SodiumCredentialVault::giveKey(const Key& key) {
+    if (!m_hasKey)
+        (void)sodium_mlock(m_key.data(), m_key.size());
     m_key = key;
     m_hasKey = true;
+}
+
+SodiumCredentialVault::~SodiumCredentialVault() {
+    if (m_hasKey)
+        (void)sodium_munlock(m_key.data(), m_key.size());
+    sodium_memzero(m_key.data(), m_key.size());
 }
 
 std::optional<Key> SodiumCredentialVault::existingKey(const std::filesystem::path& keyFile) {

@@ -32,6 +32,9 @@ public:
     // A vault that neither seals nor opens anything until it is given its key: what was sealed
     // stays untouched while the key cannot be had.
     [[nodiscard]] static std::unique_ptr<SodiumCredentialVault> withoutKey();
+    ~SodiumCredentialVault() override;
+    SodiumCredentialVault(const SodiumCredentialVault&) = delete;
+    SodiumCredentialVault& operator=(const SodiumCredentialVault&) = delete;
     void giveKey(const Key& key);
     [[nodiscard]] bool hasKey() const override { return m_hasKey; }
 

@@ -3,6 +3,7 @@
 #include "app/StorageHealth.h"
 #include "platform/DataLocation.h"
 #include "platform/EscPosPrinter.h"
+#include "platform/ProcessHardening.h"
 #include "platform/ProtectedLocalStore.h"
 #include "platform/QtCameraSource.h"
 #include "platform/QtHttpTransport.h"
@@ -30,6 +31,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <sodium.h>
 
 #include <chrono>
 #include <cstdio>
@@ -189,6 +192,8 @@ void awaitKey(const tillora::VaultKeyRequest& request, tillora::SodiumCredential
 int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    if (!tillora::keepMemoryPrivate())
+        std::fprintf(stderr, "This system would not keep Tillora out of core dumps\n");
     requireDisplay();
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);
@@ -215,11 +220,13 @@ int run(int argc, char** argv) {
     tillora::ProtectedLocalStore storage(*opened.store, *vault);
     const tillora::VaultKeyRequest keyRequest{&secrets, "credential-key " + dataDir.string(),
                                               dataDir / "credentials.key", storage.holdsSealedValues()};
-    const tillora::VaultKeyOutcome vaultKey = obtainKeyPatiently(keyRequest);
+    tillora::VaultKeyOutcome vaultKey = obtainKeyPatiently(keyRequest);
     if (!vaultKey.key && !vaultKey.waitForSecretStore)
         throw std::runtime_error(vaultKey.error);
-    if (vaultKey.key)
+    if (vaultKey.key) {
         vault->giveKey(vaultKey.key->key);
+        sodium_memzero(vaultKey.key->key.data(), vaultKey.key->key.size());
+    }
     reportKeyPlace(vaultKey, keyRequest.keyFile);
     const std::filesystem::path damagedKey = vaultKey.key ? vaultKey.key->setAside : std::filesystem::path();
     tillora::SystemClock clock;

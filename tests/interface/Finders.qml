@@ -37,4 +37,19 @@ QtObject {
             visibleTexts(kids[i], out)
         return out
     }
+    // Every text item under `item` whose text is not shown as plain text, by its text.
+    function markupTexts(item, out) {
+        out = out || []
+        if (!item)
+            return out
+        // A field's placeholder is the style's own item and shows our own words.
+        const placeholder = String(item).indexOf("PlaceholderText") >= 0
+        if (item.textFormat !== undefined && typeof item.text === "string" && item.textFormat !== Text.PlainText
+                && item.objectName !== "syncConfirmText" && !placeholder)
+            out.push(item.text)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            markupTexts(kids[i], out)
+        return out
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/ProcessHardening.h"
 #include "platform/SodiumCredentialVault.h"
 #include "support/TempDir.h"
 
@@ -5,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <fstream>
 #include <iterator>
@@ -79,4 +87,46 @@ TEST(SodiumCredentialVault, DamagedKeyFileIsSetAsideReportedAndNeverOverwritten)
     std::filesystem::path none;
     ASSERT_TRUE(SodiumCredentialVault::open(dir.file("credentials.key"), error, &none));
     EXPECT_TRUE(none.empty()) << "a sound key is not reported";
+}
+
+namespace {
+
+// A child that aborts with core dumps allowed, made private first or not; whether the kernel
+// wrote a core, and whether the child saw itself not dumpable.
+struct Crash {
+    bool dumped = false;
+    bool markedPrivate = false;
+};
+
+Crash crashAChild(const std::filesystem::path& folder, bool keepPrivate) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0)
+            std::_Exit(3);
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &unlimited);
+        if (keepPrivate && !keepMemoryPrivate())
+            std::_Exit(4);
+        if (keepPrivate && ::prctl(PR_GET_DUMPABLE) != 0)
+            std::_Exit(5);
+        std::signal(SIGABRT, SIG_DFL);
+        std::abort();
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFSIGNALED(status) && WCOREDUMP(status), WIFSIGNALED(status)};
+}
+
+} // namespace
+
+// The terminal marks itself private before it reads a token or a key: its crash leaves no core
+// where the same crash of an ordinary process does.
+TEST(ProcessHardening, APrivateProcessLeavesNoCoreWhereAnotherWould) {
+    TempDir dir;
+    const Crash plain = crashAChild(dir.path(), false);
+    const Crash hardened = crashAChild(dir.path(), true);
+    EXPECT_TRUE(hardened.markedPrivate) << "the child reached its crash not dumpable";
+    EXPECT_FALSE(hardened.dumped);
+    if (!plain.dumped)
+        GTEST_SKIP() << "this system writes no core for any crash: only the flag is checked";
 }

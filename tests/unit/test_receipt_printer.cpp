@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 using namespace tillora;
 using namespace tillora::testing;
 
@@ -57,12 +61,22 @@ TEST(ReceiptPrinter, PrintsOnAnEightyMillimetreRollAsLongAsTheReceipt) {
     TempDir dir;
     const QString shortPdf = QString::fromStdString(dir.file("short.pdf").string());
     const QString longPdf = QString::fromStdString(dir.file("long.pdf").string());
+    {
+        QFile earlier(longPdf); // left readable to all by something else
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.setPermissions(earlier.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    }
     for (const auto& [path, lines] : {std::pair{shortPdf, 2}, std::pair{longPdf, 30}})
         EXPECT_EQ(QtReceiptPrinter(path)
                       .printNow(receiptOf(lines, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"))
                       .kind,
                   PrintOutcome::Kind::Printed);
 
+    for (const QString& pdf : {shortPdf, longPdf}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "a receipt is the user's alone";
+    }
     const QSizeF shortPage = pageSize(shortPdf);
     const QSizeF longPage = pageSize(longPdf);
     EXPECT_NEAR(shortPage.width(), 226.77, 1) << "80 mm";

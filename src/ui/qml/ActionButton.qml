@@ -23,7 +23,7 @@ PushButton {
         x: 16; anchors.verticalCenter: parent.verticalCenter; spacing: 8
         Icon { name: action.icon; size: 16; color: action.iconColor; anchors.verticalCenter: parent.verticalCenter }
         // Never under the tag: a label too long for the row is elided.
-        Text { id: label; width: Math.min(implicitWidth, action.width - 16 - 16 - 8 - tagText.implicitWidth - 12 - 24); elide: Text.ElideRight; text: action.label; color: action.labelColor; font.pixelSize: 12; font.weight: action.strong ? Font.Bold : Font.DemiBold; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; id: label; width: Math.min(implicitWidth, action.width - 16 - 16 - 8 - tagText.implicitWidth - 12 - 24); elide: Text.ElideRight; text: action.label; color: action.labelColor; font.pixelSize: 12; font.weight: action.strong ? Font.Bold : Font.DemiBold; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
     }
-    Text { id: tagText; anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; text: action.tag; color: action.tagColor; font.pixelSize: 10; font.family: Theme.sansFamily }
+    Text { textFormat: Text.PlainText; id: tagText; anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; text: action.tag; color: action.tagColor; font.pixelSize: 10; font.family: Theme.sansFamily }
 }

@@ -62,8 +62,8 @@ Item {
                         }
                     }
                     Item { visible: !overlay.compact; width: 1; height: 8 }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Ledgerline POS Authentication"; color: Theme.text; font.pixelSize: 18; font.bold: true; font.family: Theme.sansFamily }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Offline-First Point of Sale Terminal"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Ledgerline POS Authentication"; color: Theme.text; font.pixelSize: 18; font.bold: true; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Offline-First Point of Sale Terminal"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
                 }
 
                 Rectangle {
@@ -79,8 +79,8 @@ Item {
                         id: bannerText
                         x: 36; y: 12; width: parent.width - 48
                         spacing: 2
-                        Text { text: "Re-authentication Required"; color: Theme.dangerText; font.bold: true; font.pixelSize: 12; font.family: Theme.sansFamily }
-                        Text { width: parent.width; wrapMode: Text.Wrap; text: "Session expired or invalid token (401). Unsynced offline sales transactions are preserved safely."; color: Theme.text; font.pixelSize: 11; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; text: "Re-authentication Required"; color: Theme.dangerText; font.bold: true; font.pixelSize: 12; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: "Session expired or invalid token (401). Unsynced offline sales transactions are preserved safely."; color: Theme.text; font.pixelSize: 11; font.family: Theme.sansFamily }
                     }
                 }
 
@@ -97,7 +97,7 @@ Item {
                     // Room for two lines, which the back office's refusals fit in.
                     implicitHeight: Math.max(generalText.implicitHeight, overlay.steps.showPinPad ? 2 * generalLine.height : 0) + 24
                     FontMetrics { id: generalLine; font: generalText.font }
-                    Text { id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.dangerText; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.dangerText; font.pixelSize: 12; font.family: Theme.sansFamily }
                 }
 
                 Column {
@@ -107,7 +107,7 @@ Item {
                     spacing: 8
                     Row {
                         spacing: 8
-                        Text { anchors.verticalCenter: parent.verticalCenter; text: "Camera:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: "Camera:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                         CameraChoice { width: sections.width - 70 }
                     }
                     Loader {
@@ -116,7 +116,7 @@ Item {
                         visible: active
                         Component.onCompleted: setSource("CameraBlock.qml", { width: Qt.binding(() => sections.width), registration: true, cameraDevice: Qt.binding(() => overlay.cameraDevice) })
                     }
-                    Text { text: "Pairing code"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; text: "Pairing code"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                     StyledField {
                         id: pairingCode
                         objectName: "pairingCode"
@@ -136,7 +136,7 @@ Item {
                             function onPairingChanged() { if (overlay.auth.isPaired) pairingCode.clear() }
                         }
                     }
-                    Text { visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
                     Item { width: 1; height: 8 }
                     GradientButton {
                         objectName: "registerButton"
@@ -199,8 +199,8 @@ Item {
                             spacing: 8
                             Item {
                                 width: parent.width; height: 18
-                                Text { text: "Available Staff"; color: Theme.text; font.weight: Font.DemiBold; font.pixelSize: 12; font.family: Theme.sansFamily }
-                                Text { anchors.right: parent.right; text: "Loaded from API"; color: Theme.accentText; font.pixelSize: 10; font.family: Theme.sansFamily }
+                                Text { textFormat: Text.PlainText; text: "Available Staff"; color: Theme.text; font.weight: Font.DemiBold; font.pixelSize: 12; font.family: Theme.sansFamily }
+                                Text { textFormat: Text.PlainText; anchors.right: parent.right; text: "Loaded from API"; color: Theme.accentText; font.pixelSize: 10; font.family: Theme.sansFamily }
                             }
                             Repeater {
                                 model: overlay.auth.staffs || []
@@ -220,7 +220,7 @@ Item {
                                 color: hovered ? Theme.surface : "transparent"
                                 border.width: 1; border.color: Theme.white10
                                 onClicked: PosApp.session.keepCashier()
-                                Text { anchors.centerIn: parent; text: "Cancel"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancel"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                             }
                         }
                     }
@@ -233,6 +233,7 @@ Item {
                     }
                     // A column leaves out an item of no width, so the reserved line needs one.
                     Text { id: passwordText; visible: overlay.passwordError !== "" || overlay.steps.showPinPad; width: parent.width; height: Math.max(implicitHeight, passwordLine.height); text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily
+                        textFormat: Text.PlainText
                         FontMetrics { id: passwordLine; font: passwordText.font } }
                     PushButton {
                         objectName: "switchCashier"
@@ -242,7 +243,7 @@ Item {
                         color: hovered && takesClicks ? Theme.surface : "transparent"
                         border.width: 1; border.color: Theme.white10
                         onClicked: PosApp.session.switchCashier()
-                        Text { anchors.centerIn: parent; text: "Switch cashier"; color: parent.takesClicks ? Theme.text : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Switch cashier"; color: parent.takesClicks ? Theme.text : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                     }
                     GradientButton {
                         objectName: "activateButton"

@@ -36,8 +36,8 @@ GlassPanel {
         RowLayout {
             Column {
                 Layout.fillWidth: true
-                Text { width: parent.width; text: row.name; elide: Text.ElideRight; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-                Text { objectName: "unitPrice"; text: PosApp.config.currency + row.unitPriceText + " each"; color: Theme.muted; font.family: Theme.monoFamily; font.pixelSize: 11 }
+                Text { textFormat: Text.PlainText; width: parent.width; text: row.name; elide: Text.ElideRight; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; objectName: "unitPrice"; text: PosApp.config.currency + row.unitPriceText + " each"; color: Theme.muted; font.family: Theme.monoFamily; font.pixelSize: 11 }
             }
             PushButton {
                 objectName: "removeLine"
@@ -59,12 +59,21 @@ GlassPanel {
                     radius: 4
                     color: Theme.alpha(Theme.surface, 0.6)
                     implicitWidth: chip.implicitWidth + 12; implicitHeight: chip.implicitHeight + 4
-                    Text {
+                    // The pack's label comes from the back office: shown as it is, never as markup.
+                    Row {
                         id: chip
                         anchors.centerIn: parent
-                        textFormat: Text.StyledText
-                        text: modelData.label + " <b><font color='" + Theme.text + "'>x" + modelData.quantityText + "</font></b>"
-                        color: Theme.muted; font.family: Theme.monoFamily; font.pixelSize: 10
+                        spacing: 4
+                        Text {
+                            textFormat: Text.PlainText
+                            text: modelData.label
+                            color: Theme.muted; font.family: Theme.monoFamily; font.pixelSize: 10
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "x" + modelData.quantityText
+                            color: Theme.text; font.family: Theme.monoFamily; font.pixelSize: 10; font.bold: true
+                        }
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -108,6 +117,7 @@ GlassPanel {
                 onPlus: PosApp.baskets.updateQuantity(row.index, 1)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "lineAmount"
                 Layout.minimumWidth: 56
                 horizontalAlignment: Text.AlignRight

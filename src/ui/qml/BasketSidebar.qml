@@ -20,12 +20,12 @@ GlassPanel {
                 anchors.fill: parent; anchors.leftMargin: 16; anchors.rightMargin: 16
                 spacing: 8
                 Icon { name: "cart"; size: 20; color: Theme.accent }
-                Text { text: "Current Order"; color: Theme.text; font.pixelSize: 14; font.bold: true; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; text: "Current Order"; color: Theme.text; font.pixelSize: 14; font.bold: true; font.family: Theme.sansFamily }
                 Rectangle {
                     radius: height / 2
                     color: Theme.alpha(Theme.accent, 0.2)
                     implicitWidth: countText.implicitWidth + 16; implicitHeight: countText.implicitHeight + 4
-                    Text { id: countText; objectName: "itemCount"; anchors.centerIn: parent; text: sidebar.baskets.itemCount; color: Theme.accentText; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; id: countText; objectName: "itemCount"; anchors.centerIn: parent; text: sidebar.baskets.itemCount; color: Theme.accentText; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
                 }
                 Item { Layout.fillWidth: true }
                 PushButton {
@@ -36,7 +36,7 @@ GlassPanel {
                     Row {
                         id: clearRow; anchors.centerIn: parent; spacing: 4
                         Icon { name: "trash"; size: 14; color: clearButton.hovered ? Theme.danger : Theme.muted; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "Clear"; color: clearButton.hovered ? Theme.danger : Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; text: "Clear"; color: clearButton.hovered ? Theme.danger : Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
                     }
                 }
             }
@@ -87,7 +87,7 @@ GlassPanel {
                             border.color: active ? Theme.accent : Theme.white10
                             color: active ? Theme.alpha(Theme.accent, 0.2) : "transparent"
                             onClicked: sidebar.baskets.switch_cart(index)
-                            Text { id: pillText; anchors.centerIn: parent; text: modelData; color: parent.active ? Theme.accentText : Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                            Text { textFormat: Text.PlainText; id: pillText; anchors.centerIn: parent; text: modelData; color: parent.active ? Theme.accentText : Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                         }
                         PushButton {
                             objectName: "deleteCart"
@@ -100,7 +100,7 @@ GlassPanel {
                         }
                     }
                 }
-                Text { objectName: "activeCartLine"; text: "Active: " + sidebar.baskets.activeCartLabel; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; objectName: "activeCartLine"; text: "Active: " + sidebar.baskets.activeCartLabel; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
                 RowLayout {
                     spacing: 8
                     StyledField {
@@ -142,8 +142,8 @@ GlassPanel {
                 y: 48
                 spacing: 6
                 Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "bag"; size: 40; color: Theme.alpha(Theme.muted, 0.3) }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Cart is currently empty"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.Medium; font.family: Theme.sansFamily }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Click any product or scan barcode to add"; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Cart is currently empty"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.Medium; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Click any product or scan barcode to add"; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
             }
         }
 
@@ -169,9 +169,9 @@ GlassPanel {
                     Rectangle { Layout.fillWidth: true; height: 1; color: Theme.white10 }
                     RowLayout {
                         Layout.topMargin: 2
-                        Text { text: "Total Amount"; color: Theme.text; font.pixelSize: 16; font.bold: true; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; text: "Total Amount"; color: Theme.text; font.pixelSize: 16; font.bold: true; font.family: Theme.sansFamily }
                         Item { Layout.fillWidth: true }
-                        Text { objectName: "totalText"; text: sidebar.baskets.totalText; color: Theme.accent; font.family: Theme.monoFamily; font.pixelSize: 18; font.bold: true }
+                        Text { textFormat: Text.PlainText; objectName: "totalText"; text: sidebar.baskets.totalText; color: Theme.accent; font.family: Theme.monoFamily; font.pixelSize: 18; font.bold: true }
                     }
                 }
                 Item {
@@ -198,7 +198,7 @@ GlassPanel {
                         Row {
                             anchors.centerIn: parent; spacing: 8
                             Icon { name: "wallet"; size: 20; color: Theme.inkOnStatus; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: "Pay Now (F9)"; color: Theme.inkOnStatus; font.pixelSize: 14; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "Pay Now (F9)"; color: Theme.inkOnStatus; font.pixelSize: 14; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
                         }
                     }
                 }

@@ -119,9 +119,10 @@ Column {
                     x: 12; anchors.verticalCenter: parent.verticalCenter; spacing: 6
                     Rectangle { id: liveDot; width: 8; height: 8; radius: 4; color: "#34d399"; anchors.verticalCenter: parent.verticalCenter
                         Pulsing { target: liveDot } }
-                    Text { text: "LEDGERLINE V1.0.2"; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 10 }
+                    Text { textFormat: Text.PlainText; text: "LEDGERLINE V1.0.2"; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 10 }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter
                     text: "QR • LIVE"; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 10
                 }
@@ -139,8 +140,8 @@ Column {
                     spacing: 6
                     Item {
                         width: parent.width; height: 16
-                        Text { text: block.scanner.cameraStatus !== "" ? block.scanner.cameraStatus : "READY"; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 11 }
-                        Text { anchors.right: parent.right; text: "..."; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 11 }
+                        Text { textFormat: Text.PlainText; text: block.scanner.cameraStatus !== "" ? block.scanner.cameraStatus : "READY"; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 11 }
+                        Text { textFormat: Text.PlainText; anchors.right: parent.right; text: "..."; color: "#67e8f9"; font.family: Theme.monoFamily; font.pixelSize: 11 }
                     }
                     Rectangle {
                         width: parent.width; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.1)
@@ -158,8 +159,8 @@ Column {
                     }
                     Item {
                         width: parent.width; height: 14
-                        Text { text: block.registration ? "MODE: CODE" : "MODE: LABEL"; color: Qt.rgba(165 / 255, 243 / 255, 252 / 255, 0.8); font.pixelSize: 10; font.family: Theme.sansFamily }
-                        Text { anchors.right: parent.right; text: "•••"; color: Qt.rgba(165 / 255, 243 / 255, 252 / 255, 0.8); font.pixelSize: 10 }
+                        Text { textFormat: Text.PlainText; text: block.registration ? "MODE: CODE" : "MODE: LABEL"; color: Qt.rgba(165 / 255, 243 / 255, 252 / 255, 0.8); font.pixelSize: 10; font.family: Theme.sansFamily }
+                        Text { textFormat: Text.PlainText; anchors.right: parent.right; text: "•••"; color: Qt.rgba(165 / 255, 243 / 255, 252 / 255, 0.8); font.pixelSize: 10 }
                     }
                 }
             }
@@ -177,6 +178,7 @@ Column {
             Rectangle { id: cardDot; width: 8; height: 8; radius: 4; color: "#22d3ee"; anchors.verticalCenter: parent.verticalCenter
                 Pulsing { target: cardDot } }
             Text {
+                textFormat: Text.PlainText
                 objectName: "cameraStatusCard"
                 text: block.scanner.cameraStatus !== "" ? block.scanner.cameraStatus
                                                          : (block.registration ? "Scanning for QR Code..." : "Scanning for QR labels...")
@@ -190,11 +192,12 @@ Column {
         height: statusLines.implicitHeight
         Column {
             id: statusLines
-            Text { visible: block.scanner.cameraStatus !== ""; text: "✓ " + block.scanner.cameraStatus; color: Theme.success; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-            Text { visible: block.scanner.cameraError !== ""; text: "✕ " + block.scanner.cameraError; color: Theme.danger; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-            Text { visible: block.scanner.cameraStatus === "" && block.scanner.cameraError === ""; text: "Point camera at code..."; color: Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; visible: block.scanner.cameraStatus !== ""; text: "✓ " + block.scanner.cameraStatus; color: Theme.success; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; visible: block.scanner.cameraError !== ""; text: "✕ " + block.scanner.cameraError; color: Theme.danger; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; visible: block.scanner.cameraStatus === "" && block.scanner.cameraError === ""; text: "Point camera at code..."; color: Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
         }
         Text {
+            textFormat: Text.PlainText
             id: liveText
             anchors.right: parent.right
             text: "🔴 Live"; color: Theme.accent; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily

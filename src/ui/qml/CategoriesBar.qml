@@ -38,6 +38,7 @@ ListView {
         }
         onClicked: PosApp.catalog.active_category = modelData
         Text {
+            textFormat: Text.PlainText
             id: label
             anchors.centerIn: parent
             text: button.modelData

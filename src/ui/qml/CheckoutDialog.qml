@@ -37,7 +37,7 @@ DialogFrame {
                 Column {
                     anchors.centerIn: parent; spacing: 6
                     Icon { anchors.horizontalCenter: parent.horizontalCenter; name: modelData.icon; size: 20; color: parent.parent.chosen ? Theme.accent : Theme.muted }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: parent.parent.chosen ? Theme.accentText : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: modelData.label; color: parent.parent.chosen ? Theme.accentText : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
                 }
             }
         }
@@ -51,8 +51,8 @@ DialogFrame {
         Column {
             id: due
             anchors.centerIn: parent
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "TOTAL AMOUNT DUE"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.letterSpacing: 1; font.family: Theme.sansFamily }
-            Text { objectName: "amountDue"; anchors.horizontalCenter: parent.horizontalCenter; text: dialog.checkout.amountDueText; color: Theme.accent; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "TOTAL AMOUNT DUE"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.letterSpacing: 1; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; objectName: "amountDue"; anchors.horizontalCenter: parent.horizontalCenter; text: dialog.checkout.amountDueText; color: Theme.accent; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
         }
     }
 
@@ -61,7 +61,7 @@ DialogFrame {
         visible: dialog.checkout.selectedPayment === "cash"
         width: parent.width
         spacing: 4
-        Text { text: "Cash Tendered (" + PosApp.config.currency + ")"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; text: "Cash Tendered (" + PosApp.config.currency + ")"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
         StyledField {
             id: cashField
             objectName: "cashField"
@@ -79,8 +79,8 @@ DialogFrame {
             color: Theme.alpha(Theme.success, 0.1)
             border.width: 1; border.color: Theme.alpha(Theme.success, 0.3)
             implicitHeight: 48
-            Text { x: 12; anchors.verticalCenter: parent.verticalCenter; text: "Change Return:"; color: Theme.successText; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-            Text { objectName: "changeText"; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: dialog.checkout.changeText; color: Theme.successText; font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
+            Text { textFormat: Text.PlainText; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "Change Return:"; color: Theme.successText; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; objectName: "changeText"; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: dialog.checkout.changeText; color: Theme.successText; font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
         }
     }
 
@@ -109,6 +109,7 @@ DialogFrame {
                 Rectangle { anchors.fill: parent; anchors.margins: 8; color: "black" }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: dialog.checkout.selectedPayment === "card" ? "Tap or insert card on wireless terminal reader" : "Scan QR Code with mobile wallet app"
                 color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily

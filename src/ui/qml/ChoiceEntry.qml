@@ -18,8 +18,8 @@ PushButton {
         id: texts
         x: 12; anchors.verticalCenter: parent.verticalCenter
         width: parent.width - 80
-        Text { width: parent.width; elide: Text.ElideRight; text: entry.title; color: Theme.text; font.pixelSize: entry.titleSize; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-        Text { width: parent.width; elide: Text.ElideRight; text: entry.detail; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: entry.title; color: Theme.text; font.pixelSize: entry.titleSize; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: entry.detail; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
     }
-    Text { anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: entry.action; color: Theme.accentText; font.pixelSize: 10; font.family: Theme.sansFamily }
+    Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 12; anchors.verticalCenter: parent.verticalCenter; text: entry.action; color: Theme.accentText; font.pixelSize: 10; font.family: Theme.sansFamily }
 }

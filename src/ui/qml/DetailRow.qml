@@ -10,7 +10,7 @@ RowLayout {
     property bool mono: false
     property int textSize: 12
     width: parent ? parent.width : 0
-    Text { text: parent.label; color: Theme.muted; font.pixelSize: parent.textSize; font.family: Theme.sansFamily }
+    Text { textFormat: Text.PlainText; text: parent.label; color: Theme.muted; font.pixelSize: parent.textSize; font.family: Theme.sansFamily }
     Item { Layout.fillWidth: true }
-    Text { objectName: "value"; text: parent.value; color: parent.valueColor; font.pixelSize: parent.textSize; font.bold: parent.strong; font.family: parent.mono ? Theme.monoFamily : Theme.sansFamily }
+    Text { textFormat: Text.PlainText; objectName: "value"; text: parent.value; color: parent.valueColor; font.pixelSize: parent.textSize; font.bold: parent.strong; font.family: parent.mono ? Theme.monoFamily : Theme.sansFamily }
 }

@@ -37,7 +37,7 @@ Item {
         Row {
             anchors.centerIn: parent; spacing: 8
             Spinner { visible: root.busy; size: 16; color: root.ink; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: root.busy ? root.busyText : root.text; color: root.ink; font.pixelSize: root.textSize; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: root.busy ? root.busyText : root.text; color: root.ink; font.pixelSize: root.textSize; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

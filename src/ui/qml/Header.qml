@@ -40,6 +40,7 @@ GlassPanel {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, header.width * 0.3 - 52)
                 Text {
+                    textFormat: Text.PlainText
                     id: storeName
                     objectName: "storeName"
                     width: parent.width
@@ -54,6 +55,7 @@ GlassPanel {
                 Row {
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "terminalName"
                         text: PosApp.authStore && PosApp.authStore.deviceName !== "" ? PosApp.authStore.deviceName : "Tillora Terminal"
                         font.family: Theme.monoFamily; font.pixelSize: 11
@@ -68,6 +70,7 @@ GlassPanel {
                         Pulsing { target: statusDot; running: PosApp.sync_statusBadgeClass.pulsing === true }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "syncStatusText"
                         text: PosApp.sync_statusText
                         font.family: Theme.sansFamily; font.pixelSize: 11; font.weight: Font.Medium
@@ -155,6 +158,7 @@ GlassPanel {
                         anchors.verticalCenter: parent.verticalCenter
                         color: Theme.alpha(Theme.accent, 0.2)
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: header.staffName.charAt(0)
                             color: Theme.accentText; font.bold: true
@@ -165,12 +169,14 @@ GlassPanel {
                         visible: header.wide
                         anchors.verticalCenter: parent.verticalCenter
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "staffName"
                             text: header.staffName
                             color: Theme.text; font.bold: true
                             font.family: Theme.sansFamily; font.pixelSize: 12
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: header.staff ? (header.staff.role ? String(header.staff.role) : "Cashier") : ""
                             color: Theme.muted
                             font.family: Theme.sansFamily; font.pixelSize: 10

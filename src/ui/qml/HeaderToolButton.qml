@@ -33,6 +33,7 @@ PushButton {
             Binding on rotation { when: !root.spinning; value: 0 }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showLabel && root.label !== ""
             text: root.label

@@ -17,7 +17,7 @@ DialogFrame {
         color: Theme.alpha(Theme.surface, 0.3)
         border.width: 1; border.color: Theme.white10
         implicitHeight: 48
-        Text { anchors.centerIn: parent; text: "No unsynced sales right now."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "No unsynced sales right now."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
     }
     ListView {
         objectName: "pendingList"
@@ -44,18 +44,19 @@ DialogFrame {
                 x: 12; y: 12; width: parent.width - 24
                 Item {
                     width: parent.width; height: 18
-                    Text { text: customer; color: Theme.text; font.weight: Font.DemiBold; font.pixelSize: 12; font.family: Theme.sansFamily }
-                    Text { anchors.right: parent.right; text: totalText; color: Theme.warning; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; text: customer; color: Theme.text; font.weight: Font.DemiBold; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; anchors.right: parent.right; text: totalText; color: Theme.warning; font.pixelSize: 12; font.family: Theme.sansFamily }
                 }
                 Item { width: 1; height: 4 }
                 Item {
                     width: parent.width; height: 16
-                    Text { text: payment_method || "cash"; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
-                    Text { anchors.right: parent.right; text: createdAt; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; text: payment_method || "cash"; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; anchors.right: parent.right; text: createdAt; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
                 }
                 Item { width: 1; height: 8 }
-                Text { text: itemsText; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; text: itemsText; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "pendingLastAnswer"
                     visible: lastAnswer !== ""
                     width: parent.width; wrapMode: Text.Wrap; topPadding: 4
@@ -72,7 +73,7 @@ DialogFrame {
             width: parent.width - closePending.width - 8; height: 36; radius: 12
             color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
             onClicked: { dialog.sales.pending_sales_modal = false; dialog.sales.manualSyncTrigger() }
-            Text { anchors.centerIn: parent; text: "Sync Now"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Sync Now"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
         }
         PushButton {
             id: closePending
@@ -81,7 +82,7 @@ DialogFrame {
             color: Theme.surface
             border.width: 1; border.color: Theme.white10
             onClicked: dialog.sales.pending_sales_modal = false
-            Text { anchors.centerIn: parent; text: "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
         }
     }
 }

@@ -41,13 +41,23 @@ Rectangle {
         x: pad.margin; y: pad.margin; width: parent.width - 2 * pad.margin
         spacing: 0
         Text {
+            textFormat: Text.PlainText
             width: parent.width; horizontalAlignment: Text.AlignHCenter
-            textFormat: Text.StyledText
-            text: "Verify your PIN<br/><font color='" + Theme.success + "'>" + (pad.staff && pad.staff.name ? pad.staff.name : "") + "</font>"
+            text: "Verify your PIN"
             color: Theme.text; font.pixelSize: 20; font.weight: Font.DemiBold; font.letterSpacing: 1.5; font.family: Theme.sansFamily
+        }
+        // The staff member's name comes from the back office: shown as it is, never as markup.
+        Text {
+            textFormat: Text.PlainText
+            objectName: "pinStaffName"
+            width: parent.width; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight
+            visible: text !== ""
+            text: pad.staff && pad.staff.name ? pad.staff.name : ""
+            color: Theme.success; font.pixelSize: 20; font.weight: Font.DemiBold; font.letterSpacing: 1.5; font.family: Theme.sansFamily
         }
         Item { width: 1; height: 4 }
         Text {
+            textFormat: Text.PlainText
             width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap
             text: "Please enter your current 4-digit PIN to proceed."
             color: Theme.muted; font.pixelSize: 14; font.family: Theme.sansFamily
@@ -87,7 +97,7 @@ Rectangle {
                             PauseAnimation { duration: 250 }
                         }
                     }
-                    Text { visible: parent.filled; anchors.centerIn: parent; text: "•"; color: Theme.inkOnAccent; font.bold: true; font.pixelSize: 24 }
+                    Text { textFormat: Text.PlainText; visible: parent.filled; anchors.centerIn: parent; text: "•"; color: Theme.inkOnAccent; font.bold: true; font.pixelSize: 24 }
                 }
             }
         }
@@ -114,6 +124,7 @@ Rectangle {
                          : Theme.alpha(Theme.text, hovered ? 0.1 : 0.05)
                     onClicked: PosApp.session.pin_input(modelData)
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: key.modelData
                         color: key.modelData === "✓" ? (Theme.dark ? "#6ee7b7" : Theme.text)

@@ -69,10 +69,11 @@ Item {
                         anchors.centerIn: parent
                         width: parent.width
                         spacing: 4
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.emoji ? card.emoji : "📦"; font.pixelSize: 30 }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: card.emoji ? card.emoji : "📦"; font.pixelSize: 30 }
                         Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 1; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.4) }
                         // Left out where the picture is too short for it: the name stands below anyway.
                         Text {
+                            textFormat: Text.PlainText
                             visible: imageArea.height >= 60
                             width: parent.width; leftPadding: 8; rightPadding: 8
                             horizontalAlignment: Text.AlignHCenter
@@ -95,29 +96,33 @@ Item {
                     // On the dark theme the red is deepened under white text; dark text fails on it.
                     readonly property bool deepRed: Theme.dark && card.stockLevel === "danger"
                     color: Theme.alpha(deepRed ? Qt.darker(Theme.danger, 1.2) : Theme.token("pos-" + card.stockLevel), 0.9)
-                    Text { id: badgeText; anchors.centerIn: parent; text: card.stockText; color: parent.deepRed ? "white" : Theme.inkOnStatus; font.pixelSize: 10; font.bold: true; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: card.stockText; color: parent.deepRed ? "white" : Theme.inkOnStatus; font.pixelSize: 10; font.bold: true; font.family: Theme.sansFamily }
                 }
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.category ? String(card.category).toUpperCase() : ""
                 color: Theme.accent; font.pixelSize: 10; font.weight: Font.DemiBold; font.letterSpacing: 1; font.family: Theme.sansFamily
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight
                 text: card.name
                 color: card.hovered ? Theme.accent : Theme.text
                 font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight
                 text: card.sub_title ? card.sub_title : ""
                 color: card.hovered ? Theme.accent : Theme.text
                 font.pixelSize: 12; font.family: Theme.sansFamily
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width; maximumLineCount: 2; wrapMode: Text.WrapAnywhere; elide: Text.ElideRight
                 text: card.uuid ? card.uuid : ""
                 color: card.hovered ? Theme.accent : Theme.text
@@ -131,6 +136,7 @@ Item {
             height: 36
             Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.05) }
             Text {
+                textFormat: Text.PlainText
                 objectName: "priceText"
                 anchors.bottom: parent.bottom; anchors.bottomMargin: 4
                 text: PosApp.config.currency + card.priceText

@@ -31,7 +31,7 @@ Item {
         topPadding: 80
         spacing: 8
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "search"; size: 48; color: Theme.alpha(Theme.muted, 0.4) }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "No products found"; color: Theme.muted; font.pixelSize: 14; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Try adjusting your category filter or search query."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "No products found"; color: Theme.muted; font.pixelSize: 14; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Try adjusting your category filter or search query."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
     }
 }

@@ -18,9 +18,9 @@ Rectangle {
         property color ink: "black"
         property bool strong: false
         width: parent ? parent.width : 0
-        Text { text: parent.label; color: parent.ink; font.family: Theme.monoFamily; font.pixelSize: parent.size; font.bold: parent.strong }
+        Text { textFormat: Text.PlainText; text: parent.label; color: parent.ink; font.family: Theme.monoFamily; font.pixelSize: parent.size; font.bold: parent.strong }
         Item { Layout.fillWidth: true }
-        Text { text: parent.value; color: parent.ink; font.family: Theme.monoFamily; font.pixelSize: parent.size; font.bold: parent.strong }
+        Text { textFormat: Text.PlainText; text: parent.value; color: parent.ink; font.family: Theme.monoFamily; font.pixelSize: parent.size; font.bold: parent.strong }
     }
     component Dashed: Row {
         id: dashes
@@ -37,9 +37,9 @@ Rectangle {
 
         Column {
             width: parent.width; spacing: 2
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: String(PosApp.config.store_name).toUpperCase(); font.family: Theme.monoFamily; font.pixelSize: 16; font.bold: true; font.letterSpacing: 1; color: "black" }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "123 Commercial Plaza, Suite 100"; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Tel: (555) 019-2831"; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: String(PosApp.config.store_name).toUpperCase(); font.family: Theme.monoFamily; font.pixelSize: 16; font.bold: true; font.letterSpacing: 1; color: "black" }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "123 Commercial Plaza, Suite 100"; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Tel: (555) 019-2831"; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
         }
         Column {
             width: parent.width; spacing: 2
@@ -61,7 +61,7 @@ Rectangle {
                     required property var modelData
                     width: groups.width
                     Line { label: modelData.name; value: modelData.amountText; size: 12; strong: true }
-                    Text { leftPadding: 8; text: modelData.quantity + " x " + modelData.priceText + (modelData.discountText ? " less " + modelData.discountText : ""); color: "#4b5563"; font.family: Theme.monoFamily; font.pixelSize: 10 }
+                    Text { textFormat: Text.PlainText; leftPadding: 8; text: modelData.quantity + " x " + modelData.priceText + (modelData.discountText ? " less " + modelData.discountText : ""); color: "#4b5563"; font.family: Theme.monoFamily; font.pixelSize: 10 }
                 }
             }
         }
@@ -85,8 +85,8 @@ Rectangle {
         }
         Column {
             width: parent.width; spacing: 2
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "*** Thank You for Shopping! ***"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Please keep receipt for returns"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "*** Thank You for Shopping! ***"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Please keep receipt for returns"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
         }
     }
 }

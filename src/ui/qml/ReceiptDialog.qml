@@ -36,7 +36,7 @@ DialogFrame {
                 color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
                 takesClicks: !PosApp.printingReceipt
                 onClicked: PosApp.checkout.print_receipt()
-                Text { anchors.centerIn: parent; text: PosApp.printingReceipt ? "Printing..." : "Print Receipt"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: PosApp.printingReceipt ? "Printing..." : "Print Receipt"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
             }
         }
         PushButton {
@@ -46,7 +46,7 @@ DialogFrame {
             color: hovered ? Theme.alpha(Theme.surface, 0.5) : Theme.card
             border.width: 1; border.color: Theme.glassBorder
             onClicked: PosApp.checkout.showReceiptModal = false
-            Text { id: closeText; anchors.centerIn: parent; text: "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; id: closeText; anchors.centerIn: parent; text: "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
         }
     }
 }

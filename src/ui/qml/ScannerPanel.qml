@@ -23,7 +23,7 @@ Rectangle {
 
         RowLayout {
             spacing: 8
-            Text { text: "Mode:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; text: "Mode:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
             StyledCombo {
                 objectName: "modeChoice"
                 Layout.preferredWidth: 130
@@ -31,7 +31,7 @@ Rectangle {
                 current: panel.scanner.scannerMode
                 onPicked: (value) => { panel.scanner.scannerMode = value; panel.scanner.reset_scanner() }
             }
-            Text { text: "Camera:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; text: "Camera:"; color: Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
             CameraChoice { objectName: "cameraChoice"; Layout.fillWidth: true; Layout.maximumWidth: 220 }
             Item { Layout.fillWidth: true }
             PushButton {
@@ -44,6 +44,7 @@ Rectangle {
                 color: Theme.alpha(running ? Theme.danger : Theme.accent, hovered ? 0.9 : 1)
                 onClicked: panel.scanner.toggleCameraScanner(false)
                 Text {
+                    textFormat: Text.PlainText
                     id: startStopText
                     anchors.centerIn: parent
                     text: startStop.running ? "⏹ Stop" : "▶ Start"
@@ -81,7 +82,7 @@ Rectangle {
                 implicitWidth: 64; implicitHeight: 28; radius: 8
                 color: Theme.accent
                 onClicked: PosApp.codes.scanBarcode()
-                Text { anchors.centerIn: parent; text: "Scan"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Scan"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
             }
         }
 

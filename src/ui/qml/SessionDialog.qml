@@ -50,6 +50,6 @@ DialogFrame {
         width: parent.width; height: 32; radius: 12
         color: Theme.surface
         onClicked: dialog.devices.showLogoutModal = false
-        Text { anchors.centerIn: parent; text: "Close"; color: parent.hovered ? Theme.text : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Close"; color: parent.hovered ? Theme.text : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
     }
 }

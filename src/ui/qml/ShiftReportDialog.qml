@@ -29,8 +29,8 @@ DialogFrame {
                 Column {
                     id: tile
                     x: 12; y: 12
-                    Text { text: modelData.label; color: Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-                    Text { objectName: "value"; text: modelData.value; color: modelData.tone === "pos-accent" ? Theme.accentText : Theme.token(modelData.tone); font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
+                    Text { textFormat: Text.PlainText; text: modelData.label; color: Theme.muted; font.pixelSize: 10; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; objectName: "value"; text: modelData.value; color: modelData.tone === "pos-accent" ? Theme.accentText : Theme.token(modelData.tone); font.pixelSize: 18; font.bold: true; font.family: Theme.monoFamily }
                 }
             }
         }
@@ -43,7 +43,7 @@ DialogFrame {
         Column {
             id: breakdown
             x: 12; y: 12; width: parent.width - 24; spacing: 8
-            Text { text: "PAYMENT BREAKDOWN"; color: Theme.text; font.pixelSize: 11; font.bold: true; font.letterSpacing: 1; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; text: "PAYMENT BREAKDOWN"; color: Theme.text; font.pixelSize: 11; font.bold: true; font.letterSpacing: 1; font.family: Theme.sansFamily }
             DetailRow { objectName: "cashInDrawer"; label: "Cash In Drawer:"; value: dialog.stats.cashTotalText; mono: true }
             DetailRow { label: "Card Terminal:"; value: dialog.stats.cardTotalText; mono: true }
             DetailRow { label: "Digital / QR:"; value: dialog.stats.digitalTotalText; mono: true }
@@ -62,14 +62,14 @@ DialogFrame {
             color: hovered ? Theme.alpha(Theme.surface, 0.5) : Theme.card
             border.width: 1; border.color: Theme.glassBorder
             onClicked: PosApp.noSale()
-            Text { id: noSaleText; anchors.centerIn: parent; text: "No Sale (F8)"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; id: noSaleText; anchors.centerIn: parent; text: "No Sale (F8)"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
         }
         PushButton {
             objectName: "closeReport"
             width: parent.width - (noSaleButton.visible ? noSaleButton.width + 8 : 0); height: 36; radius: 12
             color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
             onClicked: PosApp.checkout.showShiftModal = false
-            Text { anchors.centerIn: parent; text: "Close Report"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Close Report"; color: Theme.inkOnAccent; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
         }
     }
 }

@@ -24,6 +24,7 @@ Rectangle {
             Icon { anchors.centerIn: parent; name: "minus"; size: 12; color: parent.hovered ? Theme.text : Theme.muted }
         }
         Text {
+            textFormat: Text.PlainText
             width: 24; height: 24
             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
             text: stepper.valueText

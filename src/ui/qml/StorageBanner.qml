@@ -11,6 +11,7 @@ Rectangle {
     color: Theme.danger
 
     Text {
+        textFormat: Text.PlainText
         id: texts
         objectName: "storageBannerText"
         x: 16; y: 12
@@ -30,6 +31,6 @@ Rectangle {
         radius: 8
         color: Qt.rgba(1, 1, 1, 0.2)
         onClicked: PosApp.storageHealth.dismiss()
-        Text { id: label; anchors.centerIn: parent; text: "Dismiss"; color: "#ffffff"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; id: label; anchors.centerIn: parent; text: "Dismiss"; color: "#ffffff"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
     }
 }

@@ -24,6 +24,7 @@ ComboBox {
     implicitHeight: 28
 
     contentItem: Text {
+        textFormat: Text.PlainText
         leftPadding: 8; rightPadding: 24
         text: combo.displayText
         font: combo.font

@@ -18,10 +18,10 @@ DialogFrame {
             }
         }
         Item { width: 1; height: 16 }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Transaction Complete!"; color: Theme.text; font.pixelSize: 20; font.bold: true; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Transaction Complete!"; color: Theme.text; font.pixelSize: 20; font.bold: true; font.family: Theme.sansFamily }
         Item { width: 1; height: 4 }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Sale successfully processed"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Sale successfully processed"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
         Item { width: 1; height: 12 }
-        Text { objectName: "saleTotal"; anchors.horizontalCenter: parent.horizontalCenter; text: PosApp.checkout.lastSaleTotalText; color: Theme.success; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
+        Text { textFormat: Text.PlainText; objectName: "saleTotal"; anchors.horizontalCenter: parent.horizontalCenter; text: PosApp.checkout.lastSaleTotalText; color: Theme.success; font.pixelSize: 24; font.bold: true; font.family: Theme.monoFamily }
     }
 }

@@ -19,8 +19,10 @@ DialogFrame {
         Column {
             width: parent.width - 52
             spacing: 4
-            Text { text: "Sync Pending Sales?"; color: Theme.text; font.pixelSize: 16; font.bold: true; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; text: "Sync Pending Sales?"; color: Theme.text; font.pixelSize: 16; font.bold: true; font.family: Theme.sansFamily }
             Text {
+                // Markup of our own around a number: nothing from outside reaches it.
+                objectName: "syncConfirmText"
                 width: parent.width; wrapMode: Text.Wrap; textFormat: Text.StyledText
                 text: "You have <b><font color='" + Theme.accent + "'>" + dialog.sales.count + "</font></b> sale(s) waiting to be synced to the server."
                 color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily
@@ -48,7 +50,7 @@ DialogFrame {
             color: hovered ? Theme.surface : Theme.alpha(Theme.surface, 0.5)
             border.width: 1; border.color: Theme.white10
             onClicked: dialog.sales.showSyncConfirmationModal = false
-            Text { anchors.centerIn: parent; text: "Cancel"; color: Theme.text; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Cancel"; color: Theme.text; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
         }
         GradientButton {
             objectName: "syncNow"

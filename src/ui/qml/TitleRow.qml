@@ -16,7 +16,7 @@ Item {
     Row {
         spacing: 8
         Icon { visible: row.icon !== ""; name: row.icon; size: row.iconSize; color: row.iconColor; anchors.verticalCenter: parent.verticalCenter }
-        Text { id: titleText; text: row.title; color: Theme.text; font.pixelSize: row.titleSize; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; id: titleText; text: row.title; color: Theme.text; font.pixelSize: row.titleSize; font.bold: true; font.family: Theme.sansFamily; anchors.verticalCenter: parent.verticalCenter }
     }
     PushButton {
         objectName: "closeButton"
@@ -24,7 +24,7 @@ Item {
         anchors.right: parent.right
         width: 24; height: 24
         onClicked: row.closed()
-        Text { anchors.centerIn: parent; text: "✕"; color: parent.hovered ? Theme.text : Theme.muted; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "✕"; color: parent.hovered ? Theme.text : Theme.muted; font.pixelSize: 14 }
     }
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.white10 }
 }

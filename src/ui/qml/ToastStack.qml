@@ -34,8 +34,8 @@ Column {
                 id: texts
                 x: 14; y: 14; width: parent.width - 28
                 spacing: 2
-                Text { width: parent.width; wrapMode: Text.Wrap; text: toast.title; color: Theme.text; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
-                Text { width: parent.width; wrapMode: Text.Wrap; text: toast.message; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: toast.title; color: Theme.text; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; width: parent.width; wrapMode: Text.Wrap; text: toast.message; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
             }
         }
     }

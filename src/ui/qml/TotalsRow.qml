@@ -8,7 +8,7 @@ RowLayout {
     property color tone: Theme.muted
     property int textSize: 12
     Layout.fillWidth: true
-    Text { text: parent.label; color: parent.tone; font.pixelSize: parent.textSize; font.family: Theme.sansFamily }
+    Text { textFormat: Text.PlainText; text: parent.label; color: parent.tone; font.pixelSize: parent.textSize; font.family: Theme.sansFamily }
     Item { Layout.fillWidth: true }
-    Text { objectName: "value"; text: parent.value; color: parent.tone; font.pixelSize: parent.textSize; font.family: Theme.monoFamily }
+    Text { textFormat: Text.PlainText; objectName: "value"; text: parent.value; color: parent.tone; font.pixelSize: parent.textSize; font.family: Theme.monoFamily }
 }

@@ -47,6 +47,15 @@ Item {
             waitForRendering(screen)
         }
 
+        // Names, categories, labels and messages come from the back office: none may be read as
+        // markup (an image tag would be fetched as soon as it is drawn).
+        function test_every_text_is_plain() {
+            PosApp.baskets.addToCart(0)
+            PosApp.baskets.addToCart(2)
+            waitForRendering(screen)
+            compare(find.markupTexts(root), [])
+        }
+
         function test_stock_badges_data() {
             return [
                 { tag: "11 left", product: "Orange Juice", text: "11 left", level: "success" },

@@ -1,0 +1,12 @@
+#include "ProcessHardening.h"
+
+#include <sys/prctl.h>
+
+namespace tillora {
+
+bool keepMemoryPrivate() {
+    // Not dumpable: no core file, and no ptrace attach or /proc/<pid>/mem read by the same user.
+    return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+}
+
+} // namespace tillora
