@@ -102,6 +102,15 @@ PosApp::PosApp(Ports ports, QObject* parent)
             QStringLiteral("Background offline transactions synchronized with Ledgerline server."));
     });
 
+    // A catalogue with entries no one can sell is told once per load, not once per tap.
+    connect(m_catalog, &Catalog::productsReplaced, m_notifications, [this] {
+        if (const std::size_t count = m_catalog->unsellableCount(); count > 0)
+            m_notifications->showToast(QStringLiteral("warning"), QStringLiteral("Products Not For Sale"),
+                                       QStringLiteral("%1 product(s) have a price or stock this terminal "
+                                                      "cannot sell. Ask the back office to correct them.")
+                                           .arg(count));
+    });
+
     // What the header shows.
     connect(this, &PosApp::statusChanged, this, &PosApp::syncButtonTextChanged);
     connect(m_pendingSales, &PendingSales::countChanged, this, &PosApp::syncButtonTextChanged);

@@ -1,5 +1,7 @@
 #include "Baskets.h"
 
+#include "SaleableProduct.h"
+
 #include "Catalog.h"
 #include "backoffice/TextFormats.h"
 #include "platform/PropertyAssign.h"
@@ -188,6 +190,13 @@ bool Baskets::addToCart(int catalogueIndex) {
         return false;
     }
     const Product product = products[index];
+    if (const auto reason = unsellableReason(product.salePrice, product.availableStock)) {
+        notify("error", "Not For Sale",
+               QString::fromStdString(product.name) + QStringLiteral(" cannot be sold: ") + *reason +
+                   QStringLiteral(". Ask the back office to correct it."));
+        tone("error");
+        return false;
+    }
     if (product.availableStock <= 0) {
         notify(
             "error", "Out of Stock",

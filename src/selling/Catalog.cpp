@@ -1,5 +1,7 @@
 #include "Catalog.h"
 
+#include "SaleableProduct.h"
+
 #include "backoffice/ApiClient.h"
 #include "backoffice/ProductCodec.h"
 #include "backoffice/TextFormats.h"
@@ -103,6 +105,11 @@ void Catalog::takeStoredCounts() {
 
 void Catalog::replaceProducts(ProductTable products) {
     m_products.replaceAll(std::move(products));
+    const ProductTable& table = m_products.products();
+    m_unsellable = 0;
+    for (std::size_t row = 0; row < table.size(); ++row)
+        if (unsellableReason(table.salePrice(row), table.availableStock(row)))
+            ++m_unsellable;
     rebuildIndex();
     // The grid's rows first: the stock changes below are forwarded through them, and a row left
     // from the old list could name a position the new one does not have.

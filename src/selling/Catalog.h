@@ -47,6 +47,8 @@ public:
     [[nodiscard]] QString search() const { return m_search; }
     [[nodiscard]] QString catalogError() const { return m_catalogError; }
     [[nodiscard]] bool isLoadingCatalog() const { return m_isLoadingCatalog; }
+    // Products of the catalogue as it was last replaced whose price or stock cannot be sold.
+    [[nodiscard]] std::size_t unsellableCount() const { return m_unsellable; }
 
     void setActiveCategory(const QString& category);
     void setSearch(const QString& search);
@@ -110,6 +112,7 @@ private:
     const StockHolds* m_holds = nullptr;
     const QueuedUnits* m_queued = nullptr;
     ProductListModel m_products;
+    std::size_t m_unsellable = 0;
     FilteredProductModel m_filtered;
     mutable SearchTexts m_searchTexts;
     mutable bool m_searchTextsBuilt = false;

@@ -1,5 +1,7 @@
 #include "ProductListModel.h"
 
+#include "SaleableProduct.h"
+
 #include "backoffice/TextFormats.h"
 
 namespace tillora {
@@ -57,8 +59,14 @@ QVariant ProductListModel::roleData(const ProductTable& products, std::size_t ro
         return price ? numberText(*price) : QString();
     }
     case StockTextRole:
+        if (unsellableReason(products.salePrice(row), stock))
+            return QStringLiteral("Not for sale");
         return stock > 0 ? numberText(stock) + QStringLiteral(" left") : QStringLiteral("Out of stock");
+    case UnsellableRole:
+        return unsellableReason(products.salePrice(row), stock).value_or(QString());
     case StockLevelRole:
+        if (unsellableReason(products.salePrice(row), stock))
+            return QStringLiteral("danger");
         return stock > 10  ? QStringLiteral("success")
                : stock > 0 ? QStringLiteral("warning")
                            : QStringLiteral("danger");
@@ -83,7 +91,8 @@ QHash<int, QByteArray> ProductListModel::productRoleNames() {
             {EmojiRole, "emoji"},
             {PriceTextRole, "priceText"},
             {StockTextRole, "stockText"},
-            {StockLevelRole, "stockLevel"}};
+            {StockLevelRole, "stockLevel"},
+            {UnsellableRole, "unsellable"}};
 }
 
 void ProductListModel::setAvailableStock(std::size_t row, double stock) {

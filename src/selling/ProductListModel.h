@@ -25,7 +25,8 @@ public:
         PriceTextRole,  // sale_price as its shortest number text
         StockTextRole,  // "<n> left" or "Out of stock"
         StockLevelRole, // "success" above 10, "warning" above 0, else "danger"
-        LastRole = StockLevelRole,
+        UnsellableRole, // why it cannot be sold; empty when it can
+        LastRole = UnsellableRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -366,3 +366,48 @@ TEST(StockInvariant, HoldsThroughThousandsOfRandomOperations) {
         ASSERT_EQ(broken, "") << "at step " << step;
     }
 }
+
+// A catalogue from a faulty back office: what cannot be sold says why on its card and is refused
+// at the basket, and the totals of what can be sold stay numbers.
+TEST(HostileCatalogue, AbsurdPricesAndStocksAreNeverSold) {
+    SellingDesk s;
+    s.signIn();
+    s.stock(R"([
+      {"id":1,"uuid":"#P1","name":"Refund Trick","sale_price":-100,"available_stock":5},
+      {"id":2,"uuid":"#P2","name":"Huge","sale_price":1e308,"available_stock":5},
+      {"id":3,"uuid":"#P3","name":"Just Over","sale_price":1000000000.01,"available_stock":5},
+      {"id":4,"uuid":"#P4","name":"Endless","sale_price":2,"available_stock":1e12},
+      {"id":5,"uuid":"#P5","name":"Soap","sale_price":5,"available_stock":5},
+      {"id":6,"uuid":"#P6","name":"Free Sample","available_stock":5},
+      {"id":7,"uuid":"#P7","name":"Dear","sale_price":1000000000,"available_stock":5}
+    ])");
+    s.start();
+    struct Row {
+        int index;
+        const char* reason; // empty: sellable
+    };
+    const Row rows[] = {{0, "its price is below zero"},
+                        {1, "its price is above 1000000000"},
+                        {2, "its price is above 1000000000"},
+                        {3, "its stock is above 1000000000"},
+                        {4, ""},
+                        {5, ""},
+                        {6, ""}};
+    auto* model = s.catalog().productsModel();
+    for (const Row& row : rows) {
+        const QModelIndex at = model->index(row.index);
+        EXPECT_EQ(model->data(at, ProductListModel::UnsellableRole).toString().toStdString(), row.reason);
+        const bool sellable = std::string(row.reason).empty();
+        EXPECT_EQ(model->data(at, ProductListModel::StockTextRole).toString() == "Not for sale", !sellable);
+        s.feedback.notices.clear();
+        EXPECT_EQ(s.baskets().addToCart(row.index), sellable) << row.index;
+        if (!sellable) {
+            ASSERT_FALSE(s.feedback.notices.empty());
+            EXPECT_EQ(s.feedback.notices.back().title, "Not For Sale");
+            EXPECT_TRUE(s.feedback.notices.back().message.contains(QString::fromUtf8(row.reason)));
+        }
+    }
+    EXPECT_EQ(s.catalog().unsellableCount(), 4u);
+    ASSERT_EQ(s.baskets().lines().size(), 3u);
+    EXPECT_DOUBLE_EQ(s.baskets().total(), 1000000005.0);
+}

@@ -416,4 +416,7 @@ export const mutants = [
   m('no-retry-while-unreachable', 'src/selling/QueueWorker.cpp', 'cancelRetry();\n    m_timer = m_clock.startTimer(',
     'cancelRetry();\n    if (delayMs > 0)\n        return;\n    m_timer = m_clock.startTimer(',
     'queued sales wait for Sync after the back office comes back'),
+  m('absurd-price-sold', baskets, 'if (const auto reason = unsellableReason(product.salePrice, product.availableStock)) {',
+    'if (const auto reason = unsellableReason(product.salePrice, product.availableStock); false && reason) {',
+    'a negative or astronomical price from a faulty catalogue is sold'),
 ];

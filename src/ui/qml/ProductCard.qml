@@ -14,6 +14,7 @@ Item {
     required property string priceText
     required property string stockText
     required property string stockLevel
+    required property string unsellable
     required property int catalogueIndex
 
     property bool imageFailed: false
@@ -138,9 +139,19 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 objectName: "priceText"
+                visible: card.unsellable === ""
                 anchors.bottom: parent.bottom; anchors.bottomMargin: 4
                 text: PosApp.config.currency + card.priceText
                 color: Theme.text; font.family: Theme.monoFamily; font.pixelSize: 14; font.bold: true
+            }
+            Text {
+                textFormat: Text.PlainText
+                objectName: "unsellableReason"
+                visible: card.unsellable !== ""
+                anchors.bottom: parent.bottom; anchors.bottomMargin: 4
+                width: parent.width - 36; elide: Text.ElideRight
+                text: "Not for sale: " + card.unsellable
+                color: Theme.dangerText; font.family: Theme.sansFamily; font.pixelSize: 11; font.bold: true
             }
             Rectangle {
                 anchors.right: parent.right; anchors.bottom: parent.bottom
