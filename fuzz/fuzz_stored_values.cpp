@@ -2,6 +2,7 @@
 #include "app/PosApp.h"
 
 #include "platform/TonePlayer.h"
+#include "session/VerifierHashing.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
 #include "support/MemoryLocalStore.h"
@@ -29,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tillora::SilentTonePlayer tones;
     tillora::testing::FakeCameraSource camera;
     tillora::testing::InlineZXingDecoder decoder;
+    tillora::InPlaceVerifierHashing hashing;
     tillora::PosApp app({clock, storage, reachability, random, transport, tones, camera, decoder,
-                         QStringLiteral("https://bo.test/api")});
+                         QStringLiteral("https://bo.test/api"), hashing});
     app.init();
     return 0;
 }
