@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tillora {
@@ -16,13 +16,24 @@ namespace {
 using Key = SodiumCredentialVault::Key;
 static_assert(std::tuple_size_v<Key> == crypto_secretbox_KEYBYTES);
 
+// Never through a link: a key file that points elsewhere is not this terminal's key.
 bool readKey(const std::filesystem::path& file, Key& key) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != key.size())
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::copy(bytes.begin(), bytes.end(), key.begin());
-    return true;
+    std::array<unsigned char, std::tuple_size_v<Key> + 1> bytes{};
+    std::size_t length = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
+        if (got <= 0 || (length += static_cast<std::size_t>(got)) == bytes.size())
+            break;
+    }
+    ::close(fd);
+    const bool whole = length == key.size();
+    if (whole)
+        std::copy_n(bytes.begin(), key.size(), key.begin());
+    sodium_memzero(bytes.data(), bytes.size());
+    return whole;
 }
 
 bool writeKey(const std::filesystem::path& file, const Key& key) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace tillora {
@@ -158,8 +159,10 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
     // The connection belongs to the thread that opened the store (a check on a worker thread opens
     // its own), so SQLite need not lock it around every call: reading a catalogue's rows makes
     // over a million such calls.
-    const int flags = options.readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
-                                       : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // Never through a link: the terminal would write its tables into someone else's file.
+    const int flags = SQLITE_OPEN_NOFOLLOW |
+                      (options.readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                        : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     const auto fail = [&](OpenStatus status) {
         error = lastError(db);
         sqlite3_close_v2(db);
@@ -270,6 +273,7 @@ std::filesystem::path moveAside(const std::filesystem::path& file, const std::st
 struct Rescued {
     std::map<std::string, std::string> kv;
     std::map<std::int64_t, QueuedRecord> queue; // by position: the queue's order survives
+    std::set<std::string> queueIdsListed;       // by the queue's index, which damage to rows spares
     std::string catalogueImage;
     std::map<std::int64_t, StoredCounts> catalogueCounts;
 };
@@ -316,6 +320,12 @@ Rescued readableRows(const std::filesystem::path& damaged) {
         }
     }
     {
+        // Ordered by id, this reads the id index alone: it names the sales on damaged row pages.
+        Statement listed(db, "SELECT id FROM queue ORDER BY id");
+        while (listed.handle && sqlite3_step(listed.handle) == SQLITE_ROW)
+            rescued.queueIdsListed.insert(listed.column(0));
+    }
+    {
         Statement image(db, "SELECT image FROM catalogue_image WHERE id = 1");
         if (image.handle && sqlite3_step(image.handle) == SQLITE_ROW)
             rescued.catalogueImage = image.blob(0);
@@ -355,12 +365,18 @@ SqliteLocalStore::Salvage carryOver(SqliteLocalStore& store, const Rescued& resc
         if (key != SqliteLocalStore::DamageFoundKey)
             (isQueueKey(key) ? queueKeys : rest).emplace_back(key, value);
     std::vector<QueuedRecord> queue;
-    for (const auto& [position, record] : rescued.queue)
+    std::set<std::string> queuedIds = rescued.queueIdsListed;
+    for (const auto& [position, record] : rescued.queue) {
         queue.push_back(record);
-    salvage.hadPendingSales = rescued.kv.contains("pending_sales") || !queue.empty();
+        queuedIds.insert(record.id);
+    }
+    salvage.queuedFound = queuedIds.size();
+    salvage.hadPendingSales = rescued.kv.contains("pending_sales") || !queuedIds.empty();
     if ((!queue.empty() || !queueKeys.empty()) && store.queueImport(queue, queueKeys)) {
         salvage.recovered += queueKeys.size() + queue.size();
-        salvage.pendingSalesRecovered = salvage.hadPendingSales;
+        salvage.queuedRecovered = queue.size();
+        salvage.pendingSalesRecovered =
+            salvage.queuedRecovered == salvage.queuedFound && (!queueKeys.empty() || !queue.empty());
     }
     if (!rest.empty() && store.writeAll(rest))
         salvage.recovered += rest.size();
@@ -416,10 +432,11 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
                 part += suffix;
                 std::filesystem::permissions(
                     part, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                    std::filesystem::perm_options::replace, ec);
+                    std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow, ec);
             }
         }
         result.store.reset(new SqliteLocalStore(db, file));
+        result.readOnly = options.readOnly;
         result.error.clear();
         if (!result.setAside.empty())
             result.salvage = carryOver(*result.store, rescued);

@@ -31,15 +31,18 @@ public:
     };
 
     struct Salvage {
-        std::size_t recovered = 0; // values carried over from the damaged file
-        bool pendingSalesRecovered = false;
-        bool hadPendingSales = false; // the damaged file still named a queue we could read or not
+        std::size_t recovered = 0;          // values carried over from the damaged file
+        bool pendingSalesRecovered = false; // every queued sale the damaged file named came over
+        bool hadPendingSales = false;       // the damaged file still named a queue we could read or not
+        std::size_t queuedFound = 0;        // queued sales the damaged file names, readable or not
+        std::size_t queuedRecovered = 0;    // of those, the ones carried over
     };
 
     struct OpenResult {
         std::unique_ptr<SqliteLocalStore> store; // null when the store cannot be used at all
         std::filesystem::path setAside;          // where a damaged file was moved, if one was
         Salvage salvage;                         // what came over from the damaged file
+        bool readOnly = false;                   // opened without writing (read-only media)
         std::string error;
     };
 

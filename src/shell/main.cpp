@@ -1,6 +1,7 @@
 #include "KeyEventFilter.h"
 #include "app/PosApp.h"
 #include "app/StorageHealth.h"
+#include "platform/DataFolderCheck.h"
 #include "platform/DataLocation.h"
 #include "platform/EscPosPrinter.h"
 #include "platform/ProcessHardening.h"
@@ -13,6 +14,8 @@
 #include "platform/QtTonePlayer.h"
 #include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
+#include "platform/StorePresence.h"
+#include "platform/StoreSalvageReport.h"
 #include "platform/SystemClock.h"
 #include "platform/SystemRandom.h"
 #include "platform/VaultKeySource.h"
@@ -33,6 +36,7 @@
 #include <QtConcurrent>
 
 #include <sodium.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +46,7 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,17 +73,17 @@ void requireDisplay() {
 #endif
 }
 
-QString salvageReport(const tillora::SqliteLocalStore::OpenResult& opened) {
-    const auto& salvage = opened.salvage;
-    QString queue;
-    if (salvage.pendingSalesRecovered)
-        queue = QStringLiteral(" The queued sales were recovered.");
-    else if (salvage.hadPendingSales)
-        queue = QStringLiteral(" The queued sales could NOT be recovered: report this to the back office.");
-    return QStringLiteral("This terminal's storage was damaged. %1 stored value(s) were recovered.%2 The "
-                          "damaged file was kept as %3.")
-        .arg(salvage.recovered)
-        .arg(queue, QString::fromStdString(opened.setAside.filename().string()));
+// Everything in the data folder that is opened: each must be this user's own file.
+std::vector<std::string> filesInDataFolder(const std::filesystem::path& storeFile,
+                                           const std::filesystem::path& keyFile) {
+    const std::string store = storeFile.filename().string();
+    const std::string key = keyFile.filename().string();
+    return {store,
+            store + "-wal",
+            store + "-shm",
+            tillora::storePresenceMarker(storeFile).filename().string(),
+            key,
+            tillora::secretStoreMarker(keyFile).filename().string()};
 }
 
 // For start-up measurements (TILLORA_EXIT_AFTER_FIRST_FRAME set): once the first frame is on
@@ -205,21 +210,33 @@ int run(int argc, char** argv) {
     loadCompiledFonts();
 
     const std::filesystem::path dataDir = tillora::dataDirectory();
+    const std::filesystem::path storeFile = dataDir / "tillora.sqlite3";
+    const std::filesystem::path keyFile = dataDir / "credentials.key";
+    if (const auto refusal =
+            tillora::claimDataFolder(dataDir, filesInDataFolder(storeFile, keyFile), ::geteuid()))
+        throw std::runtime_error(tillora::refusalMessage(*refusal));
+    const tillora::StoreAbsence absence = tillora::storeAbsence(storeFile);
     const std::string stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    auto opened = tillora::SqliteLocalStore::open(dataDir / "tillora.sqlite3", stamp);
+    auto opened = tillora::SqliteLocalStore::open(storeFile, stamp);
     if (!opened.store)
         throw std::runtime_error("cannot open the local store in " + dataDir.string() + ": " + opened.error);
     if (!opened.setAside.empty())
         std::fprintf(stderr, "The local store could not be read and was set aside as %s\n",
                      opened.setAside.string().c_str());
+    const std::string absenceReport = tillora::storeAbsenceReport(absence, storeFile);
+    if (!absenceReport.empty())
+        std::fprintf(stderr, "%s\n", absenceReport.c_str());
+    if (!opened.readOnly && !tillora::rememberStore(storeFile))
+        std::fprintf(stderr, "Could not write %s: a store lost later would not be noticed\n",
+                     tillora::storePresenceMarker(storeFile).string().c_str());
     tillora::QtKeychainSecretStore secrets(QGuiApplication::applicationName());
     auto vault = tillora::SodiumCredentialVault::withoutKey();
     if (!vault)
         throw std::runtime_error("libsodium could not be initialised");
     tillora::ProtectedLocalStore storage(*opened.store, *vault);
-    const tillora::VaultKeyRequest keyRequest{&secrets, "credential-key " + dataDir.string(),
-                                              dataDir / "credentials.key", storage.holdsSealedValues()};
+    const tillora::VaultKeyRequest keyRequest{&secrets, "credential-key " + dataDir.string(), keyFile,
+                                              storage.holdsSealedValues()};
     tillora::VaultKeyOutcome vaultKey = obtainKeyPatiently(keyRequest);
     if (!vaultKey.key && !vaultKey.waitForSecretStore)
         throw std::runtime_error(vaultKey.error);
@@ -262,7 +279,9 @@ int run(int argc, char** argv) {
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
     if (!opened.setAside.empty())
-        app.storageHealth()->addWarning(salvageReport(opened));
+        app.storageHealth()->addWarning(QString::fromStdString(tillora::salvageReport(opened)));
+    if (!absenceReport.empty())
+        app.storageHealth()->addWarning(QString::fromStdString(absenceReport));
     if (!vaultKey.key)
         awaitKey(keyRequest, *vault, *app.storageHealth(), app, vaultKey.error);
     if (!damagedKey.empty())

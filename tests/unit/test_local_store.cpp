@@ -1,6 +1,9 @@
+#include "platform/DataFolderCheck.h"
 #include "platform/ProtectedLocalStore.h"
 #include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
+#include "platform/StorePresence.h"
+#include "platform/StoreSalvageReport.h"
 #include "support/TempDir.h"
 
 #include "support/QtPrinters.h"
@@ -11,9 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 using namespace tillora;
 using tillora::testing::TempDir;
@@ -220,6 +227,8 @@ TEST(SqliteLocalStore, DamagedFileIsSalvagedKeptAndNeverOverwritten) {
     ASSERT_FALSE(opened.setAside.empty());
     EXPECT_EQ(fileBytes(opened.setAside), damagedBytes) << "the damaged file is kept as it was";
     EXPECT_TRUE(opened.salvage.pendingSalesRecovered);
+    EXPECT_NE(salvageReport(opened).find(" 2 of 2 queued sales recovered. "), std::string::npos)
+        << salvageReport(opened);
     const auto queue = opened.store->queueAt(0, 10);
     ASSERT_TRUE(queue && queue->size() == 2u) << "the queue's rows come over";
     EXPECT_EQ((*queue)[0].id, "cart-2");
@@ -269,10 +278,19 @@ TEST(SqliteLocalStore, DamageInTheQueueIsFoundInTheBackgroundAndRecoveredAtTheNe
     auto next = SqliteLocalStore::open(file, "second");
     ASSERT_TRUE(next.store) << next.error;
     EXPECT_FALSE(next.setAside.empty()) << "the damaged file is kept aside";
-    EXPECT_TRUE(next.salvage.pendingSalesRecovered);
     const auto carried = next.store->queueSize().value_or(0);
     EXPECT_GT(carried, 250) << "queued sales on sound pages come over";
     EXPECT_LT(carried, 300) << "the test must damage some";
+    // The queue's index still names every sale, so the report counts the ones lost exactly.
+    EXPECT_FALSE(next.salvage.pendingSalesRecovered);
+    EXPECT_EQ(next.salvage.queuedFound, 300u);
+    EXPECT_EQ(next.salvage.queuedRecovered, static_cast<std::size_t>(carried));
+    const std::string report = salvageReport(next);
+    EXPECT_NE(report.find(std::to_string(carried) + " of 300 queued sales recovered; " +
+                          std::to_string(300 - carried) + " could not be read"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(next.setAside.filename().string()), std::string::npos) << report;
     EXPECT_EQ(next.store->read("pos_theme"), "dark");
     EXPECT_EQ(next.store->read(SqliteLocalStore::DamageFoundKey), std::nullopt);
     EXPECT_TRUE(SqliteLocalStore::checkWhole(file));
@@ -619,4 +637,194 @@ TEST(ProtectedLocalStore, AStoreWithNothingSealedMayHaveANewKey) {
     ASSERT_TRUE(sqlite->write("staff", "{}"));
     ASSERT_TRUE(sqlite->write("pos_auth_token", "legacy-clear-token"));
     EXPECT_FALSE(store.holdsSealedValues());
+}
+
+namespace {
+
+// Names, kinds, owners, modes, sizes and times of everything in `folder`, and the bytes of every
+// regular file: equal before and after means nothing was written.
+std::string folderState(const std::filesystem::path& folder) {
+    std::ostringstream state;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        struct stat facts {};
+        ::lstat(entry.path().c_str(), &facts);
+        state << entry.path().filename().string() << ' ' << facts.st_mode << ' ' << facts.st_uid << ' '
+              << facts.st_size << ' ' << facts.st_mtim.tv_sec << '.' << facts.st_mtim.tv_nsec << '\n';
+        if (S_ISREG(facts.st_mode))
+            state << fileBytes(entry.path()) << '\n';
+    }
+    return state.str();
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes, mode_t mode) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    ::chmod(file.c_str(), mode);
+}
+
+// Replaces `file` (if there is one) with a link to `target`.
+void linkInstead(const std::filesystem::path& file, const std::filesystem::path& target) {
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(target, file);
+}
+
+const std::vector<std::string> kGuarded{"tillora.sqlite3", "tillora.sqlite3-wal", "tillora.sqlite3-shm",
+                                        "credentials.key"};
+
+} // namespace
+
+// Another local user who can write into the folder can swap the store for one with forged sales,
+// point it at their own file, or plant a key they know.
+TEST(DataFolder, OnlyAFolderThisUserAloneControlsIsUsed) {
+    constexpr uid_t Nobody = 65534;
+    struct Row {
+        const char* name;
+        std::function<void(const std::filesystem::path& folder, const std::filesystem::path& elsewhere)>
+            arrange;
+        const char* refusedName; // "" for the folder itself; nullptr when the folder is accepted
+        const char* problem;
+        bool needsRoot = false;
+    };
+    const std::vector<Row> rows{
+        {"ours", [](auto&, auto&) {}, nullptr, ""},
+        {"readable folder", [](auto& f, auto&) { ::chmod(f.c_str(), 0755); }, nullptr, ""},
+        {"open to all", [](auto& f, auto&) { ::chmod(f.c_str(), 0777); }, "",
+         "can be changed by other users (mode 0777)"},
+        {"group may write", [](auto& f, auto&) { ::chmod(f.c_str(), 0770); }, "",
+         "can be changed by other users (mode 0770)"},
+        {"sticky and open", [](auto& f, auto&) { ::chmod(f.c_str(), 01777); }, "",
+         "can be changed by other users (mode 1777)"},
+        {"symlinked store",
+         [](auto& f, auto& e) { linkInstead(f / "tillora.sqlite3", e / "victim.sqlite3"); },
+         "tillora.sqlite3", "is a symbolic link"},
+        {"symlinked store to nothing yet",
+         [](auto& f, auto& e) { linkInstead(f / "tillora.sqlite3", e / "absent.sqlite3"); },
+         "tillora.sqlite3", "is a symbolic link"},
+        {"symlinked log",
+         [](auto& f, auto& e) { linkInstead(f / "tillora.sqlite3-wal", e / "victim.sqlite3"); },
+         "tillora.sqlite3-wal", "is a symbolic link"},
+        {"symlinked key", [](auto& f, auto& e) { linkInstead(f / "credentials.key", e / "known.key"); },
+         "credentials.key", "is a symbolic link"},
+        {"key others read", [](auto& f, auto&) { ::chmod((f / "credentials.key").c_str(), 0644); },
+         "credentials.key", "can be read by other users (mode 0644)"},
+        {"store others read", [](auto& f, auto&) { ::chmod((f / "tillora.sqlite3").c_str(), 0640); },
+         "tillora.sqlite3", "can be read by other users (mode 0640)"},
+        {"store is a folder",
+         [](auto& f, auto&) {
+             std::filesystem::remove(f / "tillora.sqlite3");
+             std::filesystem::create_directory(f / "tillora.sqlite3");
+         },
+         "tillora.sqlite3", "is not a regular file"},
+        {"folder of another user", [](auto& f, auto&) { EXPECT_EQ(::chown(f.c_str(), Nobody, Nobody), 0); },
+         "", "belongs to user 65534", true},
+        {"planted key",
+         [](auto& f, auto&) { EXPECT_EQ(::chown((f / "credentials.key").c_str(), Nobody, Nobody), 0); },
+         "credentials.key", "belongs to user 65534", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0) {
+            ADD_FAILURE() << "needs root to give a file to another user; run as root or drop this row";
+            continue;
+        }
+        TempDir dir;
+        const auto folder = dir.path() / "data";
+        const auto elsewhere = dir.path() / "elsewhere";
+        std::filesystem::create_directory(elsewhere);
+        writeFile(elsewhere / "victim.sqlite3", "another user's file", 0644);
+        writeFile(elsewhere / "known.key", std::string(32, 'k'), 0600);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        writeFile(folder / "tillora.sqlite3", "store", 0600);
+        writeFile(folder / "credentials.key", std::string(32, 'x'), 0600);
+        row.arrange(folder, elsewhere);
+        const std::string before = folderState(folder) + folderState(elsewhere);
+
+        const auto refusal = claimDataFolder(folder, kGuarded, ::geteuid());
+
+        EXPECT_EQ(folderState(folder) + folderState(elsewhere), before) << "nothing is written";
+        if (!row.refusedName) {
+            if (refusal)
+                ADD_FAILURE() << refusalMessage(*refusal);
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        const auto refused = *row.refusedName ? folder / row.refusedName : folder;
+        EXPECT_EQ(refusal->path, refused);
+        const std::string message = refusalMessage(*refusal);
+        EXPECT_NE(message.find(refused.string() + " " + row.problem), std::string::npos) << message;
+        EXPECT_NE(message.find("To fix: "), std::string::npos) << message;
+        EXPECT_NE(message.find(refused.string(), message.find("To fix: ")), std::string::npos)
+            << "the fix names the path: " << message;
+    }
+}
+
+TEST(DataFolder, AMissingFolderIsMadeForThisUserAlone) {
+    TempDir dir;
+    const auto folder = dir.path() / "a" / "b" / "data";
+    const ::mode_t previous = ::umask(0);
+    const auto refusal = claimDataFolder(folder, kGuarded, ::geteuid());
+    ::umask(previous);
+    if (refusal)
+        ADD_FAILURE() << refusalMessage(*refusal);
+    struct stat facts {};
+    ASSERT_EQ(::stat(folder.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0700u);
+}
+
+TEST(SqliteLocalStore, NeverOpensThroughALink) {
+    TempDir dir;
+    writeFile(dir.file("victim.sqlite3"), "", 0644);
+    std::filesystem::create_symlink(dir.file("victim.sqlite3"), dir.file("store.sqlite3"));
+    const auto opened = SqliteLocalStore::open(dir.file("store.sqlite3"), "stamp");
+    EXPECT_FALSE(opened.store);
+    EXPECT_TRUE(opened.setAside.empty()) << "a link is not damage";
+    EXPECT_EQ(fileBytes(dir.file("victim.sqlite3")), "");
+    struct stat facts {};
+    ASSERT_EQ(::stat(dir.file("victim.sqlite3").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0644u) << "another user's file keeps its mode";
+}
+
+// A store deleted or truncated between two starts took its queued sales with it: that is told,
+// not taken for a new terminal.
+TEST(StorePresence, AStoreThatWasHereAndIsGoneIsTold) {
+    struct Row {
+        const char* name;
+        bool remembered;
+        std::function<void(const std::filesystem::path& store)> between;
+        StoreAbsence expected;
+    };
+    const std::vector<Row> rows{
+        {"first start", false, [](auto& f) { std::filesystem::remove(f); }, StoreAbsence::None},
+        {"store still there", true, [](auto&) {}, StoreAbsence::None},
+        {"store deleted", true, [](auto& f) { std::filesystem::remove(f); }, StoreAbsence::Missing},
+        {"store truncated", true, [](auto& f) { std::filesystem::resize_file(f, 0); }, StoreAbsence::Emptied},
+        {"store and its log deleted", true,
+         [](auto& f) {
+             std::filesystem::remove(f);
+             std::filesystem::remove(std::filesystem::path(f.string() + "-wal"));
+         },
+         StoreAbsence::Missing},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const auto file = dir.file("tillora.sqlite3");
+        {
+            auto store = openStore(file);
+            ASSERT_TRUE(store->queueImport({{"sale-1", R"({"total":5})", "", 0}}, {}));
+        }
+        if (row.remembered) {
+            ASSERT_TRUE(rememberStore(file));
+        }
+        row.between(file);
+        const StoreAbsence found = storeAbsence(file);
+        EXPECT_EQ(found, row.expected);
+        const std::string report = storeAbsenceReport(found, file);
+        EXPECT_EQ(report.empty(), row.expected == StoreAbsence::None) << report;
+        if (!report.empty()) {
+            EXPECT_NE(report.find(file.string()), std::string::npos) << report;
+        }
+        auto reopened = openStore(file);
+        EXPECT_EQ(storeAbsence(file), StoreAbsence::None) << "told once: the new store is here now";
+    }
 }
