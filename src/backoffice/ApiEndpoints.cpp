@@ -3,7 +3,31 @@
 #include "ApiClient.h"
 #include "SessionRecordCodec.h"
 
+#include <string.h>
+
 namespace tillora {
+namespace {
+
+void wipe(std::string& text) {
+    explicit_bzero(text.data(), text.size());
+}
+
+// Zeroes the buffer it shares with every copy of the request body once the exchange is over (or
+// abandoned), so that the password does not outlive it in this process's memory. Nobody reads the
+// body after its exchange: redirects are refused, so it is never sent twice.
+class WipedAfterExchange {
+public:
+    explicit WipedAfterExchange(QByteArray shared)
+        : m_shared(std::move(shared)) {}
+    ~WipedAfterExchange() { explicit_bzero(const_cast<char*>(m_shared.constData()), m_shared.size()); }
+    WipedAfterExchange(const WipedAfterExchange&) = delete;
+    WipedAfterExchange& operator=(const WipedAfterExchange&) = delete;
+
+private:
+    QByteArray m_shared;
+};
+
+} // namespace
 
 std::vector<std::string> ApiClient::defaultAbilities() {
     return {"pos:access", "pos:transactions", "pos:offline-sync"};
@@ -30,7 +54,14 @@ QCoro::Task<ApiResult> ApiClient::login(const std::string& email, const std::str
     body["password"] = password;
     body["terminal_token"] = terminalToken;
     body["abilities"] = abilities ? Json(*abilities) : Json(defaultAbilities());
-    co_return co_await postJson("/auth/login", body);
+    std::string text = dumpJson(body);
+    wipe(body["password"].get_ref<std::string&>());
+    RequestOptions options;
+    options.method = "POST";
+    options.body = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    wipe(text);
+    const WipedAfterExchange wiped(options.body);
+    co_return co_await request(QStringLiteral("/auth/login"), std::move(options));
 }
 
 QCoro::Task<ApiResult> ApiClient::registerDevice(const ScanCode& code, bool isSafe,

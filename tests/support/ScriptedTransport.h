@@ -32,7 +32,10 @@ public:
 
     QCoro::Task<HttpResponse> exchange(HttpRequest request,
                                        std::shared_ptr<Cancellation> cancellation) override {
+        bodiesAsSent.push_back(request.body);
+        // A copy of its own: the sender may wipe the buffer it handed over once the exchange ends.
         requests.push_back(request);
+        requests.back().body = QByteArray(request.body.constData(), request.body.size());
         const Reply unscripted =
             fallback ? fallback(request) : Reply{HttpResponse::answered(200), false, nullptr};
         Reply reply = replies.empty() ? unscripted : replies.front();
@@ -62,6 +65,7 @@ public:
 
     std::deque<Reply> replies;
     std::vector<HttpRequest> requests;
+    std::vector<QByteArray> bodiesAsSent; // the buffers the sender handed over, as they are now
     // The answer to a request when none is scripted (a plain 200 without it).
     std::function<Reply(const HttpRequest&)> fallback;
 };

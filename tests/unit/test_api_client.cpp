@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tillora;
 using namespace tillora::testing;
 
@@ -292,6 +294,29 @@ TEST(ApiEndpoints, EachSendsItsMethodPathAndExactBody) {
         EXPECT_EQ(q.transport.requests[i].url.path(), bodiless[i].second);
         EXPECT_TRUE(q.transport.requests[i].body.isEmpty());
         EXPECT_FALSE(q.transport.hasHeader(i, "Content-Type"));
+    }
+}
+
+// The password must not outlive its exchange in this process's memory (a core file, a swap page):
+// however the exchange ends, the buffer handed to the transport is zeroed.
+TEST(ApiEndpoints, TheSignInBodyIsWipedWhenItsExchangeEnds) {
+    const std::vector<std::pair<const char*, std::function<void(Pipeline&)>>> endings{
+        {"accepted", [](Pipeline& p) { p.transport.answer(200, R"({"success":true,"data":{}})"); }},
+        {"refused", [](Pipeline& p) { p.transport.answer(422, R"({"message":"Wrong PIN"})"); }},
+        {"no answer", [](Pipeline& p) { p.transport.fail(QStringLiteral("Connection refused")); }},
+        {"timed out", [](Pipeline& p) { p.transport.hang(); }},
+    };
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        Pipeline p;
+        ending(p);
+        auto outcome = start(p.client.login("ada@shop.test", "4321", "term-9"));
+        p.clock.advance(15000);
+        ASSERT_TRUE(outcome->done());
+        EXPECT_NE(p.sentBody().find(R"("password":"4321")"), std::string::npos) << "it was sent";
+        ASSERT_EQ(p.transport.bodiesAsSent.size(), 1u);
+        const QByteArray& handedOver = p.transport.bodiesAsSent[0];
+        EXPECT_EQ(handedOver.count('\0'), handedOver.size()) << handedOver.toStdString();
     }
 }
 

@@ -431,4 +431,6 @@ export const mutants = [
     'queued sales lost to damage are reported as recovered'),
   m('emptied-store-not-told', 'src/platform/StorePresence.cpp', 'facts.st_size == 0 ? StoreAbsence::Emptied', 'facts.st_size < 0 ? StoreAbsence::Emptied',
     'a store truncated to nothing starts as a new terminal in silence'),
+  m('sign-in-body-kept', 'src/backoffice/ApiEndpoints.cpp', '~WipedAfterExchange() { explicit_bzero(', '~WipedAfterExchange() { (void)sizeof(',
+    'the password stays in the request body\'s buffer after the sign-in'),
 ];
