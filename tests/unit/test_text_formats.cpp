@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace tillora;
 
@@ -59,4 +61,50 @@ TEST(TextFormats, TypedNumbersReadAsParseFloat) {
 TEST(TextFormats, MoneyHasTheSignAndNoGrouping) {
     EXPECT_EQ(moneyText(QStringLiteral("\u20A6"), 1234567.891), QStringLiteral("\u20A61234567.89"));
     EXPECT_EQ(moneyText(QStringLiteral("\u20A6"), 0), QStringLiteral("\u20A60.00"));
+}
+
+namespace {
+
+std::string nested(int depth, const std::string& inner) {
+    return std::string(static_cast<std::size_t>(depth), '[') + inner +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+} // namespace
+
+// Texts from the back office nest at most 256 deep (freeing a deeper value recurses past the
+// stack); brackets inside strings do not count, and only a backslash that is itself unescaped
+// escapes the next quote.
+TEST(JsonNesting, OnlyBracketsOutsideStringsCount) {
+    struct Row {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    const std::vector<Row> rows{
+        {"at the limit", nested(256, "1"), true},
+        {"one past it", nested(257, "1"), false},
+        {"objects at the limit",
+         [] {
+             std::string text;
+             for (int i = 0; i < 256; ++i)
+                 text += R"({"a":)";
+             return text + "1" + std::string(256, '}');
+         }(),
+         true},
+        {"brackets in a string", nested(256, R"("[[[[{{{{")"), true},
+        {"an escaped quote keeps the string open", nested(256, R"("\"[[[[")"), true},
+        {"an escaped backslash then the quote closes it",
+         "[" + std::string(R"("\\",)") + nested(256, "1") + "]", false},
+        {"backslash, escaped quote, closing quote", "[" + std::string(R"("\\\"",)") + nested(256, "1") + "]",
+         false},
+        {"escaped backslashes then brackets in a string", nested(256, R"("\\\\[[[[\\")"), true},
+        {"a quote after an escaped quote ends it", "[" + std::string(R"("\"",)") + nested(256, "1") + "]",
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto parsed = parseJson(row.text);
+        EXPECT_EQ(parsed.has_value(), row.parses);
+    }
 }

@@ -433,4 +433,12 @@ export const mutants = [
     'a store truncated to nothing starts as a new terminal in silence'),
   m('sign-in-body-kept', 'src/backoffice/ApiEndpoints.cpp', '~WipedAfterExchange() { explicit_bzero(', '~WipedAfterExchange() { (void)sizeof(',
     'the password stays in the request body\'s buffer after the sign-in'),
+  m('nesting-guard-ignores-escapes', 'src/backoffice/Json.cpp', "else if (c == '\\\\')", "else if ((false) && c == '\\\\')",
+    'an escaped quote ends the string for the nesting guard: brackets inside strings are counted'),
+  m('nesting-guard-escape-sticks', 'src/backoffice/Json.cpp', 'if (escaped)\n                escaped = false;', 'if (escaped)\n                escaped = true;',
+    'after a backslash, every later quote is taken as escaped: deep nesting after a string passes the guard'),
+  m('nesting-guard-off-by-one', 'src/backoffice/Json.cpp', 'if (++depth > MaxDepth)', 'if (++depth >= MaxDepth)',
+    'a record nested exactly to the limit is refused'),
+  m('nesting-guard-counts-strings', 'src/backoffice/Json.cpp', "if (c == '\"')\n            inString = true;", "if ((false) && c == '\"')\n            inString = true;",
+    'brackets inside strings count toward the nesting limit: a product named with brackets is refused'),
 ];
