@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 using namespace tillora;
 
 namespace {
@@ -109,6 +112,33 @@ TEST(ProductTable, AnImageGivesTheTableBackAndDamageGivesNothing) {
                 (void)dumpJson(productToJson((*read)[i]));
         }
     }
+}
+
+// A stored number that is not finite would reach totals as NaN: such an image is refused (and the
+// catalogue is loaded again), whichever number of whichever product it is.
+TEST(ProductTable, AnImageWithANumberThatIsNotFiniteIsRefused) {
+    const ProductTable table = ProductTable::of(productsFromJson(*parseJson(
+        R"([{"id":1,"name":"Tea","sale_price":2.5,"available_stock":3,"sold":1,"discount":0},)"
+        R"( {"id":2,"name":"Rice","sale_price":4,"available_stock":8,"sold":0,"discount":0.5}])")));
+    const std::string whole = table.image();
+    constexpr std::size_t HeaderBytes = 32;
+    constexpr std::size_t EntryBytes = 56;
+    const char* const fields[] = {"id", "sale price", "available stock", "sold", "discount"};
+    const auto withNumber = [&whole](std::size_t product, std::size_t field, double number) {
+        std::string image = whole;
+        std::memcpy(image.data() + HeaderBytes + product * EntryBytes + 8 + field * 8, &number,
+                    sizeof number);
+        return image;
+    };
+    for (std::size_t product = 0; product < table.size(); ++product)
+        for (std::size_t field = 0; field < std::size(fields); ++field) {
+            SCOPED_TRACE(std::string(fields[field]) + " of product " + std::to_string(product));
+            EXPECT_TRUE(ProductTable::fromImage(withNumber(product, field, 7))) << "a finite number reads";
+            for (const double number :
+                 {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity()})
+                EXPECT_FALSE(ProductTable::fromImage(withNumber(product, field, number))) << number;
+        }
 }
 
 TEST(CatalogIndex, FindsEveryCodeAndTheFirstProductForARepeatedOne) {

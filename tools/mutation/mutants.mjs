@@ -441,4 +441,7 @@ export const mutants = [
     'a record nested exactly to the limit is refused'),
   m('nesting-guard-counts-strings', 'src/backoffice/Json.cpp', "if (c == '\"')\n            inString = true;", "if ((false) && c == '\"')\n            inString = true;",
     'brackets inside strings count toward the nesting limit: a product named with brackets is refused'),
+  m('catalogue-image-price-not-checked', table, '{entry.id, entry.salePrice, entry.availableStock, entry.sold, entry.discount}',
+    '{entry.id, entry.sold, entry.discount}',
+    'a stored catalogue whose price or stock is not a finite number is read, and totals become NaN'),
 ];
