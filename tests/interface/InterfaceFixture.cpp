@@ -20,6 +20,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryFile>
 
 namespace tillora::testing {
@@ -54,6 +56,8 @@ struct InterfaceFixture::Backend {
     std::unique_ptr<QtReceiptPrinter> printer;
     QString pdfPath;
     bool reachable = true;
+    std::unique_ptr<QTcpServer> trap;
+    int trapVisits = 0;
 };
 
 InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
@@ -168,6 +172,36 @@ QString InterfaceFixture::printedPageSize() const {
         if (line.startsWith(QLatin1String("Page size:")))
             return line.simplified();
     return {};
+}
+
+void InterfaceFixture::serveCatalogue(const QString& productsJson) {
+    m_backend->scripted.answer(200, QByteArrayLiteral(R"({"success":true,"data":)") + productsJson.toUtf8() +
+                                        QByteArrayLiteral("}"));
+    m_app->load_stock();
+}
+
+void InterfaceFixture::restoreCatalogue() {
+    serveCatalogue(QString::fromUtf8(Catalogue));
+}
+
+QString InterfaceFixture::trapUrl() {
+    Backend& b = *m_backend;
+    if (!b.trap) {
+        b.trap = std::make_unique<QTcpServer>();
+        b.trap->listen(QHostAddress::LocalHost);
+        connect(b.trap.get(), &QTcpServer::newConnection, this, [&b] {
+            while (QTcpSocket* socket = b.trap->nextPendingConnection()) {
+                ++b.trapVisits;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+    }
+    return QStringLiteral("http://127.0.0.1:%1").arg(b.trap->serverPort());
+}
+
+int InterfaceFixture::trapVisits() const {
+    return m_backend->trapVisits;
 }
 
 void InterfaceFixture::rejectSession() {

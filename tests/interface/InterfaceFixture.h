@@ -48,6 +48,15 @@ public:
     Q_INVOKABLE QString printedText() const;
     Q_INVOKABLE QString printedPageSize() const;
 
+    // On fakes: the next catalogue fetch answers with `productsJson` (a JSON array), and it starts now.
+    Q_INVOKABLE void serveCatalogue(const QString& productsJson);
+    // On fakes: the catalogue the fixture started with, fetched again.
+    Q_INVOKABLE void restoreCatalogue();
+    // An http address on 127.0.0.1 that counts the connections made to it, for proving that
+    // something is never fetched.
+    Q_INVOKABLE QString trapUrl();
+    Q_INVOKABLE int trapVisits() const;
+
     // The back office rejected the session's token: the overlay asks for the PIN under its banner.
     Q_INVOKABLE void rejectSession();
     // A sign-in the back office refused, with its general and PIN messages.

@@ -444,4 +444,7 @@ export const mutants = [
   m('catalogue-image-price-not-checked', table, '{entry.id, entry.salePrice, entry.availableStock, entry.sold, entry.discount}',
     '{entry.id, entry.sold, entry.discount}',
     'a stored catalogue whose price or stock is not a finite number is read, and totals become NaN'),
+  m('product-name-as-markup', 'src/ui/qml/ProductCard.qml', 'textFormat: Text.PlainText\n                width: parent.width; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight\n                text: card.name',
+    'textFormat: Text.AutoText\n                width: parent.width; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight\n                text: card.name',
+    'a product name from the back office is drawn as markup: an image tag in it is fetched'),
 ];
