@@ -16,11 +16,33 @@ cmake --build build/fuzz --target "${targets[@]}"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/support/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-for target in "${targets[@]}"; do
-  echo "== fuzzing $target for ${seconds} s"
+fuzz_one() {
+  local target="$1" found="build/fuzz/found-$1"
   # New inputs go to a scratch folder; the committed seeds are only read.
-  found="build/fuzz/found-$target"
   mkdir -p "$found"
   (cd build/fuzz && "./fuzz/$target" -max_total_time="$seconds" -max_len=400000 -timeout=30 \
     -rss_limit_mb=4096 -print_final_stats=1 "found-$target" "../../fuzz/corpus/$target")
+}
+# As many fuzzers at once as there are processors, each for its whole time; each one's log is
+# shown when it ends, and any failure fails the run.
+running=0
+failed=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  echo "== fuzzing $target for ${seconds} s"
+  (
+    status=0
+    fuzz_one "$target" > "build/fuzz/$target.log" 2>&1 || status=$?
+    cat "build/fuzz/$target.log"
+    exit $status
+  ) &
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit $failed

@@ -3,6 +3,7 @@
 #include "CertificateAuthority.h"
 #include "DemoShop.h"
 #include "DoubleServer.h"
+#include "support/BesideThisProgram.h"
 #include "support/QtPrinters.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,11 @@
 using namespace tillora::backofficedouble;
 
 namespace {
+
+// The program that sells in the killed child, built beside this one.
+QString saleDriver() {
+    return QString::fromStdString(tillora::testing::besideThisProgram("sale_driver").string());
+}
 
 void runEventsFor(int ms) {
     QEventLoop loop;
@@ -123,7 +129,7 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
     const QString journal = dir.filePath(QStringLiteral("journal.txt"));
     const auto driver = [&](int seed, const QStringList& extra) {
         auto process = std::make_unique<QProcess>();
-        process->setProgram(qEnvironmentVariable("TILLORA_SALE_DRIVER", QStringLiteral(SALE_DRIVER)));
+        process->setProgram(qEnvironmentVariable("TILLORA_SALE_DRIVER", saleDriver()));
         process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal,
                                           QString::number(seed), QStringLiteral("40")} +
                               extra);
@@ -216,7 +222,7 @@ TEST(NoSaleLost, KilledDuringLongSyncRunsEachAcceptedSaleIsPostedOnce) {
     const QString journal = dir.filePath(QStringLiteral("journal.txt"));
     const auto driver = [&](const QStringList& mode) {
         auto process = std::make_unique<QProcess>();
-        process->setProgram(qEnvironmentVariable("TILLORA_SALE_DRIVER", QStringLiteral(SALE_DRIVER)));
+        process->setProgram(qEnvironmentVariable("TILLORA_SALE_DRIVER", saleDriver()));
         process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal, QStringLiteral("1"),
                                           QStringLiteral("3000")} +
                               mode);

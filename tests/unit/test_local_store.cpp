@@ -4,6 +4,7 @@
 #include "platform/SqliteLocalStore.h"
 #include "platform/StorePresence.h"
 #include "platform/StoreSalvageReport.h"
+#include "support/BesideThisProgram.h"
 #include "support/TempDir.h"
 
 #include "support/QtPrinters.h"
@@ -140,12 +141,13 @@ TEST(SqliteLocalStore, ARowOnADamagedPageReadsAsAFailureNotAsMissing) {
 TEST(SqliteLocalStore, ValueWrittenJustBeforeAKillIsThereOnReopen) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");
+    const std::string writer = tillora::testing::besideThisProgram("store_writer_child").string();
     for (int round = 0; round < 5; ++round) {
         const std::string value = "[{\"transaction_id\":\"cart-" + std::to_string(round) + "\"}]";
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
-            execl(STORE_WRITER_CHILD, STORE_WRITER_CHILD, file.c_str(), "pending_sales", value.c_str(),
+            execl(writer.c_str(), writer.c_str(), file.c_str(), "pending_sales", value.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }

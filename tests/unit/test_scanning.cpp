@@ -4,6 +4,7 @@
 #include "scanning/ReaderBurst.h"
 #include "scanning/ScanCode.h"
 #include "scanning/ScanField.h"
+#include "support/BesideThisProgram.h"
 #include "support/QtPrinters.h"
 #include "support/SellingDesk.h"
 
@@ -94,7 +95,7 @@ struct Counter : SellingDesk {
 } // namespace
 
 TEST(AbsoluteUrls, AgreeWithTheUrlStandardTable) {
-    std::ifstream in(TILLORA_FIXTURES "/url_cases.json");
+    std::ifstream in(tillora::testing::besideThisProgram("fixtures/url_cases.json"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const Json table = parseJson(text).value_or(Json::array());
     ASSERT_GT(table.size(), 300u);

@@ -1,5 +1,6 @@
 #include "backoffice/Json.h"
 #include "backoffice/TextFormats.h"
+#include "support/BesideThisProgram.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using namespace tillora;
 namespace {
 
 Json fixture() {
-    std::ifstream in(TILLORA_FIXTURES "/number_texts.json");
+    std::ifstream in(tillora::testing::besideThisProgram("fixtures/number_texts.json"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parseJson(text).value_or(Json::object());
 }

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""clang-tidy over the terminal's sources (src/**/*.cpp) of a configured build, every finding an
+error. A file is checked again only when what clang-tidy would read changed: its text after the
+preprocessor (without line markers, so a clone in another folder reads the same), its place in
+the repository, the checks and clang-tidy itself. Clean results are kept in this machine's cache
+(TILLORA_TIDY_CACHE, by default ~/.cache/tillora-clang-tidy); a file with findings is never kept.
+
+usage: scripts/tidy.py BUILD_DIR
+"""
+import concurrent.futures
+import hashlib
+import json
+import os
+import shlex
+import subprocess
+import sys
+
+
+def cache_dir():
+    chosen = os.environ.get("TILLORA_TIDY_CACHE")
+    if chosen:
+        return chosen
+    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(base, "tillora-clang-tidy")
+
+
+def arguments_of(entry):
+    return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
+def preprocessor_command(entry):
+    """The file's compile command made to print its preprocessed text, by clang as clang-tidy reads it."""
+    kept = ["clang++", "-E", "-P", "-Wno-unknown-warning-option", "-Wno-unused-command-line-argument"]
+    args = arguments_of(entry)[1:]
+    skip_next = False
+    for arg in args:
+        if skip_next:
+            skip_next = False
+            continue
+        if arg in ("-o", "-MT", "-MF", "-MQ"):
+            skip_next = True
+            continue
+        if arg in ("-c", "-MD", "-MMD") or arg.startswith("-W") or arg.startswith("-f"):
+            continue
+        kept.append(arg)
+    return kept
+
+
+def key_of(entry, repo, fixed):
+    result = subprocess.run(preprocessor_command(entry), cwd=entry["directory"], capture_output=True)
+    if result.returncode != 0:
+        return None  # checked every time
+    digest = hashlib.sha256(fixed)
+    digest.update(os.path.relpath(entry["file"], repo).encode())
+    digest.update(b"\0")
+    digest.update(result.stdout)
+    return digest.hexdigest()
+
+
+def check(entry, build, repo, fixed, cache):
+    key = key_of(entry, repo, fixed)
+    if key and os.path.exists(os.path.join(cache, key)):
+        return entry["file"], True, None
+    result = subprocess.run(["clang-tidy", "-p", build, "--quiet", entry["file"]], capture_output=True, text=True)
+    output = result.stdout + result.stderr
+    clean = result.returncode == 0 and not any(
+        (": warning:" in line or ": error:" in line) for line in output.splitlines())
+    if clean and key:
+        os.makedirs(cache, exist_ok=True)
+        with open(os.path.join(cache, key), "w", encoding="utf-8") as marker:
+            marker.write(os.path.relpath(entry["file"], repo) + "\n")
+    return entry["file"], False, None if clean else output
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/dev")
+    repo = os.getcwd()
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
+        entries = [e for e in json.load(commands)
+                   if e["file"].startswith(os.path.join(repo, "src") + os.sep) and e["file"].endswith(".cpp")]
+    version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
+    with open(os.path.join(repo, ".clang-tidy"), "rb") as config:
+        fixed = version + b"\0" + config.read() + b"\0"
+    cache = cache_dir()
+    failed = []
+    reused = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        for file, from_cache, problems in pool.map(lambda e: check(e, build, repo, fixed, cache), entries):
+            reused += from_cache
+            if problems is not None:
+                failed.append((file, problems))
+    for file, problems in failed:
+        print(f"== {os.path.relpath(file, repo)}\n{problems}")
+    print(f"clang-tidy: {len(entries)} files, {reused} unchanged since a clean check, "
+          f"{len(entries) - reused} checked now, {len(failed)} with findings")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
