@@ -78,6 +78,8 @@ def main():
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
         entries = [e for e in json.load(commands)
                    if e["file"].startswith(os.path.join(repo, "src") + os.sep) and e["file"].endswith(".cpp")]
+    # A file some tests compile again (with the same flags) is checked once.
+    entries = list({e["file"]: e for e in reversed(entries)}.values())
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
     with open(os.path.join(repo, ".clang-tidy"), "rb") as config:
         fixed = version + b"\0" + config.read() + b"\0"
