@@ -23,6 +23,8 @@ for _ in $(seq 50); do [ -s "$demo_dir/backoffice-ca.pem" ] && break; sleep 0.1;
 export TILLORA_DATA_DIR="${TILLORA_DATA_DIR:-$demo_dir/terminal}"
 export TILLORA_API_URL="https://127.0.0.1:$port/api"
 export TILLORA_CA_FILE="$demo_dir/backoffice-ca.pem"
+# The demo shop's scales: prices on 20-23, weights on 24-25 (see README).
+export TILLORA_SCALE_LABELS="${TILLORA_SCALE_LABELS-20-23:item5:price5:2,24-25:item5:weight5:3}"
 # Receipts go into a PDF unless TILLORA_PRINT_PDF is set (set it empty to use the default printer).
 export TILLORA_PRINT_PDF="${TILLORA_PRINT_PDF-$demo_dir/receipt.pdf}"
 echo "Receipts print into ${TILLORA_PRINT_PDF:-the default printer}"

@@ -109,6 +109,11 @@ PosApp::PosApp(Ports ports, QObject* parent)
                                        QStringLiteral("%1 product(s) have a price or stock this terminal "
                                                       "cannot sell. Ask the back office to correct them.")
                                            .arg(count));
+        if (const std::size_t shared = m_catalog->sharedRetailCodes(); shared > 0)
+            m_notifications->showToast(QStringLiteral("warning"), QStringLiteral("Barcodes Shared"),
+                                       QStringLiteral("%1 barcode(s) are printed on more than one product; "
+                                                      "scanning one sells the first of them.")
+                                           .arg(shared));
     });
 
     // What the header shows.

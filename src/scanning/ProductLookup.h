@@ -3,6 +3,7 @@
 #include "backoffice/Product.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
     [[nodiscard]] virtual std::optional<LabelMatch> findLabel(const std::string& labelUuid) const = 0;
     // The first product with this uuid.
     [[nodiscard]] virtual std::optional<std::size_t> findProduct(const std::string& productUuid) const = 0;
+    // The first product whose barcode is this GTIN (14-digit form).
+    [[nodiscard]] virtual std::optional<std::size_t> findRetailCode(std::uint64_t gtin) const = 0;
+    // The first product whose barcode is this scale item code.
+    [[nodiscard]] virtual std::optional<std::size_t> findScaleItem(unsigned itemCode) const = 0;
 };
 
 } // namespace tillora

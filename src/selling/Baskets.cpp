@@ -8,6 +8,7 @@
 #include "scanning/Feedback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace tillora {
@@ -178,24 +179,23 @@ void Baskets::delete_cart(int position) {
     notify("success", "Cart Deleted", name + QStringLiteral(" has been removed."));
 }
 
-bool Baskets::addToCart(int catalogueIndex) {
-    if (!sessionOpen())
-        return false;
+std::optional<Product> Baskets::sellable(int catalogueIndex, double units) {
+    if (!sessionOpen() || !(units > 0))
+        return std::nullopt;
     const auto& products = m_catalog.products();
     if (catalogueIndex < 0 || static_cast<std::size_t>(catalogueIndex) >= products.size())
-        return false;
-    const auto index = static_cast<std::size_t>(catalogueIndex);
+        return std::nullopt;
     if (!m_session.hasAbility("pos:transactions")) {
         notify("error", "Permission Denied", QStringLiteral("Your account lacks transaction abilities."));
-        return false;
+        return std::nullopt;
     }
-    const Product product = products[index];
+    Product product = products[static_cast<std::size_t>(catalogueIndex)];
     if (const auto reason = unsellableReason(product.salePrice, product.availableStock)) {
         notify("error", "Not For Sale",
                QString::fromStdString(product.name) + QStringLiteral(" cannot be sold: ") + *reason +
                    QStringLiteral(". Ask the back office to correct it."));
         tone("error");
-        return false;
+        return std::nullopt;
     }
     if (product.availableStock <= 0) {
         notify(
@@ -203,25 +203,60 @@ bool Baskets::addToCart(int catalogueIndex) {
             QString::fromStdString(product.name) +
                 QStringLiteral(" is currently out of stock or already reserved by a queued offline sale."));
         tone("error");
-        return false;
+        return std::nullopt;
     }
+    // Many units at once are sold whole or not at all.
+    if (product.availableStock < units) {
+        notify("error", "Stock Limit",
+               QStringLiteral("Only %1 of %2 available: %3 cannot be sold.")
+                   .arg(numberText(product.availableStock), QString::fromStdString(product.name),
+                        numberText(units)));
+        tone("error");
+        return std::nullopt;
+    }
+    return product;
+}
+
+bool Baskets::addUnits(int catalogueIndex, int units) {
+    const auto product = sellable(catalogueIndex, units);
+    if (!product)
+        return false;
+    const auto index = static_cast<std::size_t>(catalogueIndex);
     const auto& lines = m_lines.lines();
     std::optional<std::size_t> existing;
-    for (std::size_t i = 0; i < lines.size() && product.id; ++i)
-        if (lines[i].product.id == product.id) {
+    for (std::size_t i = 0; i < lines.size() && product->id; ++i)
+        if (lines[i].product.id == product->id && !lines[i].scale) {
             existing = i;
             break;
         }
     if (existing) {
-        m_lines.setQuantity(*existing, lines[*existing].quantity + 1);
+        m_lines.setQuantity(*existing, lines[*existing].quantity + units);
     } else {
         CartLine line;
-        line.product = product;
-        line.quantity = 1;
-        line.discount = product.discount;
+        line.product = *product;
+        line.quantity = units;
+        line.discount = product->discount;
         m_lines.append(std::move(line));
     }
-    m_catalog.setAvailableStock(index, product.availableStock - 1);
+    m_catalog.setAvailableStock(index, product->availableStock - units);
+    sync_current_cart_state();
+    tone("add");
+    return true;
+}
+
+bool Baskets::addScaleSale(int catalogueIndex, ScaleSale sale) {
+    if (sale.labelPrice && !(std::isfinite(*sale.labelPrice) && *sale.labelPrice >= 0))
+        return false;
+    CartLine line;
+    line.scale = std::move(sale);
+    const double units = lineUnits(line);
+    const auto product = sellable(catalogueIndex, units);
+    if (!product)
+        return false;
+    line.product = *product;
+    line.discount = product->discount;
+    m_lines.append(std::move(line));
+    m_catalog.setAvailableStock(static_cast<std::size_t>(catalogueIndex), product->availableStock - units);
     sync_current_cart_state();
     tone("add");
     return true;
@@ -242,7 +277,7 @@ void Baskets::give(std::size_t catalogueIndex, double units) {
 void Baskets::giveBack(const std::vector<CartLine>& lines) {
     for (const CartLine& line : lines)
         if (const auto index = catalogueIndexOf(line))
-            give(*index, line.quantity);
+            give(*index, lineUnits(line));
 }
 
 std::map<double, double> Baskets::heldUnits() const {
@@ -250,7 +285,7 @@ std::map<double, double> Baskets::heldUnits() const {
     const auto count = [&held](const std::vector<CartLine>& lines) {
         for (const CartLine& line : lines)
             if (line.product.id)
-                held[*line.product.id] += line.quantity;
+                held[*line.product.id] += lineUnits(line);
     };
     for (std::size_t i = 0; i < m_carts.size(); ++i)
         if (i != activePosition())
@@ -266,7 +301,7 @@ void Baskets::removeFromCart(int line) {
         return;
     const auto row = static_cast<std::size_t>(line);
     if (const auto index = catalogueIndexOf(lines()[row]))
-        give(*index, lines()[row].quantity);
+        give(*index, lineUnits(lines()[row]));
     const std::optional<double> productId = lines()[row].product.id;
     m_lines.remove(row);
     keepLabelsOf(productId, 0);
@@ -284,6 +319,12 @@ bool Baskets::updateQuantity(int line, int step) {
     if (quantity <= 0) {
         removeFromCart(line);
         return true;
+    }
+    if (lines()[row].scale) {
+        notify("warning", "Scale Label",
+               QStringLiteral("A scale label sells what it says: scan each label."));
+        tone("error");
+        return false;
     }
     const auto index = catalogueIndexOf(lines()[row]);
     if (!index)
@@ -373,13 +414,25 @@ void Baskets::settleSale(const SoldBasket& sold) {
         sync_current_cart_state();
     Cart& cart = m_carts[*position];
     std::map<double, int> left;
+    std::vector<ScaleSale> soldScales;
     for (const CartLine& line : sold.lines)
-        if (line.product.id)
+        if (line.scale)
+            soldScales.push_back(*line.scale);
+        else if (line.product.id)
             left[*line.product.id] += line.quantity;
     std::vector<CartLine> unsold;
     for (CartLine line : cart.items) {
         if (!line.product.id)
             continue;
+        // A scale label's line goes with the sale that carried the same label, once.
+        if (line.scale) {
+            const auto same = std::find(soldScales.begin(), soldScales.end(), *line.scale);
+            if (same != soldScales.end())
+                soldScales.erase(same);
+            else
+                unsold.push_back(std::move(line));
+            continue;
+        }
         int& owed = left[*line.product.id];
         const int taken = std::min(owed, line.quantity);
         owed -= taken;

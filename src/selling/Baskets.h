@@ -103,7 +103,9 @@ public:
     Q_INVOKABLE void switch_cart(int position);
     Q_INVOKABLE void delete_cart(int position);
     // The catalogue record at `catalogueIndex`; false when nothing was added.
-    Q_INVOKABLE bool addToCart(int catalogueIndex) override;
+    Q_INVOKABLE bool addToCart(int catalogueIndex) { return addUnits(catalogueIndex, 1); }
+    bool addUnits(int catalogueIndex, int units) override;
+    bool addScaleSale(int catalogueIndex, ScaleSale sale) override;
     Q_INVOKABLE void removeFromCart(int line);
     // False when nothing changed (refused for stock, no such line, no open session).
     Q_INVOKABLE bool updateQuantity(int line, int step);
@@ -126,6 +128,9 @@ signals:
 
 private:
     void loadWorkingCopy();
+    // The product at `catalogueIndex` when `units` of it may go into the active basket; otherwise
+    // nothing, with the reason told.
+    [[nodiscard]] std::optional<Product> sellable(int catalogueIndex, double units);
     // The active basket's position; the first basket's when the index is out of range.
     [[nodiscard]] std::size_t activePosition() const;
     void give(std::size_t catalogueIndex, double units);

@@ -15,9 +15,24 @@ std::string newCartId(const Clock& clock, Random& random) {
     return "cart-" + std::to_string(clock.nowMs()) + "-" + suffix;
 }
 
+double unitPrice(const CartLine& line) {
+    if (line.scale && line.scale->labelPrice)
+        return *line.scale->labelPrice;
+    return line.product.salePrice.value_or(0);
+}
+
+double lineUnits(const CartLine& line) {
+    if (line.scale && line.scale->weightKg)
+        return *line.scale->weightKg;
+    return line.quantity;
+}
+
+double lineGross(const CartLine& line) {
+    return unitPrice(line) * lineUnits(line);
+}
+
 double lineAmount(const CartLine& line) {
-    const double gross = line.product.salePrice.value_or(0) * line.quantity;
-    return std::max(0.0, gross - std::max(0.0, line.discount.value_or(0)));
+    return std::max(0.0, lineGross(line) - std::max(0.0, line.discount.value_or(0)));
 }
 
 Cart newCart(const Clock& clock, Random& random) {

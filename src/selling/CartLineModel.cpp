@@ -24,6 +24,16 @@ QVariantList saleUnitsVariant(const Product& product) {
     return packs;
 }
 
+QString scaleText(const CartLine& line) {
+    if (!line.scale)
+        return {};
+    if (line.scale->weightKg)
+        return QStringLiteral("%1 kg at %2/kg")
+            .arg(QString::fromStdString(toFixed(*line.scale->weightKg, 3)),
+                 QString::fromStdString(toFixed(unitPrice(line), 2)));
+    return QStringLiteral("label price");
+}
+
 } // namespace
 
 QVariant CartLineModel::data(const QModelIndex& index, int role) const {
@@ -49,11 +59,13 @@ QVariant CartLineModel::data(const QModelIndex& index, int role) const {
     case ImageRole:
         return line.product.image ? QVariant(QString::fromStdString(*line.product.image)) : QVariant();
     case UnitPriceTextRole:
-        return QString::fromStdString(toFixed(line.product.salePrice.value_or(0), 2));
+        return QString::fromStdString(toFixed(unitPrice(line), 2));
     case LineAmountTextRole:
         return QString::fromStdString(toFixed(lineAmount(line), 2));
     case SaleUnitsRole:
         return saleUnitsVariant(line.product);
+    case ScaleTextRole:
+        return scaleText(line);
     default:
         return {};
     }
@@ -70,7 +82,8 @@ QHash<int, QByteArray> CartLineModel::roleNames() const {
             {ImageRole, "image"},
             {UnitPriceTextRole, "unitPriceText"},
             {LineAmountTextRole, "lineAmountText"},
-            {SaleUnitsRole, "sale_units"}};
+            {SaleUnitsRole, "sale_units"},
+            {ScaleTextRole, "scaleText"}};
 }
 
 void CartLineModel::append(CartLine line) {

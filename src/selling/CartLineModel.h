@@ -19,9 +19,10 @@ public:
         LineAmountRole, // sale_price × quantity less the line discount, never below 0
         EmojiRole,
         ImageRole,
-        UnitPriceTextRole,  // sale_price with two decimals
+        UnitPriceTextRole,  // the unit's price (the label's, for a priced pack) with two decimals
         LineAmountTextRole, // the line amount with two decimals
         SaleUnitsRole,      // the product's packs: {code, label, quantity, quantityText}
+        ScaleTextRole,      // a scale label's line: "0.456 kg at 12.00/kg" or "label price"; else empty
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -83,6 +83,13 @@ public:
     void setQueued(const QueuedUnits* queued) { m_queued = queued; }
 
     [[nodiscard]] std::optional<LabelMatch> findLabel(const std::string& labelUuid) const override;
+    [[nodiscard]] std::optional<std::size_t> findRetailCode(std::uint64_t gtin) const override {
+        return m_index.findByRetailCode(gtin);
+    }
+    [[nodiscard]] std::optional<std::size_t> findScaleItem(unsigned itemCode) const override {
+        return m_index.findByScaleItem(itemCode);
+    }
+    [[nodiscard]] std::size_t sharedRetailCodes() const { return m_index.sharedRetailCodes(); }
     [[nodiscard]] std::optional<std::size_t> findProduct(const std::string& productUuid) const override {
         return findByUuid(productUuid);
     }

@@ -9,8 +9,15 @@ namespace {
 
 // The discount a line was given, as money; empty when it had none.
 QString lineDiscountText(const CartLine& line, const QString& currency) {
-    const double given = line.product.salePrice.value_or(0) * line.quantity - lineAmount(line);
+    const double given = lineGross(line) - lineAmount(line);
     return given > 0 ? moneyText(currency, given) : QString();
+}
+
+// "2", "0.456 kg" or "1 (label)": what the line holds as the receipt tells it.
+QString unitsText(const CartLine& line) {
+    if (line.scale && line.scale->weightKg)
+        return QString::fromStdString(toFixed(*line.scale->weightKg, 3)) + QStringLiteral(" kg");
+    return QString::number(line.quantity);
 }
 
 } // namespace
@@ -18,9 +25,10 @@ QString lineDiscountText(const CartLine& line, const QString& currency) {
 QVariantMap Receipt::toVariant(const QString& currency) const {
     QVariantList lines;
     for (const CartLine& line : items) {
-        const double price = line.product.salePrice.value_or(0);
+        const double price = unitPrice(line);
         lines.append(QVariantMap{{QStringLiteral("name"), QString::fromStdString(line.product.name)},
                                  {QStringLiteral("quantity"), line.quantity},
+                                 {QStringLiteral("unitsText"), unitsText(line)},
                                  {QStringLiteral("sale_price"), price},
                                  {QStringLiteral("priceText"), moneyText(currency, price)},
                                  {QStringLiteral("amountText"), moneyText(currency, lineAmount(line))},
@@ -58,8 +66,7 @@ ReceiptDocument Receipt::document(const QString& storeName, const QString& curre
                    {QStringLiteral("Cashier:"), cashier},
                    {QStringLiteral("Customer:"), customer}};
     for (const CartLine& line : items) {
-        const double price = line.product.salePrice.value_or(0);
-        QString detail = QStringLiteral("%1 x %2").arg(line.quantity).arg(moneyText(currency, price));
+        QString detail = QStringLiteral("%1 x %2").arg(unitsText(line), moneyText(currency, unitPrice(line)));
         if (const QString discount = lineDiscountText(line, currency); !discount.isEmpty())
             detail += QStringLiteral(" less ") + discount;
         doc.items.append(

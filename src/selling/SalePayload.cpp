@@ -8,11 +8,7 @@ std::optional<std::string> textOrNothing(const QString& text) {
 }
 
 SaleLine saleLine(const CartLine& line) {
-    return SaleLine{line.product.id,
-                    static_cast<double>(line.quantity),
-                    line.product.salePrice.value_or(0),
-                    line.discount.value_or(0),
-                    {}};
+    return SaleLine{line.product.id, lineUnits(line), unitPrice(line), line.discount.value_or(0), {}};
 }
 
 } // namespace

@@ -101,12 +101,19 @@ std::optional<EarlierQueue> earlierQueueFromText(std::string_view list, std::str
 std::string unshownSaleText(const UnshownSale& unshown) {
     const Receipt& receipt = unshown.receipt;
     Json items = Json::array();
-    for (const CartLine& line : receipt.items)
-        items.push_back(Json{{"id", optionalNumberJson(line.product.id)},
-                             {"name", line.product.name},
-                             {"sale_price", optionalNumberJson(line.product.salePrice)},
-                             {"quantity", line.quantity},
-                             {"discount", optionalNumberJson(line.discount)}});
+    for (const CartLine& line : receipt.items) {
+        Json item{{"id", optionalNumberJson(line.product.id)},
+                  {"name", line.product.name},
+                  {"sale_price", optionalNumberJson(line.product.salePrice)},
+                  {"quantity", line.quantity},
+                  {"discount", optionalNumberJson(line.discount)}};
+        if (line.scale) {
+            item["scale_label"] = line.scale->label;
+            item["weight_kg"] = optionalNumberJson(line.scale->weightKg);
+            item["label_price"] = optionalNumberJson(line.scale->labelPrice);
+        }
+        items.push_back(std::move(item));
+    }
     return dumpJson(Json{{"confirmed_at", unshown.confirmedAtMs},
                          {"id", receipt.id.toStdString()},
                          {"date", receipt.date.toStdString()},
@@ -144,6 +151,9 @@ std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
         line.product.salePrice = optionalNumber(item, "sale_price");
         line.quantity = static_cast<int>(std::clamp(numberOr0(item, "quantity"), 0.0, 1e9));
         line.discount = optionalNumber(item, "discount");
+        if (item.contains("scale_label"))
+            line.scale = ScaleSale{textOf(item, "scale_label").toStdString(),
+                                   optionalNumber(item, "weight_kg"), optionalNumber(item, "label_price")};
         receipt.items.push_back(std::move(line));
     }
     receipt.totals.subtotal = numberOr0(*record, "subtotal");

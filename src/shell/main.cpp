@@ -20,6 +20,8 @@
 #include "platform/SystemRandom.h"
 #include "platform/VaultKeySource.h"
 #include "platform/ZXingDecoding.h"
+#include "scanning/CodeScanner.h"
+#include "scanning/ScaleLabels.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -260,6 +262,9 @@ int run(int argc, char** argv) {
     const auto printerSetting = tillora::parsePrinterSetting(qEnvironmentVariable("TILLORA_PRINTER"));
     if (!printerSetting.setting)
         throw std::runtime_error(("the setting TILLORA_PRINTER " + printerSetting.problem).toStdString());
+    const auto scaleLabels = tillora::parseScaleLabels(qgetenv("TILLORA_SCALE_LABELS").toStdString());
+    if (!scaleLabels.problem.empty())
+        throw std::runtime_error("the setting TILLORA_SCALE_LABELS: " + scaleLabels.problem);
 
     tillora::QtTonePlayer tones;
     tillora::QtCameraSource camera;
@@ -276,6 +281,7 @@ int run(int argc, char** argv) {
     } else {
         app.setReceiptPrinter(&systemPrinter);
     }
+    app.codes()->setScaleLayouts(scaleLabels.layouts);
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
     if (!opened.setAside.empty())

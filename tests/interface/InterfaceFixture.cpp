@@ -10,6 +10,8 @@
 #include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
 #include "platform/SystemRandom.h"
+#include "scanning/CodeScanner.h"
+#include "scanning/ScaleLabels.h"
 #include "shell/KeyEventFilter.h"
 #include "support/MemoryLocalStore.h"
 #include "support/ScriptedTransport.h"
@@ -110,6 +112,8 @@ InterfaceFixture::InterfaceFixture(Mode mode, QObject* parent)
                                                    *b.https, m_tones, m_camera, m_decoder,
                                                    b.server->baseUrl(), inPlaceHashing()});
     m_app->setReceiptPrinter(b.printer.get());
+    // The demo shop's scales, as the README's run sets them.
+    m_app->codes()->setScaleLayouts(parseScaleLabels("20-23:item5:price5:2,24-25:item5:weight5:3").layouts);
     m_app->init();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/QtCameraSource.h"
 #include "platform/ZXingDecoding.h"
+#include "scanning/CodeScanner.h"
+#include "scanning/ScaleLabels.h"
 #include "support/QtPrinters.h"
 #include "support/SymbolFrames.h"
 #include "support/Till.h"
@@ -86,6 +88,28 @@ TEST(CameraLoop, DetectorHitSellsStopsAndRestartsASecondLater) {
     c.clock.advance(1000);
     EXPECT_EQ(c.camera.opens, 2) << "restarted in selling mode";
     EXPECT_EQ(c.baskets().lines()[0].quantity, 2) << "a code left in front of the camera sells again";
+}
+
+// A pack's EAN-13 and a scale's weight label, as the camera sees them, go the way typed codes go.
+TEST(CameraLoop, APacksBarcodeAndAScaleLabelSell) {
+    Till c;
+    c.signIn();
+    c.stock(R"([
+      {"id":5,"uuid":"#P5","name":"Tea","barcode":"6150000001003","sale_price":3,"available_stock":9},
+      {"id":6,"uuid":"#P6","name":"Apples","barcode":"1032","sale_price":4,"available_stock":20}
+    ])");
+    c.start();
+    c.app->codes()->setScaleLayouts(parseScaleLabels("24-25:item5:weight5:3").layouts);
+    c.camera.frame = symbolFrame(BarcodeFormat::EAN13, "615000000100", 360, 140);
+    c.app->scanner()->toggleCameraScanner(false);
+    c.camera.frame = symbolFrame(BarcodeFormat::EAN13, "240103201250", 360, 140);
+    c.clock.advance(1000); // the camera is back, reading the label
+    ASSERT_EQ(c.baskets().lines().size(), 2u);
+    EXPECT_EQ(c.baskets().lines()[0].product.name, "Tea");
+    EXPECT_EQ(c.baskets().lines()[1].product.name, "Apples");
+    ASSERT_TRUE(c.baskets().lines()[1].scale);
+    EXPECT_EQ(c.baskets().lines()[1].scale->weightKg, 1.25);
+    EXPECT_DOUBLE_EQ(lineAmount(c.baskets().lines()[1]), 5);
 }
 
 TEST(CameraLoop, QrHitKeepsTheCameraOpenAndLabelsWin) {

@@ -807,3 +807,37 @@ TEST(CheckoutRestart, ASaleConfirmedButNeverShownIsAnnouncedWithItsReceipt) {
     EXPECT_TRUE(shown.feedback.notices.empty());
     EXPECT_FALSE(shown.checkout().showReceiptModal());
 }
+
+// A scale label's line posts the numbers the sale already carries (a weight as the quantity at the
+// price per kg, a priced pack as one at the label's price), prints what it weighed, and leaves the
+// basket alone: an identical label scanned while the post waits stays for the next sale.
+TEST(CheckoutScaleLabels, WeightAndPricePostAsQuantityAndPriceAndSettleOneByOne) {
+    SellingDesk c;
+    c.signIn();
+    c.stock(R"([{"id":7,"uuid":"#H","name":"Ham","barcode":"12345","sale_price":12,"available_stock":10}])");
+    c.start();
+    const ScaleSale weighed{"2412345004569", 0.456, std::nullopt};
+    ASSERT_TRUE(c.baskets().addScaleSale(0, weighed));
+    ASSERT_TRUE(c.baskets().addScaleSale(0, ScaleSale{"2112345012343", std::nullopt, 12.34}));
+    EXPECT_NEAR(c.baskets().total(), 0.456 * 12 + 12.34, 1e-9);
+    c.transport.hang();
+    c.checkout().openCheckout();
+    c.checkout().setSelectedPayment(QStringLiteral("card"));
+    c.checkout().processCheckout();
+    ASSERT_TRUE(c.baskets().addScaleSale(0, weighed)); // the same label again, while the post waits
+    c.clock.advance(5000);
+    c.clock.advance(1200);
+    ASSERT_EQ(c.transport.requests.size(), 1u);
+    const Json posted = Json::parse(c.transport.requests[0].body.toStdString());
+    EXPECT_EQ(posted["products"], Json::parse(R"([{"id":7,"quantity":0.456,"price":12,"discount":0},
+                              {"id":7,"quantity":1,"price":12.34,"discount":0}])"));
+    const ReceiptDocument doc = c.checkout().lastReceipt()->document(
+        QStringLiteral("Shop"), QStringLiteral("N"), QStringLiteral("0"));
+    ASSERT_EQ(doc.items.size(), 2u);
+    EXPECT_EQ(doc.items[0].detailText, "0.456 kg x N12.00");
+    EXPECT_EQ(doc.items[0].amountText, "N5.47");
+    EXPECT_EQ(doc.items[1].detailText, "1 x N12.34");
+    ASSERT_EQ(c.baskets().lines().size(), 1u) << "the label scanned during the post stays";
+    EXPECT_EQ(c.baskets().lines()[0].scale, weighed);
+    EXPECT_NEAR(c.stockOf(7), 10 - 0.456 - 1 - 0.456, 1e-9);
+}

@@ -254,7 +254,8 @@ TEST_P(PosAppKeys, HandlesShortcutsOnlyWhenTheyApply) {
     PosApp& app = t.start();
     if (c.withLine) {
         Cart cart = newCart(t.clock, t.random);
-        cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt});
+        cart.items.push_back(
+            CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt, std::nullopt});
         app.baskets()->startWith(std::move(cart));
     }
     int focusRequests = 0;
@@ -272,7 +273,8 @@ TEST(PosAppKeysUnderADialog, ShortcutsAreTakenAndDoNothing) {
     QObject::connect(&app, &PosApp::focusBarcodeFieldRequested, [&] { ++focusRequests; });
     app.checkout()->setShowShiftModal(true);
     Cart cart = newCart(t.clock, t.random);
-    cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt});
+    cart.items.push_back(
+        CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt, std::nullopt});
     app.baskets()->startWith(std::move(cart));
     EXPECT_TRUE(app.handleKey(Qt::Key_F2, Qt::NoModifier));
     EXPECT_TRUE(app.handleKey(Qt::Key_F9, Qt::NoModifier));
@@ -300,8 +302,8 @@ TEST(PosAppKeysInCheckout, AReaderBurstIsTakenBackAndTypedCashStays) {
     t.signIn();
     PosApp& app = t.start();
     Cart cart = newCart(t.clock, t.random);
-    cart.items.push_back(
-        CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}, {"price", 7}}), 1, std::nullopt});
+    cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}, {"price", 7}}), 1,
+                                  std::nullopt, std::nullopt});
     app.baskets()->startWith(std::move(cart));
     app.openCheckout();
     Checkout& checkout = *app.checkout();
@@ -335,7 +337,8 @@ TEST(PosAppKeysLocked, F9WhileLockedDoesNothingButIsSuppressed) {
     t.storage.values["pos_is_locked"] = "true";
     PosApp& app = t.start();
     Cart cart = newCart(t.clock, t.random);
-    cart.items.push_back(CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt});
+    cart.items.push_back(
+        CartLine{productFromJson(Json{{"id", 1}, {"name", "A"}}), 1, std::nullopt, std::nullopt});
     app.baskets()->startWith(std::move(cart));
     EXPECT_TRUE(app.handleKey(Qt::Key_F9, Qt::NoModifier));
     EXPECT_FALSE(app.checkout()->showCheckoutModal());

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <string_view>
 
 namespace tillora::backofficedouble {
 namespace {
@@ -85,9 +86,16 @@ Json seedProducts() {
             product["description"] = std::string(name) + " from the " + category.name + " aisle";
             product["category"] = category.name;
             product["sale_price"] = 150 + (index * 137) % 4800 + (index % 4 == 1 ? 0.5 : 0.0);
-            product["barcode"] = std::to_string(6150000000000LL + id);
+            product["barcode"] = ean13(615000000000LL + id);
             // A few out of stock.
             product["available_stock"] = (index % 17 == 5) ? 0 : 5 + (index * 7) % 60;
+            // Produce sold by weight and the pepper mix by a priced label: the scales know them by
+            // their id as item code, and weighed stock is in kg.
+            const std::string_view named(name);
+            if (named.ends_with("(kg)") || named == "Pepper Mix")
+                product["barcode"] = std::to_string(id);
+            if (named.ends_with("(kg)"))
+                product["available_stock"] = 40.5;
             product["sold"] = (index * 3) % 40;
             product["emoji"] = category.emoji;
             if (index % 11 == 2)

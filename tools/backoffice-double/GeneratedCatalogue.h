@@ -6,6 +6,15 @@
 
 namespace tillora::backofficedouble {
 
+// An EAN-13 as a maker prints it: twelve digits and their check digit.
+inline std::string ean13(long long twelveDigits) {
+    const std::string body = std::to_string(twelveDigits);
+    int sum = 0;
+    for (std::size_t i = 0; i < body.size(); ++i)
+        sum += (body[body.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
+    return body + std::to_string((10 - sum % 10) % 10);
+}
+
 // A shop of `count` products as the back office sends it, the same on every run: names, twelve
 // categories, barcodes, every 20th with three labelled units and every 15th with packagings.
 // Ids run from `firstId`; uuids are "#P<id>".
@@ -23,7 +32,7 @@ inline nlohmann::ordered_json generatedCatalogue(int count, int firstId = 1) {
         product["name"] = std::string(words[i % 8]) + " " + words[8 + (i / 8) % 8] + " " + std::to_string(i);
         product["category"] = "Category " + std::to_string(i % 12);
         product["sale_price"] = 10.5 + i % 100;
-        product["barcode"] = std::to_string(6150000000000LL + id - 1);
+        product["barcode"] = ean13(615000000000LL + id - 1);
         product["available_stock"] = 1000;
         product["sold"] = i % 40;
         product["supplier_ref"] = "S-" + std::to_string(i % 97);

@@ -12,6 +12,7 @@ GlassPanel {
     required property string unitPriceText
     required property string lineAmountText
     required property var sale_units
+    required property string scaleText
 
     property real total_qty: 0
     property var packCounts: ({})
@@ -37,7 +38,7 @@ GlassPanel {
             Column {
                 Layout.fillWidth: true
                 Text { textFormat: Text.PlainText; width: parent.width; text: row.name; elide: Text.ElideRight; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-                Text { textFormat: Text.PlainText; objectName: "unitPrice"; text: PosApp.config.currency + row.unitPriceText + " each"; color: Theme.muted; font.family: Theme.monoFamily; font.pixelSize: 11 }
+                Text { textFormat: Text.PlainText; objectName: "unitPrice"; text: row.scaleText !== "" ? row.scaleText : PosApp.config.currency + row.unitPriceText + " each"; color: Theme.muted; font.family: Theme.monoFamily; font.pixelSize: 11 }
             }
             PushButton {
                 objectName: "removeLine"
@@ -109,8 +110,10 @@ GlassPanel {
                 background: Rectangle { radius: 6; color: Theme.card; border.width: parent.activeFocus ? 1 : 0; border.color: Theme.accent }
             }
             Item { Layout.fillWidth: true }
+            // A scale's label is one line of one pack: its weight or price is the label's.
             Stepper {
                 objectName: "quantityStepper"
+                visible: row.scaleText === ""
                 valueText: String(row.quantity)
                 minusTakesClicks: !(row.total_qty !== 0 && row.quantity <= row.total_qty)
                 onMinus: PosApp.baskets.updateQuantity(row.index, -1)

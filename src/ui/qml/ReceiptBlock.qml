@@ -61,7 +61,7 @@ Rectangle {
                     required property var modelData
                     width: groups.width
                     Line { label: modelData.name; value: modelData.amountText; size: 12; strong: true }
-                    Text { textFormat: Text.PlainText; leftPadding: 8; text: modelData.quantity + " x " + modelData.priceText + (modelData.discountText ? " less " + modelData.discountText : ""); color: "#4b5563"; font.family: Theme.monoFamily; font.pixelSize: 10 }
+                    Text { textFormat: Text.PlainText; leftPadding: 8; text: modelData.unitsText + " x " + modelData.priceText + (modelData.discountText ? " less " + modelData.discountText : ""); color: "#4b5563"; font.family: Theme.monoFamily; font.pixelSize: 10 }
                 }
             }
         }

@@ -4,8 +4,8 @@ import Tillora
 import Tillora.App
 import ".."
 
-// A whole day at the counter against the demo back office: pair, activate, choose, PIN, sell three
-// ways, a second basket, cash with change and a printed receipt, a sale while offline that syncs
+// A whole day at the counter against the demo back office: pair, activate, choose, PIN, sell five
+// ways (a card, a typed code, a pack's barcode, a scale's label, a labelled unit), a second basket, cash with change and a printed receipt, a sale while offline that syncs
 // on return, the shift report, and a lock lifted by the PIN.
 Item {
     id: root
@@ -109,13 +109,23 @@ Item {
             typeText("P1001")
             keyClick(Qt.Key_Return)
             compare(PosApp.baskets.lineCount, 2)
+            // A pack by the barcode printed on it, and apples by the scale's weight label.
+            keyClick(Qt.Key_F2)
+            typeText("6150000010043")
+            keyClick(Qt.Key_Return)
+            compare(PosApp.baskets.lineCount, 3)
+            keyClick(Qt.Key_F2)
+            typeText("2401032012500")
+            keyClick(Qt.Key_Return)
+            compare(PosApp.baskets.lineCount, 4)
+            tryVerify(() => find.visibleTexts(screen).join("|").indexOf("1.250 kg at ") >= 0, 3000, "the weight on the line")
             fixture.showQrToCamera("https://ledgerline.example/p#P1049/L1049-1")
             click("cameraToggle", screen)
-            for (let waited = 0; waited < 2000 && PosApp.baskets.lineCount < 3; waited += 100) {
+            for (let waited = 0; waited < 2000 && PosApp.baskets.lineCount < 5; waited += 100) {
                 fixture.advance(100)
                 wait(1)
             }
-            compare(PosApp.baskets.lineCount, 3)
+            compare(PosApp.baskets.lineCount, 5)
             fixture.showQrToCamera("")
             fixture.advance(3000)
             if (PosApp.scanner.cameraScannerEnabled)
@@ -129,7 +139,7 @@ Item {
             mouseClick(cardNamed("Cola 50cl"))
             compare(PosApp.baskets.lineCount, 1)
             mouseClick(find.allNamed(screen, "cartPill")[0])
-            compare(PosApp.baskets.lineCount, 3)
+            compare(PosApp.baskets.lineCount, 5)
 
             // Cash with change; the receipt printed into a PDF and read back.
             const total = PosApp.baskets.totalText
@@ -154,7 +164,8 @@ Item {
             const pageWidth = Number(fixture.printedPageSize().split(" ")[2])
             verify(Math.abs(pageWidth - 226.77) < 1, "80 mm wide: " + pageWidth + " pt")
             const printed = fixture.printedText()
-            for (const expected of ["Apple Juice 1L", "Orange Juice 1L", "Hand Wash 500ml", "TOTAL:", total, "CASH", change])
+            for (const expected of ["Apple Juice 1L", "Orange Juice 1L", "Lemon Soda 50cl", "Red Apples (kg)", "1.250 kg x",
+                                    "Hand Wash 500ml", "TOTAL:", total, "CASH", change])
                 verify(printed.indexOf(expected) >= 0, expected + " on the printed receipt")
             verify(printed.indexOf("Thermal Receipt Preview") < 0, "only the receipt block is printed")
             compare(fixture.tones[fixture.tones.length - 1], "click")
