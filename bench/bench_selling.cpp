@@ -3,6 +3,7 @@
 #include "CatalogueFixture.h"
 #include "backoffice/ProductCodec.h"
 #include "platform/SqliteLocalStore.h"
+#include "scanning/CodeScanner.h"
 #include "support/Till.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,27 @@ void ScanToBasket(benchmark::State& state) {
     }
 }
 BENCHMARK(ScanToBasket)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A pack's printed barcode, read by the camera, to a basket line: the whole path the code takes.
+void RetailCodeToBasket(benchmark::State& state) {
+    ShopTill shopTill(static_cast<int>(state.range(0)));
+    Till& till = shopTill.till;
+    const auto count = static_cast<long long>(till.catalog().products().size());
+    long long next = 0;
+    for (auto _ : state) {
+        const long long id = 1 + (next++ * 7919) % count;
+        const QString code = QString::fromStdString(backofficedouble::ean13(615000000000LL + id - 1));
+        till.app->codes()->scanQR(code, false);
+        if (till.baskets().lineCount() > 50) {
+            state.PauseTiming();
+            till.baskets().resetCurrentCart();
+            state.ResumeTiming();
+        }
+    }
+    if (till.baskets().lineCount() == 0)
+        state.SkipWithError("no code sold");
+}
+BENCHMARK(RetailCodeToBasket)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void CheckoutWithStockUpdate(benchmark::State& state) {
     ShopTill shopTill(static_cast<int>(state.range(0)));

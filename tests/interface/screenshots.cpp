@@ -3,6 +3,8 @@
 // Under a display server with OpenGL (for example `xvfb-run -a`) the blur and glow effects are
 // drawn too; offscreen with the software renderer they are left out.
 #include "InterfaceFixture.h"
+#include "scanning/CodeScanner.h"
+#include "selling/Catalog.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -95,6 +97,13 @@ int main(int argc, char** argv) {
         app.appearance()->toggleTheme();
         ok &= shot.save(folder, "06-pin-entry-light");
         app.appearance()->toggleTheme();
+        // The demo shop's pack by its printed barcode and apples by a scale's weight label.
+        app.session()->pin_input(QStringLiteral("3"));
+        app.session()->pin_input(QStringLiteral("4"));
+        ok &= waitFor([&] { return app.catalog()->products().size() > 0 && !app.showAuthOverlay(); });
+        app.codes()->scanQR(QStringLiteral("6150000010043"), false);
+        app.codes()->scanQR(QStringLiteral("2401032012500"), false);
+        ok &= shot.save(folder, "07-pack-barcode-and-scale-label");
     }
 
     InterfaceFixture till(InterfaceFixture::Mode::Fakes);
