@@ -226,9 +226,10 @@ TEST(NoSaleLost, KilledDuringLongSyncRunsEachAcceptedSaleIsPostedOnce) {
         process->setArguments(QStringList{terminalDir, server.baseUrl(), caFile, journal, QStringLiteral("1"),
                                           QStringLiteral("3000")} +
                               mode);
-        // Posts time out after real seconds: a re-post here can only come from a kill.
+        // Posts time out after a minute: on a machine busy with other tests and sanitizers a
+        // re-post here can still only come from a kill.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TILLORA_DRIVER_REAL_TIME"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("TILLORA_DRIVER_PATIENCE"), QStringLiteral("4"));
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start();

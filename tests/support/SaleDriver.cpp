@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -27,21 +28,31 @@ using namespace tillora;
 
 namespace {
 
-// Real timers, a hundred times sooner: the 5-second post limit becomes 50 ms. With
-// TILLORA_DRIVER_REAL_TIME set they keep their length, so that a busy machine never turns a slow
-// answer into a time-out.
-class HurriedClock final : public Clock {
+// How long the terminal's timers run, as a fraction of their length: a hundred times sooner (the
+// 15-second post limit becomes 150 ms), or, with TILLORA_DRIVER_PATIENCE=N, N times longer, so
+// that a machine busy with other tests and sanitizers never turns a slow answer into a time-out.
+struct Pace {
+    qint64 times = 1;
+    qint64 over = 100;
+};
+
+Pace pace() {
+    const int patience = qEnvironmentVariableIntValue("TILLORA_DRIVER_PATIENCE");
+    return patience > 0 ? Pace{patience, 1} : Pace{};
+}
+
+class PacedClock final : public Clock {
 public:
     [[nodiscard]] qint64 nowMs() const override { return m_clock.nowMs(); }
     [[nodiscard]] qint64 monotonicMs() const override { return m_clock.monotonicMs(); }
     TimerId startTimer(qint64 delayMs, std::function<void()> callback) override {
-        return m_clock.startTimer(delayMs / m_hurry, std::move(callback));
+        return m_clock.startTimer(delayMs * m_pace.times / m_pace.over, std::move(callback));
     }
     void cancelTimer(TimerId id) override { m_clock.cancelTimer(id); }
 
 private:
     SystemClock m_clock;
-    qint64 m_hurry = qEnvironmentVariableIsSet("TILLORA_DRIVER_REAL_TIME") ? 1 : 100;
+    Pace m_pace = pace();
 };
 
 void journal(int fd, const std::string& line) {
@@ -50,8 +61,10 @@ void journal(int fd, const std::string& line) {
         std::abort();
 }
 
+// `ms` real milliseconds on the paced clock.
 QCoro::Task<> waitMs(Clock& clock, qint64 ms) {
-    co_await clock.sleep(ms * (qEnvironmentVariableIsSet("TILLORA_DRIVER_REAL_TIME") ? 1 : 100));
+    const Pace paced = pace();
+    co_await clock.sleep(std::max<qint64>(1, ms * paced.over / paced.times));
 }
 
 } // namespace
@@ -75,7 +88,7 @@ int main(int argc, char** argv) {
     if (!opened.store || !vault)
         return 3;
     ProtectedLocalStore storage(*opened.store, *vault);
-    HurriedClock clock;
+    PacedClock clock;
     SystemRandom random;
     testing::FakeReachability reachability;
     QtHttpTransport transport(caFile);
