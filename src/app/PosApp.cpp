@@ -21,14 +21,6 @@
 #include <cmath>
 
 namespace tillora {
-namespace {
-
-QString localHoursAndMinutes(qint64 ms) {
-    const QTime time = QDateTime::fromMSecsSinceEpoch(ms).time();
-    return QLocale().toString(time, QStringLiteral("HH:mm"));
-}
-
-} // namespace
 
 // The whole object graph, built and connected here and nowhere else.
 PosApp::PosApp(Ports ports, QObject* parent)
@@ -54,8 +46,11 @@ PosApp::PosApp(Ports ports, QObject* parent)
     m_pendingSales = new PendingSales({m_sender, ports.storage, ports.clock, *this, session, Currency}, this);
     m_queueWorker = new QueueWorker({*m_pendingSales, ports.clock, ports.random}, this);
     m_catalog->setQueued(m_pendingSales);
+    m_shiftBook = new ShiftBook({ports.storage, ports.clock, ports.random}, this);
+    m_shiftDesk = new ShiftDesk(
+        {*m_shiftBook, session, *m_pendingSales, *this, *this, ports.clock, Currency, StoreName}, this);
     m_checkout = new Checkout({*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage, ports.clock,
-                               ports.random, *this, session, Currency},
+                               ports.random, *this, *m_shiftBook, session, Currency},
                               this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
@@ -126,10 +121,9 @@ PosApp::PosApp(Ports ports, QObject* parent)
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_checkout, &Checkout::cashSaleKept, this, [this] { (void)openCashDrawer(); });
-
-    ShiftStats fresh;
-    fresh.startTime = localHoursAndMinutes(ports.clock.nowMs()).toStdString();
-    m_checkout->setShiftStats(fresh);
+    // The close ends the cashier's session: the next sign-in counts in the next shift's float.
+    connect(m_shiftDesk, &ShiftDesk::shiftClosed, m_session.get(), &SessionFlow::lockTerminal);
+    connect(m_pendingSales, &PendingSales::countChanged, m_shiftDesk, &ShiftDesk::changed);
 }
 
 void PosApp::printLastReceipt() {
@@ -186,6 +180,26 @@ QCoro::Task<bool> PosApp::kickDrawer() {
     co_return false;
 }
 
+QCoro::Task<bool> PosApp::openDrawer() {
+    if (!m_drawer)
+        co_return false;
+    co_return co_await kickDrawer();
+}
+
+void PosApp::printDocument(ReceiptDocument document) {
+    if (m_printer)
+        (void)printReport(std::move(document));
+}
+
+QCoro::Task<> PosApp::printReport(ReceiptDocument document) {
+    const auto watch = m_lifetime.watch();
+    const PrintOutcome outcome = co_await m_printer->print(std::move(document));
+    if (!watch.alive() || outcome.kind != PrintOutcome::Kind::Failed)
+        co_return;
+    notify(QStringLiteral("error"), QStringLiteral("Printing Failed"), outcome.error);
+    tone(QStringLiteral("error"));
+}
+
 void PosApp::setCashDrawer(CashDrawer* drawer) {
     if (m_drawer == drawer)
         return;
@@ -203,7 +217,7 @@ QCoro::Task<> PosApp::openDrawerWithoutSale() {
     const bool opened = co_await kickDrawer();
     if (!opened)
         co_return;
-    if (!m_checkout->recordNoSale())
+    if (!m_shiftDesk->countNoSale())
         reportStorageFailure(QStringLiteral("the shift totals"));
     notify(QStringLiteral("info"), QStringLiteral("No Sale"),
            QStringLiteral("The cash drawer was opened without a sale."));
@@ -239,7 +253,7 @@ void PosApp::init() {
     restorePendingSales();
 
     m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
-    m_checkout->restoreShiftStats();
+    m_shiftBook->restore();
     m_checkout->announceUnshownSale();
 
     m_keysSubscribed = true;
@@ -355,7 +369,7 @@ void PosApp::reportStorageFailure(const QString& what) {
 
 bool PosApp::dialogOpen() const {
     return m_checkout->showCheckoutModal() || m_checkout->showSuccess() || m_checkout->showReceiptModal() ||
-           m_checkout->showShiftModal() || m_pendingSales->isModalOpen() ||
+           m_checkout->showShiftModal() || m_shiftDesk->awaitingFloat() || m_pendingSales->isModalOpen() ||
            m_pendingSales->showSyncConfirmationModal() || m_deviceSessions->showLogoutModal() ||
            m_deviceSessions->showDevicesModal();
 }

@@ -13,9 +13,12 @@
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
+#include "selling/CounterDevices.h"
 #include "selling/PendingSales.h"
 #include "selling/QueueWorker.h"
 #include "selling/SaleSender.h"
+#include "selling/ShiftBook.h"
+#include "selling/ShiftDesk.h"
 #include "session/ActivationSteps.h"
 #include "session/AuthStore.h"
 #include "session/DeviceSessions.h"
@@ -40,7 +43,7 @@ class TonePlayer;
 
 // The terminal application: composes the units, runs start-up, handles keys and the network's
 // notifications, and derives the header's status.
-class PosApp : public QObject, public Feedback {
+class PosApp : public QObject, public Feedback, public CounterDevices {
     Q_OBJECT
     Q_PROPERTY(QVariantMap config READ config CONSTANT)
     Q_PROPERTY(tillora::AuthStore* authStore READ authStore CONSTANT)
@@ -50,6 +53,7 @@ class PosApp : public QObject, public Feedback {
     Q_PROPERTY(tillora::Baskets* baskets READ baskets CONSTANT)
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
     Q_PROPERTY(tillora::PendingSales* pendingSales READ pendingSales CONSTANT)
+    Q_PROPERTY(tillora::ShiftDesk* shift READ shiftDesk CONSTANT)
     Q_PROPERTY(tillora::CameraScanner* scanner READ scanner CONSTANT)
     Q_PROPERTY(tillora::CodeScanner* codes READ codes CONSTANT)
     Q_PROPERTY(tillora::SignInForm* signIn READ signIn CONSTANT)
@@ -98,6 +102,8 @@ public:
     [[nodiscard]] Baskets* baskets() const { return m_baskets; }
     [[nodiscard]] Checkout* checkout() const { return m_checkout; }
     [[nodiscard]] PendingSales* pendingSales() const { return m_pendingSales; }
+    [[nodiscard]] ShiftBook* shifts() const { return m_shiftBook; }
+    [[nodiscard]] ShiftDesk* shiftDesk() const { return m_shiftDesk; }
     [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
     [[nodiscard]] CodeScanner* codes() const { return m_codes; }
     [[nodiscard]] SignInForm* signIn() const { return m_signIn; }
@@ -149,6 +155,10 @@ public:
     void notify(const QString& kind, const QString& title, const QString& message) override;
     void tone(const QString& kind) override;
 
+    // CounterDevices: the drawer and the printer for the shift's drawer events and reports.
+    [[nodiscard]] QCoro::Task<bool> openDrawer() override;
+    void printDocument(ReceiptDocument document) override;
+
 signals:
     void statusChanged();
     void syncButtonTextChanged();
@@ -167,6 +177,7 @@ private:
     QCoro::Task<> finishPrinting();
     QCoro::Task<> openCashDrawer();
     QCoro::Task<> openDrawerWithoutSale();
+    QCoro::Task<> printReport(ReceiptDocument document);
     // Opens the drawer; on failure the cashier is told. True when it opened and this still exists.
     QCoro::Task<bool> kickDrawer();
     void reportStorageFailure(const QString& what);
@@ -185,6 +196,8 @@ private:
     Baskets* m_baskets = nullptr;
     PendingSales* m_pendingSales = nullptr;
     QueueWorker* m_queueWorker = nullptr;
+    ShiftBook* m_shiftBook = nullptr;
+    ShiftDesk* m_shiftDesk = nullptr;
     Checkout* m_checkout = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;

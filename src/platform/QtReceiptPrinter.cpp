@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace tillora {
@@ -97,9 +98,14 @@ private:
     }
 
     void centred(const QString& value, const QFont& font, const QColor& colour, double gapAfter) {
-        const double height = lineHeight(font);
-        text({Padding, m_y, m_width - 2 * Padding, height}, Qt::AlignHCenter | Qt::AlignTop, value, font,
-             colour);
+        // A line wider than the roll goes on over the next lines, never cut at the edges.
+        constexpr int Flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        const QRectF column(Padding, m_y, m_width - 2 * Padding, lineHeight(font));
+        const double height =
+            std::max(column.height(), QFontMetricsF(font, &m_device)
+                                          .boundingRect(column.adjusted(0, 0, 0, 1e6), Flags, value)
+                                          .height());
+        text({column.x(), column.y(), column.width(), height}, Flags, value, font, colour);
         m_y += height + gapAfter;
     }
 

@@ -4,6 +4,7 @@
 #include "SaleOutbox.h"
 #include "SalePayload.h"
 #include "SaleSender.h"
+#include "ShiftBook.h"
 #include "StockLedger.h"
 #include "StoreCodec.h"
 #include "backoffice/TextFormats.h"
@@ -52,31 +53,6 @@ QString Checkout::lastSaleTotalText() const {
     return moneyText(m_parts.currency, m_lastSaleTotal);
 }
 
-QVariantMap Checkout::shiftStatsVariant() const {
-    QVariantMap stats{{QStringLiteral("salesCount"), m_shiftStats.salesCount},
-                      {QStringLiteral("totalRevenue"), m_shiftStats.totalRevenue},
-                      {QStringLiteral("itemsSold"), m_shiftStats.itemsSold},
-                      {QStringLiteral("avgSale"), m_shiftStats.avgSale},
-                      {QStringLiteral("cashTotal"), m_shiftStats.cashTotal},
-                      {QStringLiteral("cardTotal"), m_shiftStats.cardTotal},
-                      {QStringLiteral("digitalTotal"), m_shiftStats.digitalTotal},
-                      {QStringLiteral("startTime"), QString::fromStdString(m_shiftStats.startTime)}};
-    const auto money = [&](const char* member, double amount) {
-        stats.insert(QString::fromLatin1(member) + QStringLiteral("Text"),
-                     moneyText(m_parts.currency, amount));
-    };
-    money("totalRevenue", m_shiftStats.totalRevenue);
-    money("avgSale", m_shiftStats.avgSale);
-    money("cashTotal", m_shiftStats.cashTotal);
-    money("cardTotal", m_shiftStats.cardTotal);
-    money("digitalTotal", m_shiftStats.digitalTotal);
-    stats.insert(QStringLiteral("salesCountText"), numberText(m_shiftStats.salesCount));
-    stats.insert(QStringLiteral("itemsSoldText"), numberText(m_shiftStats.itemsSold));
-    stats.insert(QStringLiteral("noSaleOpenings"), m_shiftStats.noSaleOpenings);
-    stats.insert(QStringLiteral("noSaleOpeningsText"), numberText(m_shiftStats.noSaleOpenings));
-    return stats;
-}
-
 void Checkout::setSelectedPayment(const QString& method) {
     // The sale being completed was frozen with its method; what the dialog shows stays it.
     if (m_isProcessing)
@@ -103,16 +79,6 @@ void Checkout::setShowReceiptModal(bool shown) {
 
 void Checkout::setShowShiftModal(bool shown) {
     assignProperty(this, m_showShiftModal, shown, &Checkout::dialogsChanged);
-}
-
-void Checkout::setShiftStats(ShiftStats stats) {
-    assignProperty(this, m_shiftStats, std::move(stats), &Checkout::shiftStatsChanged);
-}
-
-void Checkout::restoreShiftStats() {
-    const auto text = m_parts.storage.read(ShiftStatsKey);
-    if (auto stats = text ? shiftStatsFromText(*text) : std::nullopt)
-        setShiftStats(std::move(*stats));
 }
 
 void Checkout::setProcessing(bool processing) {
@@ -142,31 +108,8 @@ bool Checkout::update_product_stock(const std::vector<SaleLine>& soldLines) {
 }
 
 bool Checkout::recordShift(const FrozenSale& sale) {
-    const std::string method = sale.method.toStdString();
-    return changeShift(
-        [&](const ShiftStats& base) { return base.withSale(sale.totals.total, sale.units(), method); });
-}
-
-bool Checkout::recordNoSale() {
-    return changeShift([](const ShiftStats& base) { return base.withNoSale(); });
-}
-
-bool Checkout::changeShift(const std::function<ShiftStats(const ShiftStats&)>& change) {
-    // Applied to what is stored under the store's lock: another terminal on the same data folder
-    // adds its own sales to the same totals, and neither loses the other's.
-    ShiftStats written;
-    const bool saved = m_parts.storage.update(
-        ShiftStatsKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
-            if (stored.failed())
-                return std::nullopt;
-            ShiftStats base;
-            if (stored.hasValue())
-                base = shiftStatsFromText(stored.value).value_or(ShiftStats{});
-            written = change(base);
-            return std::vector<LocalStore::Change>{{ShiftStatsKey, shiftStatsText(written)}};
-        });
-    setShiftStats(saved ? written : change(m_shiftStats));
-    return saved;
+    return m_parts.shifts.recordSale(sale.sale.transactionId, cents(sale.totals.total), sale.units(),
+                                     sale.method.toStdString(), sale.receipt.cashier.toStdString());
 }
 
 Receipt Checkout::makeReceipt(const FrozenSale& sale) const {
@@ -332,8 +275,8 @@ void Checkout::refuseUnsavedSale(const FrozenSale& sale, const SendOutcome& outc
 
 void Checkout::rememberUnshown(const FrozenSale& sale) {
     // Best effort: without it a crash before the receipt only loses the announcement, not the sale.
-    (void)m_parts.storage.write(UnshownSaleKey,
-                                unshownSaleText(UnshownSale{sale.receipt, sale.confirmedAtMs}));
+    (void)m_parts.storage.write(UnshownSaleKey, unshownSaleText(UnshownSale{sale.receipt, sale.confirmedAtMs,
+                                                                            sale.sale.transactionId}));
 }
 
 void Checkout::forgetUnshown() {
@@ -348,6 +291,14 @@ void Checkout::announceUnshownSale() {
     int items = 0;
     for (const CartLine& line : unshown->receipt.items)
         items += line.quantity;
+    // Stopped between the sale being kept and being counted: it is counted now, once.
+    if (!unshown->transactionId.empty() &&
+        !m_parts.shifts.recordSale(unshown->transactionId, cents(unshown->receipt.totals.total), items,
+                                   unshown->receipt.paymentMethod.toLower().toStdString(),
+                                   unshown->receipt.cashier.toStdString()))
+        m_parts.feedback.notify(QStringLiteral("warning"), QStringLiteral("Saved Without Local Records"),
+                                QStringLiteral("The last sale is kept, but this terminal could not save "
+                                               "its shift totals. Check the storage."));
     m_lastReceipt = unshown->receipt;
     m_lastSaleTotal = unshown->receipt.totals.total;
     emit lastReceiptChanged();

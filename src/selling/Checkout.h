@@ -3,7 +3,6 @@
 #include "FrozenSale.h"
 #include "Receipt.h"
 #include "SessionView.h"
-#include "ShiftStats.h"
 #include "backoffice/Sale.h"
 #include "platform/Lifetime.h"
 
@@ -25,6 +24,7 @@ class LocalStore;
 class Random;
 class SaleOutbox;
 class SaleSender;
+class ShiftBook;
 struct SendOutcome;
 class StockLedger;
 
@@ -46,11 +46,9 @@ class Checkout : public QObject {
     Q_PROPERTY(QString amountDueText READ amountDueText NOTIFY cashGivenChanged)
     Q_PROPERTY(double lastSaleTotal READ lastSaleTotal NOTIFY lastReceiptChanged)
     Q_PROPERTY(QString lastSaleTotalText READ lastSaleTotalText NOTIFY lastReceiptChanged)
-    Q_PROPERTY(QVariantMap shiftStats READ shiftStatsVariant NOTIFY shiftStatsChanged)
 
 public:
     static constexpr qint64 SuccessPopupMs = 1200;
-    static constexpr const char* ShiftStatsKey = "pos_shift_stats";
     // A sale confirmed but not yet shown to the cashier as done: after a crash the next start
     // tells the cashier it was kept, so that it is not rung up twice.
     static constexpr const char* UnshownSaleKey = "pos_unshown_sale";
@@ -66,6 +64,7 @@ public:
         Clock& clock;
         Random& random;
         Feedback& feedback;
+        ShiftBook& shifts;
         const SessionView& session;
         QString currency;
     };
@@ -88,23 +87,15 @@ public:
     [[nodiscard]] const std::optional<Receipt>& lastReceipt() const { return m_lastReceipt; }
     [[nodiscard]] QVariant lastReceiptVariant() const;
     [[nodiscard]] double lastSaleTotal() const { return m_lastSaleTotal; }
-    [[nodiscard]] const ShiftStats& shiftStats() const { return m_shiftStats; }
-    [[nodiscard]] QVariantMap shiftStatsVariant() const;
 
     void setSelectedPayment(const QString& method);
     void setCashGiven(const QString& text);
     void setShowCheckoutModal(bool shown);
     void setShowReceiptModal(bool shown);
     void setShowShiftModal(bool shown);
-    void setShiftStats(ShiftStats stats);
-    // The stored totals of this shift, when a readable record is stored.
-    void restoreShiftStats();
     // Start-up: a sale confirmed before the last stop whose receipt was never shown is announced
-    // with its receipt on screen.
+    // with its receipt on screen, and counted in the shift if the stop came before it was.
     void announceUnshownSale();
-    // Counts one opening of the cash drawer without a sale; false when the count could not be
-    // stored (it is still counted for this run).
-    bool recordNoSale();
     // A reader's burst typed into the cash field is taken back: the amount is what it was before
     // the burst's first key.
     void rememberCashBeforeKeys() { m_cashBeforeKeys = m_cashGiven; }
@@ -123,7 +114,6 @@ signals:
     void isProcessingChanged();
     void dialogsChanged();
     void lastReceiptChanged();
-    void shiftStatsChanged();
     // The interface prints the receipt block.
     void printRequested();
     // The sale is rung up: from here on it reaches the back office or the queue, whatever happens.
@@ -133,7 +123,6 @@ signals:
 
 private:
     [[nodiscard]] bool recordShift(const FrozenSale& sale);
-    [[nodiscard]] bool changeShift(const std::function<ShiftStats(const ShiftStats&)>& change);
     // The sale as it stands now, or nothing when the cash does not pay it (the cashier is told).
     [[nodiscard]] std::optional<FrozenSale> freeze();
     [[nodiscard]] Receipt makeReceipt(const FrozenSale& sale) const;
@@ -156,7 +145,6 @@ private:
     bool m_showShiftModal = false;
     std::optional<Receipt> m_lastReceipt;
     double m_lastSaleTotal = 0;
-    ShiftStats m_shiftStats;
     // The sale being completed, from confirm until its popup shows.
     std::optional<FrozenSale> m_completing;
     // Sales whose post may have reached the back office but that could not be queued, by basket

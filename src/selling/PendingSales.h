@@ -7,6 +7,7 @@
 #include "SaleQueue.h"
 #include "SaleSender.h"
 #include "StoreCodec.h"
+#include "WaitingSalesSource.h"
 #include "backoffice/Sale.h"
 #include "platform/Clock.h"
 #include "platform/Lifetime.h"
@@ -78,7 +79,11 @@ private:
 };
 
 // The durable queue of sales the back office has not accepted, and its synchronisation.
-class PendingSales : public QObject, public SaleOutbox, public SaleQueue, public QueuedUnits {
+class PendingSales : public QObject,
+                     public SaleOutbox,
+                     public SaleQueue,
+                     public QueuedUnits,
+                     public WaitingSalesSource {
     Q_OBJECT
     Q_PROPERTY(tillora::PendingSaleListModel* pending_sales READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -178,6 +183,7 @@ private:
     void countRefusals(bool wasRefused, bool isNowRefused);
     void recountRefusals();
     [[nodiscard]] std::optional<std::int64_t> oldestQueuedAt() const;
+    [[nodiscard]] WaitingSales waitingSales() const override { return {count(), oldestQueuedAt()}; }
     void watchQueue();
     // Read, change and write one queued sale under one lock of the store. `change` gets the sale
     // as stored (nothing when it is not queued) and its answer; false from it gives up.

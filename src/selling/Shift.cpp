@@ -60,6 +60,21 @@ Shift Shift::withSale(Cents amount, double units, std::string_view method, const
     return shift;
 }
 
+bool Shift::counts(const std::string& transactionId) const {
+    return std::find(recentSales.begin(), recentSales.end(), transactionId) != recentSales.end();
+}
+
+Shift Shift::withSaleOnce(const std::string& transactionId, Cents amount, double units,
+                          std::string_view method, const std::string& staff) const {
+    if (counts(transactionId))
+        return *this;
+    Shift shift = withSale(amount, units, method, staff);
+    shift.recentSales.push_back(transactionId);
+    if (shift.recentSales.size() > RecentSalesKept)
+        shift.recentSales.erase(shift.recentSales.begin());
+    return shift;
+}
+
 Shift Shift::withNoSale(const std::string& staff) const {
     Shift shift = *this;
     ++shift.noSales;

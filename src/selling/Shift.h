@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Cents.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,10 +9,6 @@
 #include <vector>
 
 namespace tillora {
-
-// Money in a shift is held in whole cents, as the cashier reads it on the receipts, so that the
-// shift's figures are the sum of its receipts to the cent however many sales it holds.
-using Cents = long long;
 
 // What one cashier, or the whole shift, took.
 struct Takings {
@@ -61,6 +59,9 @@ struct Shift {
     std::optional<std::int64_t> closedAtMs;
     std::string closedBy;
     std::optional<Cents> counted;
+    // The last sales counted, by transaction id, newest last: a sale that a stop interrupted
+    // before it was counted is counted at the next start, and never twice.
+    std::vector<std::string> recentSales;
 
     [[nodiscard]] static Shift opened(std::string id, std::int64_t atMs, std::string staff,
                                       Cents openingFloat);
@@ -75,6 +76,10 @@ struct Shift {
 
     [[nodiscard]] Shift withSale(Cents amount, double units, std::string_view method,
                                  const std::string& staff) const;
+    // The same, once: a sale already counted leaves the shift as it is.
+    [[nodiscard]] Shift withSaleOnce(const std::string& transactionId, Cents amount, double units,
+                                     std::string_view method, const std::string& staff) const;
+    [[nodiscard]] bool counts(const std::string& transactionId) const;
     [[nodiscard]] Shift withNoSale(const std::string& staff) const;
     [[nodiscard]] Shift withMovement(CashMovement movement) const;
     [[nodiscard]] Shift closed(Cents countedCash, std::string staff, std::int64_t atMs) const;
@@ -83,6 +88,7 @@ struct Shift {
 
 private:
     [[nodiscard]] CashierShare& shareOf(const std::string& staff);
+    static constexpr std::size_t RecentSalesKept = 16;
 };
 
 } // namespace tillora

@@ -98,7 +98,8 @@ std::string shiftText(const Shift& shift) {
                 {"takings", takingsJson(shift.takings)},
                 {"no_sales", shift.noSales},
                 {"movements", std::move(movements)},
-                {"cashiers", std::move(cashiers)}};
+                {"cashiers", std::move(cashiers)},
+                {"recent_sales", shift.recentSales}};
     if (shift.closedAtMs) {
         record["closed_at_ms"] = *shift.closedAtMs;
         record["closed_at"] = localTimeText(*shift.closedAtMs);
@@ -132,6 +133,9 @@ std::optional<Shift> shiftFromText(std::string_view text) {
             shift.byCashier.push_back(CashierShare{
                 textOf(share, "staff"), share.contains("takings") ? takingsFrom(share["takings"]) : Takings{},
                 wholeOr0(share, "no_sales")});
+    for (const Json& sale : listOf(*record, "recent_sales"))
+        if (sale.is_string())
+            shift.recentSales.push_back(sale.get<std::string>());
     if (record->contains("closed_at_ms")) {
         shift.closedAtMs = wholeOr0(*record, "closed_at_ms");
         shift.closedBy = textOf(*record, "closed_by");

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace tillora {
 
-// Running totals since the terminal was first used; never reset.
+// The running totals an older lane kept from its first sale on, before it kept shifts: read once,
+// as its open shift.
 struct ShiftStats {
     double salesCount = 0;
     double totalRevenue = 0;
@@ -18,10 +18,6 @@ struct ShiftStats {
     double noSaleOpenings = 0;
     std::string startTime;
 
-    // These totals with one more sale: its total counts toward cash, card or (any other method)
-    // digital.
-    [[nodiscard]] ShiftStats withSale(double total, double units, std::string_view method) const;
-    [[nodiscard]] ShiftStats withNoSale() const;
     bool operator==(const ShiftStats&) const = default;
 };
 

@@ -47,18 +47,6 @@ std::optional<ShiftStats> shiftStatsFromText(std::string_view text) {
     return stats;
 }
 
-std::string shiftStatsText(const ShiftStats& stats) {
-    return dumpJson(Json{{"salesCount", numberJson(stats.salesCount)},
-                         {"totalRevenue", numberJson(stats.totalRevenue)},
-                         {"itemsSold", numberJson(stats.itemsSold)},
-                         {"avgSale", numberJson(stats.avgSale)},
-                         {"cashTotal", numberJson(stats.cashTotal)},
-                         {"cardTotal", numberJson(stats.cardTotal)},
-                         {"digitalTotal", numberJson(stats.digitalTotal)},
-                         {"noSaleOpenings", numberJson(stats.noSaleOpenings)},
-                         {"startTime", stats.startTime}});
-}
-
 std::optional<std::vector<HeldSale>> heldSalesFromText(std::string_view text) {
     const auto record = parseJson(text);
     if (!record || !record->is_object())
@@ -115,6 +103,7 @@ std::string unshownSaleText(const UnshownSale& unshown) {
         items.push_back(std::move(item));
     }
     return dumpJson(Json{{"confirmed_at", unshown.confirmedAtMs},
+                         {"transaction_id", unshown.transactionId},
                          {"id", receipt.id.toStdString()},
                          {"date", receipt.date.toStdString()},
                          {"cashier", receipt.cashier.toStdString()},
@@ -136,6 +125,7 @@ std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
         return std::nullopt;
     UnshownSale unshown;
     unshown.confirmedAtMs = static_cast<qint64>(numberOr0(*record, "confirmed_at"));
+    unshown.transactionId = textOf(*record, "transaction_id").toStdString();
     Receipt& receipt = unshown.receipt;
     receipt.id = textOf(*record, "id");
     receipt.date = textOf(*record, "date");

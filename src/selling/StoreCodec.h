@@ -14,10 +14,9 @@ namespace tillora {
 
 // How selling's records are written in the local store's values.
 
-// A stored record replaces the fresh one whole; members that are missing or not numbers read as 0.
+// The running totals an older lane kept; members that are missing or not numbers read as 0.
 // Nothing for text that is not a JSON object.
 [[nodiscard]] std::optional<ShiftStats> shiftStatsFromText(std::string_view text);
-[[nodiscard]] std::string shiftStatsText(const ShiftStats& stats);
 
 // Sales a checkout is posting, in the order they were held. Nothing for text that is not a JSON
 // object; entries that are not sales are left out.
@@ -48,6 +47,7 @@ struct EarlierQueue {
 struct UnshownSale {
     Receipt receipt;
     qint64 confirmedAtMs = 0;
+    std::string transactionId; // empty in records kept before it was
 };
 [[nodiscard]] std::optional<UnshownSale> unshownSaleFromText(std::string_view text);
 [[nodiscard]] std::string unshownSaleText(const UnshownSale& unshown);

@@ -265,6 +265,12 @@ int run(int argc, char** argv) {
     const auto scaleLabels = tillora::parseScaleLabels(qgetenv("TILLORA_SCALE_LABELS").toStdString());
     if (!scaleLabels.problem.empty())
         throw std::runtime_error("the setting TILLORA_SCALE_LABELS: " + scaleLabels.problem);
+    const QString floatRequired = qEnvironmentVariable("TILLORA_FLOAT_REQUIRED");
+    if (!floatRequired.isEmpty() && floatRequired != QLatin1String("0") &&
+        floatRequired != QLatin1String("1"))
+        throw std::runtime_error(
+            "the setting TILLORA_FLOAT_REQUIRED must be 1 (the cashier types the opening "
+            "float) or 0 (an empty float is no float)");
 
     tillora::QtTonePlayer tones;
     tillora::QtCameraSource camera;
@@ -282,6 +288,7 @@ int run(int argc, char** argv) {
         app.setReceiptPrinter(&systemPrinter);
     }
     app.codes()->setScaleLayouts(scaleLabels.layouts);
+    app.shiftDesk()->setFloatRequired(floatRequired == QLatin1String("1"));
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
     if (!opened.setAside.empty())

@@ -8,6 +8,7 @@
 #include "selling/PendingSales.h"
 #include "selling/QueueWorker.h"
 #include "selling/SaleSender.h"
+#include "selling/ShiftBook.h"
 #include "session/AuthStore.h"
 #include "support/FakeReachability.h"
 #include "support/ScriptedTransport.h"
@@ -60,6 +61,7 @@ struct SellingDesk : StoredTerminal {
     std::unique_ptr<Catalog> catalogUnit;
     std::unique_ptr<Baskets> basketsUnit;
     std::unique_ptr<PendingSales> queueUnit;
+    std::unique_ptr<ShiftBook> shiftsUnit;
     std::unique_ptr<Checkout> checkoutUnit;
     std::unique_ptr<QueueWorker> workerUnit;
 
@@ -82,9 +84,10 @@ struct SellingDesk : StoredTerminal {
         catalogUnit->setHolds(basketsUnit.get());
         queueUnit = std::make_unique<PendingSales>(
             PendingSales::Parts{*sender, store, clock, feedback, *session, Currency});
-        checkoutUnit =
-            std::make_unique<Checkout>(Checkout::Parts{*basketsUnit, *catalogUnit, *queueUnit, *sender, store,
-                                                       clock, random, feedback, *session, Currency});
+        shiftsUnit = std::make_unique<ShiftBook>(ShiftBook::Parts{store, clock, random});
+        checkoutUnit = std::make_unique<Checkout>(Checkout::Parts{*basketsUnit, *catalogUnit, *queueUnit,
+                                                                  *sender, store, clock, random, feedback,
+                                                                  *shiftsUnit, *session, Currency});
         workerUnit = std::make_unique<QueueWorker>(QueueWorker::Parts{*queueUnit, clock, random});
         catalogUnit->setQueued(queueUnit.get());
         QObject::connect(session.get(), &AuthStore::isOnlineChanged, queueUnit.get(),
@@ -103,12 +106,13 @@ struct SellingDesk : StoredTerminal {
         catalogUnit->restoreFromStore();
         (void)queueUnit->restore();
         basketsUnit->startWith(newCart(clock, random));
-        checkoutUnit->restoreShiftStats();
+        shiftsUnit->restore();
         checkoutUnit->announceUnshownSale();
     }
     void stop() {
         workerUnit.reset();
         checkoutUnit.reset();
+        shiftsUnit.reset();
         queueUnit.reset();
         basketsUnit.reset();
         catalogUnit.reset();
@@ -123,6 +127,9 @@ struct SellingDesk : StoredTerminal {
     [[nodiscard]] Catalog& catalog() const { return *catalogUnit; }
     [[nodiscard]] Checkout& checkout() const { return *checkoutUnit; }
     [[nodiscard]] PendingSales& queue() const { return *queueUnit; }
+    [[nodiscard]] ShiftBook& shifts() const { return *shiftsUnit; }
+    // The open shift as it stands; a shift with nothing in it when none is open.
+    [[nodiscard]] Shift shift() const { return shifts().current().value_or(Shift{}); }
     [[nodiscard]] double stockOf(double id) const {
         const auto index = catalog().findById(id);
         return index ? catalog().products()[*index].availableStock : -1;

@@ -37,6 +37,8 @@ struct Till : StoredTerminal {
     [[nodiscard]] Catalog& catalog() const { return *app->catalog(); }
     [[nodiscard]] Checkout& checkout() const { return *app->checkout(); }
     [[nodiscard]] PendingSales& queue() const { return *app->pendingSales(); }
+    // The open shift as it stands; a shift with nothing in it when none is open.
+    [[nodiscard]] Shift shift() const { return app->shifts()->current().value_or(Shift{}); }
     [[nodiscard]] QStringList toastTitles() const {
         QStringList titles;
         for (const auto& toast : app->notifications()->toasts())

@@ -166,8 +166,8 @@ TEST(AuthStoreRestore, ClearLocalSessionRemovesExactlyItsEightKeys) {
                                               "pos_is_locked",  "pos_auth_verifier", "products",
                                               "terminal_token", "terminal_name"};
     const std::vector<std::string> kept = {
-        "pos_device_id", "tillora_device_id", "staffs",          "business", "branche", "store",
-        "staff",         "pending_sales",     "pos_shift_stats", "pos_theme"};
+        "pos_device_id", "tillora_device_id", "staffs",    "business", "branche", "store",
+        "staff",         "pending_sales",     "pos_shift", "pos_theme"};
     for (const auto& key : cleared)
         f.storage.values[key] = "\"x\"";
     for (const auto& key : kept)

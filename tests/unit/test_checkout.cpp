@@ -132,7 +132,7 @@ TEST(CheckoutPost, OutcomesByAnswer) {
         }
         EXPECT_FALSE(counter.storage.values.contains("pending_sale_in_flight")) << c.name;
         EXPECT_EQ(counter.session->sessionStatus(), "authenticated") << "a 401 here locks nothing";
-        EXPECT_EQ(counter.checkout().shiftStats().salesCount, 1) << c.name;
+        EXPECT_EQ(counter.shift().takings.sales, 1) << c.name;
         // A refusal is told at once (the customer has paid: the receipt still shows); an answer
         // that only delays the sale is not.
         const bool refused = c.queuedState && std::string(c.queuedState) == "failed";
@@ -152,12 +152,11 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     EXPECT_EQ(stored[1]["sold"], 1);
     EXPECT_EQ(c.stockOf(1), 1) << "while the popup shows, the sold units still count as held";
 
-    const ShiftStats& shift = c.checkout().shiftStats();
-    EXPECT_EQ(shift.salesCount, 1);
-    EXPECT_EQ(shift.itemsSold, 3);
-    EXPECT_DOUBLE_EQ(shift.digitalTotal, 12.15);
-    EXPECT_DOUBLE_EQ(shift.avgSale, 12.15);
-    EXPECT_EQ(Json::parse(c.storage.values["pos_shift_stats"])["salesCount"], 1);
+    const Shift shift = c.shift();
+    EXPECT_EQ(shift.takings.sales, 1);
+    EXPECT_EQ(shift.takings.items, 3);
+    EXPECT_EQ(shift.takings.digital, 1215);
+    EXPECT_EQ(Json::parse(c.storage.values[ShiftBook::OpenKey])["takings"]["sales"], 1);
 
     const Receipt& receipt = *c.checkout().lastReceipt();
     EXPECT_EQ(receipt.cashier, "Ada");
@@ -187,7 +186,7 @@ TEST(CheckoutConcurrency, UnitsAddedDuringThePostStayUnsoldInTheBasket) {
     c.clock.advance(5000);
     c.clock.advance(1200);
     EXPECT_EQ(c.checkout().lastReceipt()->items.size(), 2u);
-    EXPECT_EQ(c.checkout().shiftStats().itemsSold, 3);
+    EXPECT_EQ(c.shift().takings.items, 3);
     ASSERT_EQ(c.baskets().lines().size(), 1u);
     EXPECT_EQ(c.baskets().lines()[0].product.name, "Tea");
     EXPECT_EQ(c.baskets().lines()[0].quantity, 1);
@@ -203,7 +202,7 @@ TEST(CheckoutConcurrency, ASecondConfirmWhileThePostWaitsSendsNothing) {
     c.checkout().processCheckout();
     arrive->cancel();
     EXPECT_EQ(c.transport.requests.size(), 1u);
-    EXPECT_EQ(c.checkout().shiftStats().salesCount, 1);
+    EXPECT_EQ(c.shift().takings.sales, 1);
 }
 
 TEST(CheckoutFailurePath, UnreadableStoredCatalogueStillPostsAndQueuesTheSale) {
@@ -349,16 +348,15 @@ TEST(CheckoutShift, SalesAcrossMethodsAddUpAndSurviveARestart) {
     c.baskets().addToCart(0);
     sell("cash", "5");
 
-    const auto expectTotals = [](const ShiftStats& shift, const char* when) {
-        EXPECT_EQ(shift.salesCount, 4) << when;
-        EXPECT_EQ(shift.itemsSold, 7) << when;
-        EXPECT_DOUBLE_EQ(shift.totalRevenue, 12.15 + 5 + 4.3 + 5) << when;
-        EXPECT_DOUBLE_EQ(shift.cashTotal, 17.15) << when;
-        EXPECT_DOUBLE_EQ(shift.cardTotal, 5) << when;
-        EXPECT_DOUBLE_EQ(shift.digitalTotal, 4.3) << when;
-        EXPECT_DOUBLE_EQ(shift.avgSale, 26.45 / 4) << when;
+    const auto expectTotals = [](const Shift& shift, const char* when) {
+        EXPECT_EQ(shift.takings.sales, 4) << when;
+        EXPECT_EQ(shift.takings.items, 7) << when;
+        EXPECT_EQ(shift.takings.total(), 1215 + 500 + 430 + 500) << when;
+        EXPECT_EQ(shift.takings.cash, 1715) << when;
+        EXPECT_EQ(shift.takings.card, 500) << when;
+        EXPECT_EQ(shift.takings.digital, 430) << when;
     };
-    expectTotals(c.checkout().shiftStats(), "after the sales");
+    expectTotals(c.shift(), "after the sales");
     const Json stored = c.storedProducts();
     EXPECT_EQ(stored[0]["available_stock"], 1);
     EXPECT_EQ(stored[0]["sold"], 5);
@@ -366,7 +364,7 @@ TEST(CheckoutShift, SalesAcrossMethodsAddUpAndSurviveARestart) {
     EXPECT_EQ(stored[1]["sold"], 3);
 
     c.start();
-    expectTotals(c.checkout().shiftStats(), "after a restart");
+    expectTotals(c.shift(), "after a restart");
     EXPECT_EQ(c.stockOf(1), 1);
 }
 
@@ -389,7 +387,7 @@ TEST(CheckoutCash, AnOrderDiscountIsPaidByTheDiscountedTotalAndPosted) {
     EXPECT_DOUBLE_EQ(posted["discount_total"].get<double>(), 2.43);
     EXPECT_DOUBLE_EQ(posted["total"].get<double>(), 9.72);
     EXPECT_EQ(c.checkout().lastReceipt()->change, 0);
-    EXPECT_DOUBLE_EQ(c.checkout().shiftStats().cashTotal, 9.72);
+    EXPECT_EQ(c.shift().takings.cash, 972);
 }
 
 TEST(CheckoutTotals, DiscountFirstThenTaxOnWhatIsLeft) {
@@ -574,10 +572,10 @@ TEST(CheckoutFrozen, EveryActionAtEveryAwaitPointLeavesTheConfirmedSaleSoldOnce)
                 EXPECT_EQ(waiting->customerName, "Bola") << row;
                 EXPECT_EQ(unitsOf(waiting->items), (std::vector<std::pair<double, int>>{{2, 1}})) << row;
 
-                const ShiftStats& shift = t.checkout().shiftStats();
+                const Shift shift = t.shift();
                 if (!kept) {
                     EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved")) << row;
-                    EXPECT_EQ(shift.salesCount, 0) << row;
+                    EXPECT_EQ(shift.takings.sales, 0) << row;
                     EXPECT_EQ(t.drawerOpenings, 0) << row << ": no drawer for a sale neither sent nor saved";
                     EXPECT_FALSE(t.checkout().lastReceipt()) << row;
                     EXPECT_TRUE(t.checkout().showCheckoutModal()) << row;
@@ -595,10 +593,10 @@ TEST(CheckoutFrozen, EveryActionAtEveryAwaitPointLeavesTheConfirmedSaleSoldOnce)
                     EXPECT_EQ(queue[0]["payment_method"], "cash") << row;
                 }
                 EXPECT_FALSE(t.storage.values.contains(PendingSales::InFlightKey)) << row;
-                EXPECT_EQ(shift.salesCount, 1) << row;
-                EXPECT_EQ(shift.itemsSold, 3) << row;
-                EXPECT_DOUBLE_EQ(shift.cashTotal, 12.15) << row;
-                EXPECT_DOUBLE_EQ(shift.cardTotal, 0) << row;
+                EXPECT_EQ(shift.takings.sales, 1) << row;
+                EXPECT_EQ(shift.takings.items, 3) << row;
+                EXPECT_EQ(shift.takings.cash, 1215) << row;
+                EXPECT_EQ(shift.takings.card, 0) << row;
                 EXPECT_EQ(t.drawerOpenings, 1) << row;
                 ASSERT_TRUE(t.checkout().lastReceipt()) << row;
                 const Receipt& receipt = *t.checkout().lastReceipt();
@@ -638,8 +636,8 @@ TEST(CheckoutFrozen, ARetryOfAnUnsavedSalePostsTheSameSaleAndLeavesLaterUnitsFor
     const auto posts = t.salePosts();
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].body, posts[0].body) << "the same transaction carries the same lines and method";
-    EXPECT_EQ(t.checkout().shiftStats().salesCount, 1);
-    EXPECT_DOUBLE_EQ(t.checkout().shiftStats().cashTotal, 12.15);
+    EXPECT_EQ(t.shift().takings.sales, 1);
+    EXPECT_EQ(t.shift().takings.cash, 1215);
     EXPECT_EQ(t.drawerOpenings, 1);
     t.clock.advance(Checkout::SuccessPopupMs);
     const Cart& next = t.baskets().carts().front();
@@ -711,7 +709,7 @@ TEST(CheckoutLineDiscounts, WhatTheLineShowsIsWhatIsCharged) {
         const Receipt& receipt = *t.checkout().lastReceipt();
         EXPECT_NEAR(receipt.totals.total, c.total, 1e-9) << c.name;
         EXPECT_EQ(receipt.change, 0) << c.name;
-        EXPECT_NEAR(t.checkout().shiftStats().cashTotal, c.total, 1e-9) << c.name;
+        EXPECT_EQ(t.shift().takings.cash, cents(c.total)) << c.name;
         const ReceiptDocument doc =
             receipt.document(QStringLiteral("Shop"), QStringLiteral("N"), QStringLiteral("0"));
         double printed = 0;

@@ -236,24 +236,23 @@ TEST(EscPosCounter, NoSaleOpensTheDrawerForAnOpenSessionAndIsCounted) {
     ASSERT_TRUE(counter.app->hasCashDrawer());
 
     EXPECT_EQ(nextToast(counter, [&] { counter.app->noSale(); }), QStringLiteral("No Sale"));
-    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 1);
+    EXPECT_EQ(counter.shift().noSales, 1);
     ASSERT_TRUE(device.settled(1));
     EXPECT_EQ(device.received().drawerPins, QList<int>{2});
-    EXPECT_NE(counter.storage.values.at(Checkout::ShiftStatsKey).find(R"("noSaleOpenings":1)"),
-              std::string::npos)
+    EXPECT_NE(counter.storage.values.at(ShiftBook::OpenKey).find(R"("no_sales":1)"), std::string::npos)
         << "the count outlives the run";
 
     EXPECT_EQ(
         nextToast(counter,
                   [&] { EXPECT_TRUE(counter.app->handleKey(Qt::Key_F8, Qt::NoModifier)) << "the shortcut"; }),
         QStringLiteral("No Sale"));
-    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
-    EXPECT_EQ(counter.checkout().shiftStats().salesCount, 0) << "no sale is counted";
+    EXPECT_EQ(counter.shift().noSales, 2);
+    EXPECT_EQ(counter.shift().takings.sales, 0) << "no sale is counted";
 
     // A drawer the printer did not open is not counted, and the cashier is told.
     device.behave(TestPrinter::Behaviour::Refuse);
     EXPECT_EQ(nextToast(counter, [&] { counter.app->noSale(); }), QStringLiteral("Drawer Not Opened"));
-    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
+    EXPECT_EQ(counter.shift().noSales, 2);
 
     // Behind the lock nobody is signed in to open it.
     device.behave(TestPrinter::Behaviour::Print);
@@ -263,7 +262,7 @@ TEST(EscPosCounter, NoSaleOpensTheDrawerForAnOpenSessionAndIsCounted) {
     counter.app->handleKey(Qt::Key_F8, Qt::NoModifier);
     QTest::qWait(300);
     EXPECT_EQ(device.connections(), 0);
-    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 2);
+    EXPECT_EQ(counter.shift().noSales, 2);
 }
 
 TEST(EscPosCounter, ADrawerThatDoesNotOpenLeavesTheCashSaleAsItWas) {
@@ -285,7 +284,7 @@ TEST(EscPosCounter, ADrawerThatDoesNotOpenLeavesTheCashSaleAsItWas) {
         QStringLiteral("could not be reached")));
     EXPECT_EQ(counter.transport.requests.size(), 1) << "the sale was posted";
     EXPECT_EQ(counter.queue().count(), 0);
-    EXPECT_EQ(counter.checkout().shiftStats().cashTotal, 5);
+    EXPECT_EQ(counter.shift().takings.cash, 500);
     ASSERT_TRUE(counter.checkout().lastReceipt());
     EXPECT_TRUE(counter.checkout().showSuccess());
 }
@@ -297,5 +296,5 @@ TEST(EscPosCounter, WithoutADrawerF8IsLeftAlone) {
     EXPECT_FALSE(counter.app->hasCashDrawer());
     EXPECT_FALSE(counter.app->handleKey(Qt::Key_F8, Qt::NoModifier));
     counter.app->noSale();
-    EXPECT_EQ(counter.checkout().shiftStats().noSaleOpenings, 0);
+    EXPECT_EQ(counter.shift().noSales, 0);
 }

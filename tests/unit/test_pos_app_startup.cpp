@@ -18,7 +18,6 @@
 
 #include "support/QtPrinters.h"
 #include <QAbstractItemModelTester>
-#include <QRegularExpression>
 
 #include <functional>
 
@@ -38,10 +37,8 @@ TEST(PosAppStartup, FirstStartOnAnEmptyStore) {
     ASSERT_EQ(app.baskets()->carts().size(), 1u);
     EXPECT_TRUE(app.baskets()->lines().empty());
     EXPECT_EQ(app.baskets()->orderDiscount(), 0);
-    EXPECT_EQ(app.checkout()->shiftStats().salesCount, 0);
-    EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d$)")
-                    .match(QString::fromStdString(app.checkout()->shiftStats().startTime))
-                    .hasMatch());
+    EXPECT_FALSE(app.shifts()->current()) << "a new lane opens its first shift with its first sale";
+    EXPECT_FALSE(app.shifts()->awaitingFloat());
     EXPECT_FALSE(app.isAuthenticated());
     EXPECT_EQ(app.syncStatusText(), "Online");
     EXPECT_EQ(app.checkout()->selectedPayment(), "cash");
@@ -188,16 +185,22 @@ TEST(PosAppStartup, UnreadableStaffChangesNothing) {
     EXPECT_FALSE(app.authStore()->terminalName().has_value());
 }
 
-TEST(PosAppStartup, StoredShiftTotalsReplaceTheFreshOnesWhole) {
+TEST(PosAppStartup, TheRunningTotalsOfAnOlderLaneBecomeItsOpenShiftOnce) {
     Till t;
     t.storage.values["pos_shift_stats"] =
-        R"({"salesCount":3,"totalRevenue":45.5,"cashTotal":45.5,"startTime":"08:15"})";
-    PosApp& app = t.start();
-    const ShiftStats& stats = app.checkout()->shiftStats();
-    EXPECT_EQ(stats.salesCount, 3);
-    EXPECT_EQ(stats.totalRevenue, 45.5);
-    EXPECT_EQ(stats.itemsSold, 0) << "a member the stored record lacks is not kept from the fresh one";
-    EXPECT_EQ(stats.startTime, "08:15");
+        R"({"salesCount":3,"totalRevenue":45.5,"cashTotal":45.5,"noSaleOpenings":2,"startTime":"08:15"})";
+    t.start();
+    const Shift shift = t.shift();
+    EXPECT_EQ(shift.takings.sales, 3);
+    EXPECT_EQ(shift.takings.cash, 4550);
+    EXPECT_EQ(shift.takings.items, 0) << "a member the stored record lacks reads as none";
+    EXPECT_EQ(shift.noSales, 2);
+    EXPECT_FALSE(t.storage.values.contains("pos_shift_stats")) << "converted in the same write";
+    EXPECT_TRUE(t.storage.values.contains(ShiftBook::OpenKey));
+
+    t.app.reset();
+    t.start();
+    EXPECT_EQ(t.shift(), shift) << "a second start finds the same shift, not the totals twice";
 }
 
 TEST(PosAppStartup, PendingSalesAreRestoredAndUnreadableOnesKeptAside) {

@@ -1,5 +1,8 @@
+#include "platform/EscPosReceipt.h"
 #include "platform/QtReceiptPrinter.h"
 #include "selling/Receipt.h"
+#include "selling/ShiftReport.h"
+#include "support/EscPosStream.h"
 #include "support/TempDir.h"
 
 #include "support/QtPrinters.h"
@@ -12,6 +15,9 @@
 #include <QFile>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
 
 using namespace tillora;
 using namespace tillora::testing;
@@ -103,4 +109,40 @@ TEST(ReceiptPrinter, APrinterThatCannotBeWrittenIsAFailureWithItsReason) {
             .printNow(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
+}
+
+// The Z report on an ESC/POS roll and in the PDF: every figure of the document, on the line of
+// its label, in both.
+TEST(ShiftReportPrint, TheZReportShowsTheSameFiguresOnEveryPrinter) {
+    Shift shift =
+        Shift::opened("shift-7", 1'765'000'000'000, "Ada", 5000)
+            .withSale(715, 2, "cash", "Ada")
+            .withSale(215, 1, "card", "Bayo")
+            .withNoSale("Ada")
+            .withMovement({CashMovement::Kind::Out, 525, "window cleaner", "Ada", 1'765'000'100'000})
+            .closed(5100, "Bayo", 1'765'000'200'000);
+    const ReceiptDocument doc = shiftReportDocument(shift, QStringLiteral("CORNER SHOP"), QStringLiteral("$"),
+                                                    WaitingSales{2, 1'765'000'150'000});
+    QList<ReceiptDocument::Row> rows = doc.details + doc.totals + doc.payment;
+    rows.append(doc.grandTotal);
+    ASSERT_GE(rows.size(), 17);
+
+    const QStringList escPosLines = EscPosStream::parse(escPosReceipt(doc, 48)).textLines();
+    TempDir dir;
+    const QString pdf = QString::fromStdString(dir.file("z.pdf").string());
+    ASSERT_EQ(QtReceiptPrinter(pdf).printNow(doc).kind, PrintOutcome::Kind::Printed);
+    const QStringList pdfLines =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(u'\n');
+    for (const auto& [printer, lines] : {std::pair{"ESC/POS", escPosLines}, std::pair{"PDF", pdfLines}}) {
+        SCOPED_TRACE(printer);
+        EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("Z REPORT - SHIFT CLOSED")));
+        for (const auto& row : rows) {
+            const bool onItsLine = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+                return line.contains(row.label) && line.trimmed().endsWith(row.value);
+            });
+            EXPECT_TRUE(onItsLine) << (row.label + ' ' + row.value).toStdString();
+        }
+        EXPECT_TRUE(lines.join(u' ').simplified().contains(QStringLiteral("Difference: Short $0.90")));
+        EXPECT_TRUE(lines.join(u' ').simplified().contains(QStringLiteral("2 sales waiting to sync")));
+    }
 }

@@ -109,6 +109,5 @@ TEST(ShiftStatsText, MissingOrOddMembersReadAsZero) {
     EXPECT_EQ(stats->totalRevenue, 0.0);
     EXPECT_EQ(stats->cashTotal, 4.5);
     EXPECT_EQ(stats->startTime, "t");
-    EXPECT_EQ(shiftStatsFromText(shiftStatsText(*stats)), stats);
     EXPECT_FALSE(shiftStatsFromText("[]"));
 }

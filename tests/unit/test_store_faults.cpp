@@ -163,7 +163,7 @@ TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
     EXPECT_FALSE(t.checkout().isProcessing());
     EXPECT_EQ(t.feedback.played.last(), "error");
     EXPECT_EQ(t.baskets().lines().size(), 1u);
-    EXPECT_EQ(t.checkout().shiftStats().salesCount, 0) << "a sale that did not happen is not counted";
+    EXPECT_EQ(t.shift().takings.sales, 0) << "a sale that did not happen is not counted";
 
     failing.failFrom(0);
     t.transport.answer(503);
@@ -172,7 +172,7 @@ TEST(StoreFaultLoop, ASaleNeitherSentNorSavedIsRetriedWithItsOwnId) {
     const Json queue = t.storedQueue();
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0]["transaction_id"], id);
-    EXPECT_EQ(t.checkout().shiftStats().salesCount, 1);
+    EXPECT_EQ(t.shift().takings.sales, 1);
 }
 
 TEST(StoreFaultLoop, AStockWriteThatFailsNeverStopsThePost) {
@@ -223,11 +223,13 @@ TEST(StoreReads, AnUnreadableQueueIsKeptAsideOncePerContent) {
 TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
     SignedInDesk t;
     const std::string held = R"({"cart-9":{"transaction_id":"cart-9","total":4,"state":"fresh"}})";
-    const std::string shift = R"({"salesCount":5,"totalRevenue":50,"cashTotal":50})";
+    const std::string shift = R"({"id":"s-1","takings":{"sales":5,"cash_cents":5000}})";
+    const std::string running = R"({"salesCount":4,"totalRevenue":40,"cashTotal":40})";
     t.storage.values["pending_sale_in_flight"] = held;
-    t.storage.values["pos_shift_stats"] = shift;
+    t.storage.values[ShiftBook::OpenKey] = shift;
+    t.storage.values[ShiftBook::RunningTotalsKey] = running;
     t.failing.failReadsOf("pending_sale_in_flight");
-    t.failing.failReadsOf("pos_shift_stats");
+    t.failing.failReadsOf(ShiftBook::OpenKey);
     t.baskets().addToCart(0);
     t.transport.answer(201);
     t.checkout().openCheckout();
@@ -235,7 +237,21 @@ TEST(StoreReads, UnreadableInFlightAndShiftRecordsAreNeverOverwritten) {
 
     EXPECT_TRUE(t.checkout().showSuccess()) << "the sale itself went through";
     EXPECT_EQ(t.storage.values["pending_sale_in_flight"], held) << "the older held sale is still there";
-    EXPECT_EQ(t.storage.values["pos_shift_stats"], shift) << "five sales are not replaced by one";
+    EXPECT_EQ(t.storage.values[ShiftBook::OpenKey], shift) << "five sales are not replaced by one";
+    EXPECT_TRUE(t.toastTitles().contains("Saved Without Local Records"));
+
+    // Nor are the running totals of an older lane, not yet carried over, when they cannot be read.
+    t.storage.values.erase(ShiftBook::OpenKey);
+    t.failing.failReadsOf(ShiftBook::RunningTotalsKey);
+    t.clock.advance(Checkout::SuccessPopupMs);
+    t.feedback.notices.clear();
+    t.baskets().addToCart(0);
+    t.transport.answer(201);
+    t.checkout().openCheckout();
+    t.checkout().processCheckout();
+    EXPECT_TRUE(t.checkout().showSuccess());
+    EXPECT_EQ(t.storage.values[ShiftBook::RunningTotalsKey], running);
+    EXPECT_FALSE(t.storage.values.contains(ShiftBook::OpenKey));
     EXPECT_TRUE(t.toastTitles().contains("Saved Without Local Records"));
 }
 
@@ -466,8 +482,8 @@ TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
         ids.insert(sale["transaction_id"].get<std::string>());
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(Terminals * Sales))
         << "no terminal overwrote the other's sales";
-    const Json shift = Json::parse(opened.store->read("pos_shift_stats").value_or("{}"));
-    EXPECT_EQ(shift["salesCount"], Terminals * Sales) << "nor its shift totals";
+    const Json shift = Json::parse(opened.store->read(ShiftBook::OpenKey).value_or("{}"));
+    EXPECT_EQ(shift["takings"]["sales"], Terminals * Sales) << "nor its shift totals";
 }
 
 namespace {

@@ -8,7 +8,10 @@ const queue = 'src/selling/PendingSales.cpp';
 const sender = 'src/selling/SaleSender.cpp';
 const checkout = 'src/selling/Checkout.cpp';
 const totals = 'src/selling/Totals.cpp';
-const shift = 'src/selling/ShiftStats.cpp';
+const shift = 'src/selling/Shift.cpp';
+const shiftBook = 'src/selling/ShiftBook.cpp';
+const shiftModel = 'src/selling/Shift.h';
+const typedAmount = 'src/selling/TypedAmount.cpp';
 const payload = 'src/selling/SalePayload.cpp';
 const saleCodec = 'src/backoffice/SaleCodec.cpp';
 const baskets = 'src/selling/Baskets.cpp';
@@ -112,21 +115,27 @@ export const mutants = [
   m('stock-one-per-line', checkout, 'sold.push_back({*line.productId, line.quantity});',
     'sold.push_back({*line.productId, 1.0});', 'stored stock loses one unit per line, not the quantity'),
   m('items-one-per-line', 'src/selling/FrozenSale.h', 'units += line.quantity;', 'units += 1;', 'items sold counts lines'),
-  m('revenue-assigned', shift, 'stats.totalRevenue += total;', 'stats.totalRevenue = total;',
-    'shift revenue keeps only the last sale'),
-  m('sales-count-assigned', shift, 'stats.salesCount += 1;', 'stats.salesCount = 1;',
-    'the shift counts one sale'),
-  m('items-assigned', shift, 'stats.itemsSold += units;', 'stats.itemsSold = units;',
-    'items sold keeps only the last sale'),
-  m('average-is-last-sale', shift, 'stats.avgSale = stats.totalRevenue / stats.salesCount;',
-    'stats.avgSale = total;', 'the average sale is the last sale'),
-  m('card-into-cash', shift, 'stats.cardTotal += total;', 'stats.cashTotal += total;',
-    'card sales counted as cash in the drawer'),
-  m('digital-into-card', shift, 'stats.digitalTotal += total;', 'stats.cardTotal += total;',
-    'QR sales counted as card'),
-  m('shift-read-failure-restarts', checkout,
-    'if (stored.failed())\n                return std::nullopt;\n            ShiftStats base;', 'ShiftStats base;',
-    'shift totals that could not be read are overwritten by one sale'),
+  m('revenue-assigned', shift, 'cash += amount;', 'cash = amount;', 'cash takings keep only the last sale'),
+  m('sales-count-assigned', shift, '++sales;', 'sales = 1;', 'the shift counts one sale'),
+  m('items-assigned', shift, 'items += units;', 'items = units;', 'items sold keeps only the last sale'),
+  m('card-into-cash', shift, 'card += amount;', 'cash += amount;', 'card sales counted as cash in the drawer'),
+  m('digital-into-card', shift, 'digital += amount;', 'card += amount;', 'QR sales counted as card'),
+  m('sale-counted-twice-after-stop', shift, 'if (counts(transactionId))\n        return *this;\n', '',
+    'a sale counted before a stop is counted again at the next start'),
+  m('difference-sign-flipped', shift, 'return *counted - expectedCash();', 'return expectedCash() - *counted;',
+    'a short drawer is reported over'),
+  m('expected-cash-adds-cash-out', shiftModel, 'takings.cash + cashIn() - cashOut()',
+    'takings.cash + cashIn() + cashOut()', 'cash taken out of the drawer raises the expected cash'),
+  m('shift-read-failure-restarts', shiftBook,
+    'if (stored.failed())\n                return std::nullopt;\n            const auto base',
+    'const auto base', 'a shift record that could not be read is overwritten by one sale'),
+  m('close-leaves-shift-open', shiftBook, '{OpenKey, std::nullopt}};', '};',
+    'a closed shift is still the open one at the next start, its takings counted twice'),
+  m('unshown-sale-never-counted', checkout, 'if (!unshown->transactionId.empty() &&',
+    'if (false && !unshown->transactionId.empty() &&',
+    'a sale kept across a stop before it was counted is missing from the shift'),
+  m('typed-amount-third-decimal', typedAmount, 'if (decimals == 2)\n                return std::nullopt;\n', '',
+    'a typed amount with three decimals is read'),
   m('one-failed-record-silent', checkout, 'if (!stockSaved || !shiftSaved)', 'if (!stockSaved && !shiftSaved)',
     'a sale whose stock or shift was not saved shows no warning'),
   m('receipt-change-unrounded', checkout, 'receipt.change = sale.totals.changeFor(cash);',
@@ -390,10 +399,10 @@ export const mutants = [
   m('no-sale-behind-the-lock', 'src/app/PosApp.cpp', 'if (m_drawer && sessionIsOpen())\n        (void)openDrawerWithoutSale();',
     'if (m_drawer)\n        (void)openDrawerWithoutSale();', 'the drawer opens for nobody behind the lock'),
   m('no-sale-counted-when-shut', 'src/app/PosApp.cpp',
-    'if (!opened)\n        co_return;\n    if (!m_checkout->recordNoSale())',
-    '(void)opened;\n    if (!m_checkout->recordNoSale())',
+    'if (!opened)\n        co_return;\n    if (!m_shiftDesk->countNoSale())',
+    '(void)opened;\n    if (!m_shiftDesk->countNoSale())',
     'a drawer the printer never opened is counted as opened'),
-  m('no-sale-count-forgotten', shift, 'stats.noSaleOpenings += 1;', 'stats.noSaleOpenings += 0;',
+  m('no-sale-count-forgotten', shift, '++shift.noSales;', 'shift.noSales += 0;',
     'the shift report never counts a drawer opened without a sale'),
   // Keys, waiting runs and the store's commits
   m('new-key-beside-sealed-values', 'src/platform/VaultKeySource.cpp',

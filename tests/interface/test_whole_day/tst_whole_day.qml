@@ -241,6 +241,41 @@ Item {
             tryVerify(() => find.named(layers, "shiftDialog").item !== null)
             compare(find.named(find.named(find.named(layers, "shiftDialog").item, "tile_transactions"), "value").text, "2")
             click("closeReport", find.named(layers, "shiftDialog").item)
+
+            // Chioma closes the shift: the drawer counted, the difference shown, the Z report
+            // printed, and the lane locked for the next shift.
+            click("shiftButton", screen)
+            tryVerify(() => find.named(layers, "shiftDialog").item !== null)
+            const closing = find.named(layers, "shiftDialog").item
+            const revenue = PosApp.shift.summary.totalRevenueText
+            const expectedCash = PosApp.shift.summary.expectedCashText
+            click("closeShift", closing)
+            const counted = find.named(closing, "countedCash")
+            tryVerify(() => counted.visible && counted.activeFocus)
+            verify(!find.named(closing, "closeShiftConfirm").enabled, "nothing counted yet")
+            typeText("10")
+            compare(find.named(find.named(closing, "countDifference"), "value").text.indexOf("Short "), 0)
+            click("closeShiftConfirm", closing)
+            tryVerify(() => overlay.visible)
+            tryVerify(() => fixture.printedText().indexOf("Z REPORT - SHIFT CLOSED") >= 0, 10000)
+            const z = fixture.printedText()
+            for (const expected of ["TOTAL SALES:", revenue, "Expected cash:", expectedCash, "Counted cash:", "₦10.00",
+                                    "Difference:", "Short", "Closed by:", "Chioma Eze", "Ada"])
+                verify(z.indexOf(expected) >= 0, expected + " on the Z report")
+
+            // The next sign-in counts in the next shift's float.
+            tryVerify(() => find.named(layers, "keypad") && find.named(layers, "keypad").visible)
+            enterPin("1357")
+            tryCompare(PosApp, "showAuthOverlay", false, 15000)
+            tryVerify(() => find.named(layers, "floatDialog").item !== null)
+            const opening = find.named(layers, "floatDialog").item
+            tryVerify(() => find.named(opening, "openingFloat").activeFocus)
+            typeText("25")
+            keyClick(Qt.Key_Return)
+            tryCompare(PosApp.shift, "isOpen", true)
+            compare(PosApp.shift.summary.openingFloatText, "₦25.00")
+            compare(PosApp.shift.summary.salesCountText, "0")
+            tryVerify(() => find.named(layers, "floatDialog").item === null)
         }
     }
 }
