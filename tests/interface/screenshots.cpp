@@ -46,6 +46,14 @@ public:
         return saved;
     }
 
+    // The shift dialog of this window turned to the count of the drawer.
+    void showCount() {
+        QObject* loader = m_window ? m_window->findChild<QObject*>(QStringLiteral("shiftDialog")) : nullptr;
+        (void)QTest::qWaitFor([&] { return loader && loader->property("item").value<QObject*>(); }, 5000);
+        if (QObject* dialog = loader ? loader->property("item").value<QObject*>() : nullptr)
+            dialog->setProperty("mode", QStringLiteral("count"));
+    }
+
 private:
     QQmlApplicationEngine m_engine;
     QQuickWindow* m_window = nullptr;
@@ -160,8 +168,27 @@ int main(int argc, char** argv) {
         ok &= shot.save(folder, "23-receipt");
         app.checkout()->setShowReceiptModal(false);
         till.clearToasts();
+        app.shiftDesk()->moveCash(true, QStringLiteral("50"), QStringLiteral("change from the bank"));
+        app.shiftDesk()->moveCash(false, QStringLiteral("12.50"), QStringLiteral("window cleaner"));
+        till.clearToasts();
         app.checkout()->setShowShiftModal(true);
         ok &= shot.save(folder, "24-shift-report");
+        // The close: the drawer counted against the expected cash, in both themes.
+        app.shiftDesk()->setCountedText(QStringLiteral("85"));
+        shot.showCount();
+        ok &= shot.save(folder, "24b-close-shift-dark");
+        app.appearance()->toggleTheme();
+        ok &= shot.save(folder, "24c-close-shift-light");
+        app.appearance()->toggleTheme();
+        {
+            Shot minimum(till, 900, 650);
+            minimum.showCount();
+            ok &= minimum.save(folder, "24d-close-shift-900x650-dark");
+            app.appearance()->toggleTheme();
+            ok &= minimum.save(folder, "24e-close-shift-900x650-light");
+            app.appearance()->toggleTheme();
+        }
+        app.shiftDesk()->setCountedText({});
         app.checkout()->setShowShiftModal(false);
         app.deviceSessions()->setShowLogoutModal(true);
         ok &= shot.save(folder, "25-session-dialog");
