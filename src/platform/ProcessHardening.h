@@ -7,4 +7,9 @@ namespace tillora {
 // by attaching. False when the system refused.
 [[nodiscard]] bool keepMemoryPrivate();
 
+// Every file this process creates (the store and its -wal and -shm, key files, markers, printed
+// receipts) is its user's alone from the moment it exists: a mode tightened after creation would
+// leave a moment in which another user could open it and keep reading.
+void keepNewFilesPrivate();
+
 } // namespace tillora

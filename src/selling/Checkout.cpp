@@ -90,6 +90,11 @@ void Checkout::openCheckout() {
     if (m_parts.baskets.lines().empty())
         return;
     m_parts.baskets.sync_current_cart_state();
+    // Every sale starts on cash: the method the last customer paid by is not this one's, and a
+    // cash sale booked as QR leaves the drawer short. A sale that may already be at the back
+    // office keeps the method it was posted with.
+    const auto unsettled = m_unsettled.find(m_parts.baskets.activeCart().id);
+    setSelectedPayment(unsettled != m_unsettled.end() ? unsettled->second.method : QStringLiteral("cash"));
     // The amount first: the dialog selects it as it opens, to be typed over.
     setCashGiven(QString::fromStdString(toFixed(m_parts.baskets.totals().wholeCashToOffer(), 0)));
     setShowCheckoutModal(true);

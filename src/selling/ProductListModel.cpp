@@ -56,7 +56,8 @@ QVariant ProductListModel::roleData(const ProductTable& products, std::size_t ro
         return optionalText(products.optionalText(row, Text::Emoji));
     case PriceTextRole: {
         const auto price = products.salePrice(row);
-        return price ? numberText(*price) : QString();
+        // Money as the totals and receipts write it: ₦287.50, never ₦287.5.
+        return price ? QString::fromStdString(toFixed(*price, 2)) : QString();
     }
     case StockTextRole:
         if (unsellableReason(products.salePrice(row), stock))

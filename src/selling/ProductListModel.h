@@ -22,7 +22,7 @@ public:
         AvailableStockRole,
         ImageRole,
         EmojiRole,
-        PriceTextRole,  // sale_price as its shortest number text
+        PriceTextRole,  // sale_price with two decimals
         StockTextRole,  // "<n> left" or "Out of stock"
         StockLevelRole, // "success" above 10, "warning" above 0, else "danger"
         UnsellableRole, // why it cannot be sold; empty when it can

@@ -201,6 +201,7 @@ int run(int argc, char** argv) {
     sinceStart.start();
     if (!tillora::keepMemoryPrivate())
         std::fprintf(stderr, "This system would not keep Tillora out of core dumps\n");
+    tillora::keepNewFilesPrivate();
     requireDisplay();
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);

@@ -52,6 +52,34 @@ TEST(CheckoutOpen, CashFieldIsTheTotalRoundedUp) {
     EXPECT_FALSE(empty.checkout().showCheckoutModal());
 }
 
+TEST(CheckoutOpen, EverySaleStartsOnCash) {
+    Counter c;
+    c.transport.answer(201);
+    c.pay("qr", "");
+    c.clock.advance(Checkout::SuccessPopupMs);
+    c.baskets().addToCart(0);
+    c.checkout().openCheckout();
+    EXPECT_EQ(c.checkout().selectedPayment(), "cash") << "the last customer's QR is not this one's";
+
+    // A sale that may be at the back office opens again on the method it was posted with.
+    SellingDesk t;
+    FailingLocalStore failing(t.storage);
+    t.port = &failing;
+    t.signIn();
+    t.stock(Shelf);
+    t.start();
+    t.baskets().addToCart(0);
+    t.checkout().openCheckout();
+    t.checkout().setSelectedPayment(QStringLiteral("card"));
+    failing.failQueueWrites();
+    t.transport.answer(503);
+    t.checkout().processCheckout();
+    ASSERT_TRUE(t.toastTitles().contains("Sale Not Saved"));
+    t.checkout().setShowCheckoutModal(false);
+    t.checkout().openCheckout();
+    EXPECT_EQ(t.checkout().selectedPayment(), "card");
+}
+
 TEST(CheckoutCash, BelowTheTotalIsRefusedAndEqualIsAccepted) {
     Counter c;
     c.pay("cash", "12.14");

@@ -75,8 +75,8 @@ Item {
         }
 
         function test_price_on_card_and_in_basket() {
-            compare(findNamed(cardFor("Orange Juice"), "priceText").text, "₦15")
-            compare(findNamed(cardFor("Bread Loaf"), "priceText").text, "₦12.5")
+            compare(findNamed(cardFor("Orange Juice"), "priceText").text, "₦15.00")
+            compare(findNamed(cardFor("Bread Loaf"), "priceText").text, "₦12.50")
             addProduct("Orange Juice")
             compare(PosApp.baskets.lineCount, 1)
             const row = findNamed(screen, "basketItems")
