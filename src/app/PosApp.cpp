@@ -48,7 +48,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
     m_catalog->setQueued(m_pendingSales);
     m_shiftBook = new ShiftBook({ports.storage, ports.clock, ports.random}, this);
     m_shiftDesk = new ShiftDesk(
-        {*m_shiftBook, session, *m_pendingSales, *this, *this, ports.clock, Currency, StoreName}, this);
+        {*m_shiftBook, session, *m_pendingSales, *this, *this, *this, ports.clock, Currency}, this);
     m_checkout = new Checkout({*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage, ports.clock,
                                ports.random, *this, *m_shiftBook, session, Currency},
                               this);
@@ -124,6 +124,9 @@ PosApp::PosApp(Ports ports, QObject* parent)
     // The close ends the cashier's session: the next sign-in counts in the next shift's float.
     connect(m_shiftDesk, &ShiftDesk::shiftClosed, m_session.get(), &SessionFlow::lockTerminal);
     connect(m_pendingSales, &PendingSales::countChanged, m_shiftDesk, &ShiftDesk::changed);
+    // The receipt's header follows the activation's records and the chosen shop.
+    connect(&session, &AuthStore::sessionChanged, this, &PosApp::receiptHeaderChanged);
+    connect(&session, &AuthStore::choicesChanged, this, &PosApp::receiptHeaderChanged);
 }
 
 void PosApp::printLastReceipt() {
@@ -141,7 +144,7 @@ QCoro::Task<> PosApp::finishPrinting() {
     const PrintOutcome outcome =
         m_checkout->lastReceipt()
             ? co_await m_printer->print(
-                  m_checkout->lastReceipt()->document(StoreName, Currency, taxPercentText()))
+                  m_checkout->lastReceipt()->document(receiptHeader(), Currency, taxPercentText()))
             : PrintOutcome{PrintOutcome::Kind::Failed, QStringLiteral("There is no receipt to print.")};
     if (!watch.alive())
         co_return;
@@ -198,6 +201,20 @@ QCoro::Task<> PosApp::printReport(ReceiptDocument document) {
         co_return;
     notify(QStringLiteral("error"), QStringLiteral("Printing Failed"), outcome.error);
     tone(QStringLiteral("error"));
+}
+
+ReceiptHeader PosApp::receiptHeader() const {
+    return receiptHeaderFor(m_receiptHeaderLines, m_authStore->business(), m_authStore->store(), StoreName);
+}
+
+QVariantMap PosApp::receiptHeaderVariant() const {
+    const ReceiptHeader header = receiptHeader();
+    return {{QStringLiteral("title"), header.title}, {QStringLiteral("lines"), header.lines}};
+}
+
+void PosApp::setReceiptHeaderLines(QStringList lines) {
+    m_receiptHeaderLines = std::move(lines);
+    emit receiptHeaderChanged();
 }
 
 void PosApp::setCashDrawer(CashDrawer* drawer) {

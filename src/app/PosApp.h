@@ -16,6 +16,7 @@
 #include "selling/CounterDevices.h"
 #include "selling/PendingSales.h"
 #include "selling/QueueWorker.h"
+#include "selling/ReceiptHeader.h"
 #include "selling/SaleSender.h"
 #include "selling/ShiftBook.h"
 #include "selling/ShiftDesk.h"
@@ -43,7 +44,7 @@ class TonePlayer;
 
 // The terminal application: composes the units, runs start-up, handles keys and the network's
 // notifications, and derives the header's status.
-class PosApp : public QObject, public Feedback, public CounterDevices {
+class PosApp : public QObject, public Feedback, public CounterDevices, public ReceiptHeaderSource {
     Q_OBJECT
     Q_PROPERTY(QVariantMap config READ config CONSTANT)
     Q_PROPERTY(tillora::AuthStore* authStore READ authStore CONSTANT)
@@ -70,6 +71,7 @@ class PosApp : public QObject, public Feedback, public CounterDevices {
     Q_PROPERTY(bool showAuthOverlay READ showAuthOverlay NOTIFY statusChanged)
     Q_PROPERTY(bool printingReceipt READ printingReceipt NOTIFY printingReceiptChanged)
     Q_PROPERTY(bool hasCashDrawer READ hasCashDrawer NOTIFY cashDrawerChanged)
+    Q_PROPERTY(QVariantMap receiptHeader READ receiptHeaderVariant NOTIFY receiptHeaderChanged)
 
 public:
     struct Ports {
@@ -159,6 +161,12 @@ public:
     [[nodiscard]] QCoro::Task<bool> openDrawer() override;
     void printDocument(ReceiptDocument document) override;
 
+    // ReceiptHeaderSource: the shop's own name and lines, from its setting or the activation's records.
+    [[nodiscard]] ReceiptHeader receiptHeader() const override;
+    [[nodiscard]] QVariantMap receiptHeaderVariant() const;
+    // The lines of TILLORA_RECEIPT_HEADER; none leaves the header to the records.
+    void setReceiptHeaderLines(QStringList lines);
+
 signals:
     void statusChanged();
     void syncButtonTextChanged();
@@ -166,6 +174,7 @@ signals:
     void focusBarcodeFieldRequested();
     void printingReceiptChanged();
     void cashDrawerChanged();
+    void receiptHeaderChanged();
 
 private:
     void restorePendingSales();
@@ -210,6 +219,7 @@ private:
     ReceiptPrinter* m_printer = nullptr;
     CashDrawer* m_drawer = nullptr;
     bool m_printingReceipt = false;
+    QStringList m_receiptHeaderLines;
     bool m_started = false;     // init has run
     bool m_sessionOpen = false; // a session was open and unlocked at the last session change
     bool m_cameraPausedByLock = false;

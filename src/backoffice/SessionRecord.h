@@ -15,6 +15,8 @@ struct SessionRecord {
     std::optional<Verbatim> clientId; // none when empty, 0 or false
     std::string name;                 // empty when missing or not a text
     std::string email;                // empty when missing or not a text
+    std::string address;              // the same; shops and branches carry one
+    std::string phone;                // the same
     bool isObject = false;
     Verbatim whole{"null"};
 

@@ -39,6 +39,8 @@ SessionRecord sessionRecordFromJson(const Json& value) {
         record.clientId = verbatimOf(*clientId);
     record.name = textOf(value, "name");
     record.email = textOf(value, "email");
+    record.address = textOf(value, "address");
+    record.phone = textOf(value, "phone");
     return record;
 }
 

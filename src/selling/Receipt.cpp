@@ -55,12 +55,11 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
             {QStringLiteral("changeText"), moneyText(currency, change)}};
 }
 
-ReceiptDocument Receipt::document(const QString& storeName, const QString& currency,
+ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& currency,
                                   const QString& taxPercent) const {
     ReceiptDocument doc;
-    doc.storeName = storeName;
-    doc.addressLines = {QStringLiteral("123 Commercial Plaza, Suite 100"),
-                        QStringLiteral("Tel: (555) 019-2831")};
+    doc.storeName = header.title;
+    doc.addressLines = header.lines;
     doc.details = {{QStringLiteral("Receipt #:"), id, false, true},
                    {QStringLiteral("Date:"), date},
                    {QStringLiteral("Cashier:"), cashier},
@@ -83,8 +82,8 @@ ReceiptDocument Receipt::document(const QString& storeName, const QString& curre
         doc.payment.append({QStringLiteral("Tendered:"), moneyText(currency, cashGiven)});
         doc.payment.append({QStringLiteral("Change:"), moneyText(currency, change)});
     }
-    doc.footerLines = {QStringLiteral("*** Thank You for Shopping! ***"),
-                       QStringLiteral("Please keep receipt for returns")};
+    // No returns line: this lane takes no returns yet, and a receipt must not promise one.
+    doc.footerLines = {QStringLiteral("*** Thank You for Shopping! ***")};
     return doc;
 }
 

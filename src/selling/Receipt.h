@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cart.h"
+#include "ReceiptHeader.h"
 #include "Totals.h"
 #include "platform/ReceiptPrinter.h"
 
@@ -25,7 +26,7 @@ struct Receipt {
     // Numbers for the record and ready texts for the screen (the interface does no money arithmetic).
     [[nodiscard]] QVariantMap toVariant(const QString& currency) const;
     // The till-roll texts; `taxPercent` is the tax rate as a whole percentage text.
-    [[nodiscard]] ReceiptDocument document(const QString& storeName, const QString& currency,
+    [[nodiscard]] ReceiptDocument document(const ReceiptHeader& header, const QString& currency,
                                            const QString& taxPercent) const;
 };
 

@@ -1,6 +1,7 @@
 #include "ShiftDesk.h"
 
 #include "CounterDevices.h"
+#include "ReceiptHeader.h"
 #include "SessionView.h"
 #include "ShiftBook.h"
 #include "ShiftReport.h"
@@ -73,6 +74,10 @@ void ShiftDesk::refuse(const QString& title, const QString& message) {
     m_parts.feedback.tone(QStringLiteral("error"));
 }
 
+QString ShiftDesk::storeName() const {
+    return m_parts.header.receiptHeader().title;
+}
+
 void ShiftDesk::tellStorageFailed() {
     m_parts.feedback.notify(
         QStringLiteral("warning"), QStringLiteral("Saved Without Local Records"),
@@ -132,7 +137,7 @@ QCoro::Task<> ShiftDesk::openDrawerAndPrint(CashMovement movement) {
     (void)co_await m_parts.devices.openDrawer();
     if (!self.alive())
         co_return;
-    m_parts.devices.printDocument(cashSlipDocument(movement, m_parts.storeName, m_parts.currency));
+    m_parts.devices.printDocument(cashSlipDocument(movement, storeName(), m_parts.currency));
 }
 
 bool ShiftDesk::closeShift() {
@@ -158,7 +163,7 @@ bool ShiftDesk::closeShift() {
                                 .arg(centsText(m_parts.currency, *counted),
                                      differenceText(m_parts.currency, closed->difference())));
     m_parts.devices.printDocument(
-        shiftReportDocument(*closed, m_parts.storeName, m_parts.currency, m_parts.waiting.waitingSales()));
+        shiftReportDocument(*closed, storeName(), m_parts.currency, m_parts.waiting.waitingSales()));
     emit shiftClosed();
     return true;
 }
@@ -169,15 +174,14 @@ bool ShiftDesk::countNoSale() {
 
 void ShiftDesk::printXReport() {
     const auto& current = m_parts.book.current();
-    m_parts.devices.printDocument(shiftReportDocument(current ? *current : Shift{}, m_parts.storeName,
+    m_parts.devices.printDocument(shiftReportDocument(current ? *current : Shift{}, storeName(),
                                                       m_parts.currency, m_parts.waiting.waitingSales()));
 }
 
 void ShiftDesk::reprint(const QString& shiftId) {
     for (const Shift& shift : m_parts.book.history().value_or(std::vector<Shift>{}))
         if (QString::fromStdString(shift.id) == shiftId) {
-            m_parts.devices.printDocument(
-                shiftReportDocument(shift, m_parts.storeName, m_parts.currency, {}));
+            m_parts.devices.printDocument(shiftReportDocument(shift, storeName(), m_parts.currency, {}));
             return;
         }
 }

@@ -18,6 +18,7 @@ namespace tillora {
 class Clock;
 class CounterDevices;
 class Feedback;
+class ReceiptHeaderSource;
 class SessionView;
 class ShiftBook;
 class WaitingSalesSource;
@@ -45,10 +46,10 @@ public:
         const SessionView& session;
         const WaitingSalesSource& waiting;
         CounterDevices& devices;
+        const ReceiptHeaderSource& header;
         Feedback& feedback;
         Clock& clock;
         QString currency;
-        QString storeName;
     };
 
     explicit ShiftDesk(Parts parts, QObject* parent = nullptr);
@@ -91,6 +92,7 @@ private:
     [[nodiscard]] std::optional<Cents> readAmount(const QString& text) const;
     void refuse(const QString& title, const QString& message);
     void tellStorageFailed();
+    [[nodiscard]] QString storeName() const;
     QCoro::Task<> openDrawerAndPrint(CashMovement movement);
 
     Parts m_parts;

@@ -50,6 +50,7 @@ void AuthStore::init() {
 
     m_staff = storedRecord(m_storage.read("staff"));
     m_store = storedRecord(m_storage.read("store"));
+    m_business = storedRecord(m_storage.read("business"));
     m_branche = storedRecord(m_storage.read("branche"));
 
     const auto token = m_storage.read("pos_auth_token");
@@ -293,6 +294,7 @@ QCoro::Task<ApiResult> AuthStore::activate_and_load_data() {
         m_staffs = std::move(answer.staffs);
         persist("staffs", sessionListText(m_staffs));
         persist("business", answer.client.json);
+        m_business = storedRecord(answer.client.json);
         m_terminalName = std::move(answer.terminalName);
         persist("terminal_name", *m_terminalName);
         emit choicesChanged();

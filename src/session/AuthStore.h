@@ -111,6 +111,8 @@ public:
     [[nodiscard]] std::optional<StaffMember> cashier() const override;
     [[nodiscard]] const Branch& branche() const { return m_branche; }
     [[nodiscard]] const Store& store() const { return m_store; }
+    // The business record of the last activation; an empty record before one.
+    [[nodiscard]] const SessionRecord& business() const { return m_business; }
     [[nodiscard]] QString deviceId() const { return QString::fromStdString(m_deviceId); }
 
     // An answer came from the back office: the network is there whatever reachability said.
@@ -219,6 +221,7 @@ private:
     StaffMember m_staff; // null when none
     Branch m_branche;
     Store m_store;
+    SessionRecord m_business;
     Lifetime m_lifetime; // last: answers that arrive after the store is gone find it gone
 };
 

@@ -22,6 +22,7 @@
 #include "platform/ZXingDecoding.h"
 #include "scanning/CodeScanner.h"
 #include "scanning/ScaleLabels.h"
+#include "selling/ReceiptHeader.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -266,6 +267,11 @@ int run(int argc, char** argv) {
     const auto scaleLabels = tillora::parseScaleLabels(qgetenv("TILLORA_SCALE_LABELS").toStdString());
     if (!scaleLabels.problem.empty())
         throw std::runtime_error("the setting TILLORA_SCALE_LABELS: " + scaleLabels.problem);
+    const auto receiptHeader =
+        tillora::parseReceiptHeaderSetting(qEnvironmentVariable("TILLORA_RECEIPT_HEADER"));
+    if (!receiptHeader.problem.isEmpty())
+        throw std::runtime_error(
+            ("the setting TILLORA_RECEIPT_HEADER: " + receiptHeader.problem).toStdString());
     const QString floatRequired = qEnvironmentVariable("TILLORA_FLOAT_REQUIRED");
     if (!floatRequired.isEmpty() && floatRequired != QLatin1String("0") &&
         floatRequired != QLatin1String("1"))
@@ -290,6 +296,7 @@ int run(int argc, char** argv) {
     }
     app.codes()->setScaleLayouts(scaleLabels.layouts);
     app.shiftDesk()->setFloatRequired(floatRequired == QLatin1String("1"));
+    app.setReceiptHeaderLines(receiptHeader.lines);
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
     if (!opened.setAside.empty())

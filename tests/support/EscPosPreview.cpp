@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QByteArray bytes = escPosReceipt(
-        sampleSale().document(PosApp::StoreName, PosApp::Currency, PosApp::taxPercentText()), columns);
+        sampleSale().document(ReceiptHeader{PosApp::StoreName, {QStringLiteral("12 Admiralty Way, Lekki")}},
+                              PosApp::Currency, PosApp::taxPercentText()),
+        columns);
     const EscPosStream stream = EscPosStream::parse(bytes);
 
     QFile text(out.filePath(QStringLiteral("escpos-receipt.txt")));

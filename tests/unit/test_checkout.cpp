@@ -738,8 +738,8 @@ TEST(CheckoutLineDiscounts, WhatTheLineShowsIsWhatIsCharged) {
         EXPECT_NEAR(receipt.totals.total, c.total, 1e-9) << c.name;
         EXPECT_EQ(receipt.change, 0) << c.name;
         EXPECT_EQ(t.shift().takings.cash, cents(c.total)) << c.name;
-        const ReceiptDocument doc =
-            receipt.document(QStringLiteral("Shop"), QStringLiteral("N"), QStringLiteral("0"));
+        const ReceiptDocument doc = receipt.document(ReceiptHeader{QStringLiteral("Shop"), {}},
+                                                     QStringLiteral("N"), QStringLiteral("0"));
         double printed = 0;
         for (const auto& item : doc.items)
             printed += readTypedNumber(item.amountText.mid(1));
@@ -858,7 +858,7 @@ TEST(CheckoutScaleLabels, WeightAndPricePostAsQuantityAndPriceAndSettleOneByOne)
     EXPECT_EQ(posted["products"], Json::parse(R"([{"id":7,"quantity":0.456,"price":12,"discount":0},
                               {"id":7,"quantity":1,"price":12.34,"discount":0}])"));
     const ReceiptDocument doc = c.checkout().lastReceipt()->document(
-        QStringLiteral("Shop"), QStringLiteral("N"), QStringLiteral("0"));
+        ReceiptHeader{QStringLiteral("Shop"), {}}, QStringLiteral("N"), QStringLiteral("0"));
     ASSERT_EQ(doc.items.size(), 2u);
     EXPECT_EQ(doc.items[0].detailText, "0.456 kg x N12.00");
     EXPECT_EQ(doc.items[0].amountText, "N5.47");

@@ -28,7 +28,7 @@ namespace {
 
 ReceiptDocument receiptOf(int lines, const QString& currency = QStringLiteral("$")) {
     return tillora::testing::receiptOf(lines, QStringLiteral("CASH"))
-        .document(QStringLiteral("Corner Shop"), currency, QStringLiteral("0"));
+        .document(ReceiptHeader{QStringLiteral("Corner Shop"), {}}, currency, QStringLiteral("0"));
 }
 
 PrinterSetting networkPrinter(quint16 port) {

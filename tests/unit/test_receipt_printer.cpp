@@ -1,6 +1,7 @@
 #include "platform/EscPosReceipt.h"
 #include "platform/QtReceiptPrinter.h"
 #include "selling/Receipt.h"
+#include "selling/ReceiptHeader.h"
 #include "selling/ShiftReport.h"
 #include "support/EscPosStream.h"
 #include "support/TempDir.h"
@@ -44,7 +45,8 @@ QSizeF pageSize(const QString& pdf) {
 } // namespace
 
 TEST(ReceiptDocument, RowsFollowThePaymentAndTheDiscount) {
-    const ReceiptDocument cash = receiptOf(1, QStringLiteral("CASH"), 0).document("Shop", "₦", "0");
+    const ReceiptDocument cash =
+        receiptOf(1, QStringLiteral("CASH"), 0).document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0");
     ASSERT_EQ(cash.items.size(), 1);
     EXPECT_EQ(cash.items[0].amountText, "₦25.00");
     EXPECT_EQ(cash.items[0].detailText, "2 x ₦12.50");
@@ -54,7 +56,8 @@ TEST(ReceiptDocument, RowsFollowThePaymentAndTheDiscount) {
     EXPECT_EQ(cash.payment[1].value, "₦100.00");
     EXPECT_EQ(cash.payment[2].value, "₦75.00");
 
-    const ReceiptDocument card = receiptOf(1, QStringLiteral("CARD"), 5).document("Shop", "₦", "0");
+    const ReceiptDocument card =
+        receiptOf(1, QStringLiteral("CARD"), 5).document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0");
     ASSERT_EQ(card.totals.size(), 3);
     EXPECT_EQ(card.totals[1].label, "Discount:");
     EXPECT_EQ(card.totals[1].value, "-₦5.00");
@@ -74,7 +77,8 @@ TEST(ReceiptPrinter, PrintsOnAnEightyMillimetreRollAsLongAsTheReceipt) {
     }
     for (const auto& [path, lines] : {std::pair{shortPdf, 2}, std::pair{longPdf, 30}})
         EXPECT_EQ(QtReceiptPrinter(path)
-                      .printNow(receiptOf(lines, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"))
+                      .printNow(receiptOf(lines, QStringLiteral("CASH"), 0)
+                                    .document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0"))
                       .kind,
                   PrintOutcome::Kind::Printed);
 
@@ -106,7 +110,8 @@ TEST(ReceiptPrinter, APrinterThatCannotBeWrittenIsAFailureWithItsReason) {
     const QString unwritable = QString::fromStdString((dir.path() / "no-such-folder" / "r.pdf").string());
     const PrintOutcome outcome =
         QtReceiptPrinter(unwritable)
-            .printNow(receiptOf(2, QStringLiteral("CASH"), 0).document("Shop", "₦", "0"));
+            .printNow(receiptOf(2, QStringLiteral("CASH"), 0)
+                          .document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
 }
@@ -144,5 +149,62 @@ TEST(ShiftReportPrint, TheZReportShowsTheSameFiguresOnEveryPrinter) {
         }
         EXPECT_TRUE(lines.join(u' ').simplified().contains(QStringLiteral("Difference: Short $0.90")));
         EXPECT_TRUE(lines.join(u' ').simplified().contains(QStringLiteral("2 sales waiting to sync")));
+    }
+}
+
+// The header is the shop's: its setting's lines, else the activation's records, never made up.
+TEST(ReceiptHeader, TheShopsOwnLinesOrItsRecords) {
+    SessionRecord business;
+    business.name = "Tillora Demo Stores";
+    business.phone = "+234 800 000";
+    SessionRecord shop;
+    shop.name = "Main Floor";
+    shop.address = "Lekki, ground floor";
+    struct Case {
+        const char* what;
+        QStringList setting;
+        SessionRecord business;
+        SessionRecord shop;
+        QString title;
+        QStringList lines;
+    };
+    SessionRecord shopWithPhone = shop;
+    shopWithPhone.phone = "+234 1 555";
+    const std::vector<Case> cases{
+        {"records",
+         {},
+         business,
+         shop,
+         "Tillora Demo Stores",
+         {"Main Floor", "Lekki, ground floor", "Tel: +234 800 000"}},
+        {"the shop's own phone first",
+         {},
+         business,
+         shopWithPhone,
+         "Tillora Demo Stores",
+         {"Main Floor", "Lekki, ground floor", "Tel: +234 1 555"}},
+        {"no business name", {}, SessionRecord{}, shop, "Main Floor", {"Lekki, ground floor"}},
+        {"no records", {}, SessionRecord{}, SessionRecord{}, "Tillora Terminal", {}},
+        {"the setting", {"Corner Shop", "1 High Street"}, business, shop, "Corner Shop", {"1 High Street"}},
+    };
+    for (const Case& c : cases) {
+        const ReceiptHeader header =
+            receiptHeaderFor(c.setting, c.business, c.shop, QStringLiteral("Tillora Terminal"));
+        EXPECT_EQ(header.title, c.title) << c.what;
+        EXPECT_EQ(header.lines, c.lines) << c.what;
+        const ReceiptDocument doc = receiptOf(1, QStringLiteral("CASH"), 0).document(header, "₦", "0");
+        EXPECT_EQ(doc.storeName, c.title) << c.what;
+        EXPECT_EQ(doc.addressLines, c.lines) << c.what;
+        EXPECT_FALSE(doc.footerLines.join(' ').contains("returns")) << "no returns are taken yet";
+    }
+
+    EXPECT_EQ(parseReceiptHeaderSetting(" Corner Shop | 1 High Street ").lines,
+              (QStringList{"Corner Shop", "1 High Street"}));
+    EXPECT_TRUE(parseReceiptHeaderSetting("").lines.isEmpty());
+    for (const QString& bad : {QStringLiteral("a|b|c|d|e|f|g"), QString(49, QLatin1Char('x')),
+                               QStringLiteral("Shop\x1b[2J"), QStringLiteral(" | street")}) {
+        const ReceiptHeaderSetting setting = parseReceiptHeaderSetting(bad);
+        EXPECT_FALSE(setting.problem.isEmpty()) << bad.toStdString();
+        EXPECT_TRUE(setting.lines.isEmpty()) << bad.toStdString();
     }
 }

@@ -1,5 +1,6 @@
 #include "backoffice/TextFormats.h"
 #include "selling/CounterDevices.h"
+#include "selling/ReceiptHeader.h"
 #include "selling/ShiftBook.h"
 #include "selling/ShiftCodec.h"
 #include "selling/ShiftDesk.h"
@@ -182,8 +183,13 @@ struct RecordedDevices final : CounterDevices {
 };
 
 // The selling units with the shift's desk on top, started from what is stored.
+struct ShopHeader final : ReceiptHeaderSource {
+    ReceiptHeader receiptHeader() const override { return {QStringLiteral("Shop"), {}}; }
+};
+
 struct ShiftCounter : SellingDesk {
     RecordedDevices devices;
+    ShopHeader header;
     std::unique_ptr<ShiftDesk> desk;
     Cents receipts = 0; // every receipt of the shift, as printed
     Cents cashReceipts = 0;
@@ -200,8 +206,8 @@ struct ShiftCounter : SellingDesk {
     void begin() {
         desk.reset();
         start();
-        desk = std::make_unique<ShiftDesk>(ShiftDesk::Parts{shifts(), *session, queue(), devices, feedback,
-                                                            clock, Currency, QStringLiteral("Shop")});
+        desk = std::make_unique<ShiftDesk>(
+            ShiftDesk::Parts{shifts(), *session, queue(), devices, header, feedback, clock, Currency});
     }
     void sell(std::vector<int> products, const char* method, const char* cash = "") {
         for (int product : products)

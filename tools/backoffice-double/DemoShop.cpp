@@ -135,7 +135,8 @@ DemoShop::DemoShop(std::string pairingCode, const std::string& salesDatabase, in
     : m_pairingCode(std::move(pairingCode)) {
     m_branches = Json::parse(R"([{"id":1,"name":"Lekki Branch","address":"12 Admiralty Way, Lekki"},
                                  {"id":2,"name":"Ikeja Branch","address":"5 Allen Avenue, Ikeja"}])");
-    m_stores = Json::parse(R"([{"id":1,"name":"Main Floor","address":"Lekki, ground floor","branch_id":1},
+    m_stores = Json::parse(
+        R"([{"id":1,"name":"Main Floor","address":"Lekki, ground floor","phone":"+234 1 555 0100","branch_id":1},
                                {"id":2,"name":"Express Counter","branch_id":1},
                                {"id":3,"name":"Ikeja Mart","address":"Allen Avenue","branch_id":2}])");
     m_staffs = Json::parse(

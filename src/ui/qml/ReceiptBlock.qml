@@ -37,9 +37,11 @@ Rectangle {
 
         Column {
             width: parent.width; spacing: 2
-            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: String(PosApp.config.store_name).toUpperCase(); font.family: Theme.monoFamily; font.pixelSize: 16; font.bold: true; font.letterSpacing: 1; color: "black" }
-            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "123 Commercial Plaza, Suite 100"; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
-            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Tel: (555) 019-2831"; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
+            Text { textFormat: Text.PlainText; objectName: "receiptTitle"; width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: String(PosApp.receiptHeader.title).toUpperCase(); font.family: Theme.monoFamily; font.pixelSize: 16; font.bold: true; font.letterSpacing: 1; color: "black" }
+            Repeater {
+                model: PosApp.receiptHeader.lines
+                Text { required property string modelData; textFormat: Text.PlainText; width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: modelData; font.family: Theme.monoFamily; font.pixelSize: 10; color: "black" }
+            }
         }
         Column {
             width: parent.width; spacing: 2
@@ -86,7 +88,6 @@ Rectangle {
         Column {
             width: parent.width; spacing: 2
             Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "*** Thank You for Shopping! ***"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
-            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Please keep receipt for returns"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
         }
     }
 }

@@ -164,9 +164,12 @@ Item {
             const pageWidth = Number(fixture.printedPageSize().split(" ")[2])
             verify(Math.abs(pageWidth - 226.77) < 1, "80 mm wide: " + pageWidth + " pt")
             const printed = fixture.printedText()
-            for (const expected of ["Apple Juice 1L", "Orange Juice 1L", "Lemon Soda 50cl", "Red Apples (kg)", "1.250 kg x",
+            for (const expected of ["TILLORA DEMO STORES", "Main Floor", "Lekki, ground floor", "Tel: +234 1 555 0100",
+                                    "Apple Juice 1L", "Orange Juice 1L", "Lemon Soda 50cl", "Red Apples (kg)", "1.250 kg x",
                                     "Hand Wash 500ml", "TOTAL:", total, "CASH", change])
                 verify(printed.indexOf(expected) >= 0, expected + " on the printed receipt")
+            for (const madeUp of ["Commercial Plaza", "(555) 019", "keep receipt for returns"])
+                verify(printed.indexOf(madeUp) < 0, madeUp + " is not the shop's")
             verify(printed.indexOf("Thermal Receipt Preview") < 0, "only the receipt block is printed")
             compare(fixture.tones[fixture.tones.length - 1], "click")
             click("closeReceipt", find.named(layers, "receiptDialog").item)
