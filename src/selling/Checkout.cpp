@@ -113,8 +113,12 @@ bool Checkout::update_product_stock(const std::vector<SaleLine>& soldLines) {
 }
 
 bool Checkout::recordShift(const FrozenSale& sale) {
+    // The sale's announcement record says, in the same transaction, that it is counted: a start
+    // after a stop counts only a sale the stop cut off before this.
+    const UnshownSale counted{sale.receipt, sale.confirmedAtMs, sale.sale.transactionId, true};
     return m_parts.shifts.recordSale(sale.sale.transactionId, cents(sale.totals.total), sale.units(),
-                                     sale.method.toStdString(), sale.receipt.cashier.toStdString());
+                                     sale.method.toStdString(), sale.receipt.cashier.toStdString(),
+                                     {{UnshownSaleKey, unshownSaleText(counted)}});
 }
 
 Receipt Checkout::makeReceipt(const FrozenSale& sale) const {
@@ -281,7 +285,7 @@ void Checkout::refuseUnsavedSale(const FrozenSale& sale, const SendOutcome& outc
 void Checkout::rememberUnshown(const FrozenSale& sale) {
     // Best effort: without it a crash before the receipt only loses the announcement, not the sale.
     (void)m_parts.storage.write(UnshownSaleKey, unshownSaleText(UnshownSale{sale.receipt, sale.confirmedAtMs,
-                                                                            sale.sale.transactionId}));
+                                                                            sale.sale.transactionId, false}));
 }
 
 void Checkout::forgetUnshown() {
@@ -297,7 +301,7 @@ void Checkout::announceUnshownSale() {
     for (const CartLine& line : unshown->receipt.items)
         items += line.quantity;
     // Stopped between the sale being kept and being counted: it is counted now, once.
-    if (!unshown->transactionId.empty() &&
+    if (!unshown->counted && !unshown->transactionId.empty() &&
         !m_parts.shifts.recordSale(unshown->transactionId, cents(unshown->receipt.totals.total), items,
                                    unshown->receipt.paymentMethod.toLower().toStdString(),
                                    unshown->receipt.cashier.toStdString()))

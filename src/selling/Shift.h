@@ -88,7 +88,7 @@ struct Shift {
 
 private:
     [[nodiscard]] CashierShare& shareOf(const std::string& staff);
-    static constexpr std::size_t RecentSalesKept = 16;
+    static constexpr std::size_t RecentSalesKept = 256;
 };
 
 } // namespace tillora

@@ -102,7 +102,8 @@ bool ShiftBook::open(Cents openingFloat, const std::string& staff) {
     return saved;
 }
 
-bool ShiftBook::apply(const std::string& staff, const Change& change) {
+bool ShiftBook::apply(const std::string& staff, const Change& change,
+                      const std::vector<LocalStore::Change>& alongside) {
     Shift written;
     const bool saved = m_parts.storage.update(
         OpenKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
@@ -125,6 +126,7 @@ bool ShiftBook::apply(const std::string& staff, const Change& change) {
                     changes.push_back(*carried->second);
             }
             changes.emplace_back(OpenKey, shiftText(written));
+            changes.insert(changes.end(), alongside.begin(), alongside.end());
             return changes;
         });
     setCurrent(saved ? written : change(m_current ? *m_current : fresh(staff, 0)));
@@ -132,10 +134,12 @@ bool ShiftBook::apply(const std::string& staff, const Change& change) {
 }
 
 bool ShiftBook::recordSale(const std::string& transactionId, Cents amount, double units,
-                           const std::string& method, const std::string& staff) {
-    return apply(staff, [&](const Shift& shift) {
-        return shift.withSaleOnce(transactionId, amount, units, method, staff);
-    });
+                           const std::string& method, const std::string& staff,
+                           const std::vector<LocalStore::Change>& alongside) {
+    return apply(
+        staff,
+        [&](const Shift& shift) { return shift.withSaleOnce(transactionId, amount, units, method, staff); },
+        alongside);
 }
 
 bool ShiftBook::recordNoSale(const std::string& staff) {

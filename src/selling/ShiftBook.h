@@ -53,8 +53,10 @@ public:
     // terminal on the same data folder loses none of its own. With no shift open, one opens with
     // no float. False when the store could not take it: the change still counts for this run.
     [[nodiscard]] bool open(Cents openingFloat, const std::string& staff);
+    // `alongside` lands in the same transaction as the count.
     [[nodiscard]] bool recordSale(const std::string& transactionId, Cents amount, double units,
-                                  const std::string& method, const std::string& staff);
+                                  const std::string& method, const std::string& staff,
+                                  const std::vector<LocalStore::Change>& alongside = {});
     [[nodiscard]] bool recordNoSale(const std::string& staff);
     [[nodiscard]] bool recordMovement(CashMovement movement);
     // The open shift counted and closed; nothing when there is none or the store could not keep
@@ -69,7 +71,8 @@ signals:
 
 private:
     using Change = std::function<Shift(const Shift&)>;
-    [[nodiscard]] bool apply(const std::string& staff, const Change& change);
+    [[nodiscard]] bool apply(const std::string& staff, const Change& change,
+                             const std::vector<LocalStore::Change>& alongside = {});
     [[nodiscard]] Shift fresh(const std::string& staff, Cents openingFloat) const;
     void setCurrent(std::optional<Shift> shift);
     [[nodiscard]] std::vector<std::string> expiredKeys(std::int64_t nowMs) const;

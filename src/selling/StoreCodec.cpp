@@ -104,6 +104,7 @@ std::string unshownSaleText(const UnshownSale& unshown) {
     }
     return dumpJson(Json{{"confirmed_at", unshown.confirmedAtMs},
                          {"transaction_id", unshown.transactionId},
+                         {"counted", unshown.counted},
                          {"id", receipt.id.toStdString()},
                          {"date", receipt.date.toStdString()},
                          {"cashier", receipt.cashier.toStdString()},
@@ -126,6 +127,8 @@ std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
     UnshownSale unshown;
     unshown.confirmedAtMs = static_cast<qint64>(numberOr0(*record, "confirmed_at"));
     unshown.transactionId = textOf(*record, "transaction_id").toStdString();
+    const auto counted = record->find("counted");
+    unshown.counted = counted != record->end() && counted->is_boolean() && counted->get<bool>();
     Receipt& receipt = unshown.receipt;
     receipt.id = textOf(*record, "id");
     receipt.date = textOf(*record, "date");

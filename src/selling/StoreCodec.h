@@ -48,6 +48,7 @@ struct UnshownSale {
     Receipt receipt;
     qint64 confirmedAtMs = 0;
     std::string transactionId; // empty in records kept before it was
+    bool counted = false;      // already in the shift: a start after a stop must not count it again
 };
 [[nodiscard]] std::optional<UnshownSale> unshownSaleFromText(std::string_view text);
 [[nodiscard]] std::string unshownSaleText(const UnshownSale& unshown);

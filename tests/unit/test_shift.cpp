@@ -337,6 +337,24 @@ TEST(ShiftDesk, ADayClosesToTheCentOfItsReceipts) {
     EXPECT_EQ(t.shift().takings, Takings{}) << "the next shift starts from nothing";
 }
 
+// An announcement that outlived its sale (its removal failed, as on a busy or full disk) is never
+// counted again at a later start, however many sales came after it.
+TEST(ShiftDesk, ASaleCountedBeforeAStopIsNotCountedAgain) {
+    ShiftCounter t;
+    t.baskets().addToCart(0);
+    t.checkout().openCheckout();
+    t.transport.answer(201);
+    t.checkout().processCheckout();
+    ASSERT_TRUE(t.checkout().showSuccess());
+    const std::string announcement = t.storage.values.at(Checkout::UnshownSaleKey);
+    t.clock.advance(Checkout::SuccessPopupMs);
+    for (int sale = 0; sale < 20; ++sale)
+        t.sell({2}, "cash", "1");
+    t.storage.values[Checkout::UnshownSaleKey] = announcement;
+    t.begin();
+    EXPECT_EQ(t.shift().takings.sales, 21);
+}
+
 // A stop at any step of a close leaves the shift open or closed, never both or neither, and what
 // the close said is what the store holds.
 TEST(ShiftDesk, ACloseIsWholeOrNotAtAll) {

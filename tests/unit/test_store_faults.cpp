@@ -483,7 +483,7 @@ TEST(StoreTwoTerminals, SalesQueuedByTwoProcessesOnOneFolderAreAllKept) {
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(Terminals * Sales))
         << "no terminal overwrote the other's sales";
     const Json shift = Json::parse(opened.store->read(ShiftBook::OpenKey).value_or("{}"));
-    EXPECT_EQ(shift["takings"]["sales"], Terminals * Sales) << "nor its shift totals";
+    EXPECT_EQ(shift["takings"]["sales"], Terminals * Sales) << "nor its shift totals: " << shift.dump();
 }
 
 namespace {
