@@ -269,6 +269,10 @@ TEST(ShiftDesk, ADayClosesToTheCentOfItsReceipts) {
     t.checkout().processCheckout();
     ASSERT_TRUE(t.checkout().isProcessing());
     const Cents travelling = 215;
+    // The terminal stops here; the post it left behind ends with it.
+    t.desk.reset();
+    t.stop();
+    t.clock.advance(SaleSender::TimeoutMs);
     t.begin();
     t.receipts += travelling;
     t.cashReceipts += travelling;
