@@ -86,8 +86,8 @@ bool ShiftBook::open(Cents openingFloat, const std::string& staff) {
             if (stored.failed())
                 return std::nullopt;
             // Another terminal on this data folder opened it first: its float stands.
-            if (stored.hasValue() && shiftFromText(stored.value)) {
-                m_current = shiftFromText(stored.value);
+            if (auto existing = stored.hasValue() ? shiftFromText(stored.value) : std::nullopt) {
+                m_current = std::move(existing);
                 return std::vector<LocalStore::Change>{};
             }
             m_current = fresh(staff, openingFloat);
