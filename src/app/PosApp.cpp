@@ -49,9 +49,12 @@ PosApp::PosApp(Ports ports, QObject* parent)
     m_shiftBook = new ShiftBook({ports.storage, ports.clock, ports.random}, this);
     m_shiftDesk = new ShiftDesk(
         {*m_shiftBook, session, *m_pendingSales, *this, *this, *this, ports.clock, Currency}, this);
+    m_receiptNumbers = std::make_unique<ReceiptNumbers>(ports.storage, session.deviceId().toStdString());
     m_checkout = new Checkout({*m_baskets, *m_catalog, *m_pendingSales, m_sender, ports.storage, ports.clock,
-                               ports.random, *this, *m_shiftBook, session, Currency},
+                               ports.random, *this, *m_shiftBook, *m_receiptNumbers, session, Currency},
                               this);
+    m_journal = new SalesJournal(
+        {ports.storage, *m_pendingSales, ports.clock, Currency, session.deviceId().toUpper()}, this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
     m_session = std::make_unique<SessionFlow>(
@@ -130,22 +133,32 @@ PosApp::PosApp(Ports ports, QObject* parent)
 }
 
 void PosApp::printLastReceipt() {
-    if (!m_printer || !m_checkout->lastReceipt() || m_printingReceipt)
+    if (m_checkout->lastReceipt())
+        printReceipt(*m_checkout->lastReceipt(), Receipt::Copy::Original);
+}
+
+void PosApp::reprintSelectedReceipt() {
+    if (!sessionIsOpen() || !m_journal->selectedReceipt() || !m_printer || m_printingReceipt)
+        return;
+    if (!m_shiftDesk->countReprint())
+        reportStorageFailure(QStringLiteral("the reprint in the shift totals"));
+    printReceipt(*m_journal->selectedReceipt(), Receipt::Copy::Duplicate);
+}
+
+void PosApp::printReceipt(const Receipt& receipt, Receipt::Copy copy) {
+    if (!m_printer || m_printingReceipt)
         return;
     m_printingReceipt = true;
     emit printingReceiptChanged();
     // A print dialog holds the interface thread; the button shows "Printing..." before it does.
     QMetaObject::invokeMethod(
-        this, [this] { (void)finishPrinting(); }, Qt::QueuedConnection);
+        this, [this, receipt, copy] { (void)finishPrinting(receipt, copy); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> PosApp::finishPrinting() {
+QCoro::Task<> PosApp::finishPrinting(Receipt receipt, Receipt::Copy copy) {
     const auto watch = m_lifetime.watch();
     const PrintOutcome outcome =
-        m_checkout->lastReceipt()
-            ? co_await m_printer->print(
-                  m_checkout->lastReceipt()->document(receiptHeader(), Currency, taxPercentText()))
-            : PrintOutcome{PrintOutcome::Kind::Failed, QStringLiteral("There is no receipt to print.")};
+        co_await m_printer->print(receipt.document(receiptHeader(), Currency, taxPercentText(), copy));
     if (!watch.alive())
         co_return;
     m_printingReceipt = false;
@@ -268,6 +281,7 @@ void PosApp::init() {
             QStringLiteral("The lock record on this terminal could not be verified, so "
                            "the terminal stays locked. Sign in online to continue."));
     restorePendingSales();
+    m_journal->prune();
 
     m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
     m_shiftBook->restore();
@@ -388,7 +402,7 @@ bool PosApp::dialogOpen() const {
     return m_checkout->showCheckoutModal() || m_checkout->showSuccess() || m_checkout->showReceiptModal() ||
            m_checkout->showShiftModal() || m_shiftDesk->awaitingFloat() || m_pendingSales->isModalOpen() ||
            m_pendingSales->showSyncConfirmationModal() || m_deviceSessions->showLogoutModal() ||
-           m_deviceSessions->showDevicesModal();
+           m_deviceSessions->showDevicesModal() || m_journal->isOpen();
 }
 
 bool PosApp::isOnlineMode() const {

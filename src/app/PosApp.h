@@ -17,7 +17,9 @@
 #include "selling/PendingSales.h"
 #include "selling/QueueWorker.h"
 #include "selling/ReceiptHeader.h"
+#include "selling/ReceiptNumbers.h"
 #include "selling/SaleSender.h"
+#include "selling/SalesJournal.h"
 #include "selling/ShiftBook.h"
 #include "selling/ShiftDesk.h"
 #include "session/ActivationSteps.h"
@@ -55,6 +57,7 @@ class PosApp : public QObject, public Feedback, public CounterDevices, public Re
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
     Q_PROPERTY(tillora::PendingSales* pendingSales READ pendingSales CONSTANT)
     Q_PROPERTY(tillora::ShiftDesk* shift READ shiftDesk CONSTANT)
+    Q_PROPERTY(tillora::SalesJournal* journal READ journal CONSTANT)
     Q_PROPERTY(tillora::CameraScanner* scanner READ scanner CONSTANT)
     Q_PROPERTY(tillora::CodeScanner* codes READ codes CONSTANT)
     Q_PROPERTY(tillora::SignInForm* signIn READ signIn CONSTANT)
@@ -106,6 +109,7 @@ public:
     [[nodiscard]] PendingSales* pendingSales() const { return m_pendingSales; }
     [[nodiscard]] ShiftBook* shifts() const { return m_shiftBook; }
     [[nodiscard]] ShiftDesk* shiftDesk() const { return m_shiftDesk; }
+    [[nodiscard]] SalesJournal* journal() const { return m_journal; }
     [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
     [[nodiscard]] CodeScanner* codes() const { return m_codes; }
     [[nodiscard]] SignInForm* signIn() const { return m_signIn; }
@@ -147,6 +151,8 @@ public:
     [[nodiscard]] bool hasCashDrawer() const { return m_drawer != nullptr; }
     // "No Sale": opens the drawer for a signed-in cashier and counts the opening in the shift.
     Q_INVOKABLE void noSale();
+    // Prints the receipt opened in the journal again, marked as a copy, and counts it in the shift.
+    Q_INVOKABLE void reprintSelectedReceipt();
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     // `timestampMs` is the event's own time, which tells a reader's burst from typing.
@@ -183,7 +189,8 @@ private:
     // The selling camera pauses behind the lock; a first session fetches a missing catalogue.
     void followSession();
     void printLastReceipt();
-    QCoro::Task<> finishPrinting();
+    void printReceipt(const Receipt& receipt, Receipt::Copy copy);
+    QCoro::Task<> finishPrinting(Receipt receipt, Receipt::Copy copy);
     QCoro::Task<> openCashDrawer();
     QCoro::Task<> openDrawerWithoutSale();
     QCoro::Task<> printReport(ReceiptDocument document);
@@ -207,7 +214,9 @@ private:
     QueueWorker* m_queueWorker = nullptr;
     ShiftBook* m_shiftBook = nullptr;
     ShiftDesk* m_shiftDesk = nullptr;
+    std::unique_ptr<ReceiptNumbers> m_receiptNumbers;
     Checkout* m_checkout = nullptr;
+    SalesJournal* m_journal = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;
     SignInForm* m_signIn = nullptr;

@@ -111,6 +111,9 @@ QList<Line> layOut(const ReceiptDocument& receipt, int columns) {
     const QString dashes(columns, QLatin1Char('-'));
     const QString rule(columns, QLatin1Char('='));
     QList<Line> lines;
+    const Line banner{QStringLiteral("*** %1 ***").arg(receipt.banner), escpos::Align::Centre, true, true};
+    if (!receipt.banner.isEmpty())
+        lines.append(wrappedLines(banner, columns));
     lines.append(Line{receipt.storeName.toUpper(), escpos::Align::Centre, true, true});
     for (const QString& text : receipt.addressLines)
         lines.append(Line{text, escpos::Align::Centre});
@@ -133,6 +136,8 @@ QList<Line> layOut(const ReceiptDocument& receipt, int columns) {
     lines.append(Line{});
     for (const QString& text : receipt.footerLines)
         lines.append(Line{text, escpos::Align::Centre});
+    if (!receipt.banner.isEmpty())
+        lines.append(wrappedLines(banner, columns));
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CatalogueRow.h"
+#include "JournalRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,18 @@ public:
         return changes && (changes->empty() || writeAll(*changes));
     }
 
+    // What update(key, change) does, with `edit` made to the journal in the same transaction: a
+    // sale and its journal record land together or not at all. An empty `key` changes the journal
+    // alone.
+    [[nodiscard]] virtual bool updateWithJournal(const std::string& key, const Updater& change,
+                                                 const JournalEdit& edit) = 0;
+    // The journal's records that `query` asks for, newest first; nothing when it cannot be read.
+    [[nodiscard]] virtual std::optional<std::vector<JournalRecord>>
+    journalFind(const JournalQuery& query) const = 0;
+    // Removes the records older than `beforeMs` whose sale is no longer queued (a queued record's
+    // id is its sale's transaction id); how many went, or nothing when the store could not be changed.
+    [[nodiscard]] virtual std::optional<std::int64_t> journalPrune(std::int64_t beforeMs) = 0;
+
     // Keys that begin with `prefix`, for clearing families of keys; nothing when the store cannot
     // be listed.
     [[nodiscard]] virtual std::optional<std::vector<std::string>>
@@ -93,6 +106,8 @@ public:
     // remove records while they walk the queue).
     [[nodiscard]] virtual std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t position,
                                                                               std::int64_t limit) const = 0;
+    // The queued record `id`.
+    [[nodiscard]] virtual QueuedRead queueRead(const std::string& id) const = 0;
     // Reads the record `id` and writes what `change` makes of it, under one lock of the store:
     // a record (its value and note replaced in place, or appended at the end when it was not
     // queued), an edit without a record to take it out, or nothing to give up (the result is then false).

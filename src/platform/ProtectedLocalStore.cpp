@@ -79,4 +79,15 @@ bool ProtectedLocalStore::update(const std::string& key, const Updater& change) 
     });
 }
 
+bool ProtectedLocalStore::updateWithJournal(const std::string& key, const Updater& change,
+                                            const JournalEdit& edit) {
+    return m_inner.updateWithJournal(
+        key,
+        [&](const StoredRead& stored) -> std::optional<std::vector<Change>> {
+            const auto changes = change(unseal(key, stored));
+            return changes ? seal(*changes) : std::nullopt;
+        },
+        edit);
+}
+
 } // namespace tillora

@@ -36,7 +36,18 @@ public:
     keysWithPrefix(const std::string& prefix) const override {
         return m_inner.keysWithPrefix(prefix);
     }
-    // The queue and the catalogue hold no credentials: they go to the underlying store as they are.
+    [[nodiscard]] bool updateWithJournal(const std::string& key, const Updater& change,
+                                         const JournalEdit& edit) override;
+    // The journal, the queue and the catalogue hold no credentials: they go to the underlying
+    // store as they are.
+    [[nodiscard]] std::optional<std::vector<JournalRecord>>
+    journalFind(const JournalQuery& query) const override {
+        return m_inner.journalFind(query);
+    }
+    [[nodiscard]] std::optional<std::int64_t> journalPrune(std::int64_t beforeMs) override {
+        return m_inner.journalPrune(beforeMs);
+    }
+    [[nodiscard]] QueuedRead queueRead(const std::string& id) const override { return m_inner.queueRead(id); }
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override { return m_inner.queueSize(); }
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
                                                                    std::int64_t limit) const override {

@@ -51,6 +51,9 @@ public:
         QFont heading = monoFont(16, true);
         heading.setCapitalization(QFont::AllUppercase);
         heading.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        const QString banner = QStringLiteral("*** %1 ***").arg(receipt.banner);
+        if (!receipt.banner.isEmpty())
+            centred(banner, monoFont(14, true), Ink, 6);
         centred(receipt.storeName, heading, Ink, 2);
         for (const QString& line : receipt.addressLines)
             centred(line, monoFont(10, false), Ink, 2);
@@ -81,6 +84,10 @@ public:
         m_y += 8;
         for (const QString& text : receipt.footerLines)
             centred(text, monoFont(10, false), Footer, 2);
+        if (!receipt.banner.isEmpty()) {
+            m_y += 6;
+            centred(banner, monoFont(14, true), Ink, 2);
+        }
         return m_y + Padding;
     }
 

@@ -20,6 +20,9 @@ struct ReceiptDocument {
         QString detailText; // "2 x ₦12.50"
     };
 
+    // Printed in bold above the shop's name and again at the very end ("DUPLICATE", "REFUND"):
+    // a copy or a refund is told from the customer's first receipt at either end of the slip.
+    QString banner;
     QString storeName;
     QStringList addressLines;
     QList<Row> details;

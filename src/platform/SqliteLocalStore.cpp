@@ -130,7 +130,8 @@ OpenStatus statusFor(int code) {
 // same kv table; layout 2 adds the queue, one row per record (AUTOINCREMENT: a position is
 // never given twice, so a record appended later always sorts after every earlier one); layout 3
 // added the catalogue as one typed row per product (table catalogue, now only read to convert
-// it); layout 4 keeps it as one image beside a row of counts per product.
+// it); layout 4 keeps it as one image beside a row of counts per product; layout 5 adds the
+// lane's journal of sales, one row per sale, searchable by time, receipt number and total.
 int migrate(sqlite3* db) {
     const char* steps = "BEGIN IMMEDIATE;"
                         "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
@@ -143,7 +144,13 @@ int migrate(sqlite3* db) {
                         "CREATE INDEX IF NOT EXISTS catalogue_counts_by_id ON catalogue_counts(id);"
                         "CREATE INDEX IF NOT EXISTS catalogue_counts_sold_here ON catalogue_counts(position)"
                         " WHERE sold_here;"
-                        "PRAGMA user_version = 4;"
+                        "CREATE TABLE IF NOT EXISTS journal(transaction_id TEXT PRIMARY KEY,"
+                        " receipt TEXT NOT NULL, at_ms INTEGER NOT NULL, total_cents INTEGER NOT NULL,"
+                        " value TEXT NOT NULL);"
+                        "CREATE INDEX IF NOT EXISTS journal_by_time ON journal(at_ms, receipt);"
+                        "CREATE INDEX IF NOT EXISTS journal_by_receipt ON journal(receipt);"
+                        "CREATE INDEX IF NOT EXISTS journal_by_total ON journal(total_cents, at_ms);"
+                        "PRAGMA user_version = 5;"
                         "COMMIT;";
     const int code = sqlite3_exec(db, steps, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
@@ -457,6 +464,7 @@ SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
     m_hasQueue = hasTable("queue");
     m_hasCatalogue = hasTable("catalogue_counts");
     m_hasOlderCatalogue = hasTable("catalogue");
+    m_hasJournal = hasTable("journal");
 }
 
 SqliteLocalStore::~SqliteLocalStore() {
@@ -535,6 +543,99 @@ bool SqliteLocalStore::update(const std::string& key, const Updater& change) {
         return false;
     }
     return applyInTransaction(*changes);
+}
+
+bool SqliteLocalStore::updateWithJournal(const std::string& key, const Updater& change,
+                                         const JournalEdit& edit) {
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    std::optional<std::vector<Change>> changes = std::vector<Change>{};
+    if (!key.empty())
+        changes = change(readChecked(key));
+    if (!changes || !journalApply(edit)) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return applyInTransaction(*changes);
+}
+
+bool SqliteLocalStore::journalApply(const JournalEdit& edit) {
+    if (!m_hasJournal)
+        return !edit.add && edit.removeTransactionId.empty();
+    if (edit.add) {
+        // The first record of a sale stays: a sale journalled again after a crash is the same sale.
+        Statement insert(m_db, "INSERT INTO journal(transaction_id, receipt, at_ms, total_cents, value)"
+                               " VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(transaction_id) DO NOTHING");
+        if (!insert.handle)
+            return false;
+        insert.bind(1, edit.add->transactionId);
+        insert.bind(2, edit.add->receiptNumber);
+        insert.bind(3, edit.add->atMs);
+        insert.bind(4, edit.add->totalCents);
+        insert.bind(5, edit.add->value);
+        if (sqlite3_step(insert.handle) != SQLITE_DONE)
+            return false;
+    }
+    return edit.removeTransactionId.empty() ||
+           execute("DELETE FROM journal WHERE transaction_id = ?1", edit.removeTransactionId, nullptr);
+}
+
+std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalFind(const JournalQuery& query) const {
+    if (!m_hasJournal)
+        return std::vector<JournalRecord>{};
+    // Prefixes are matched as ranges of the indexed columns: [prefix, prefix + U+10FFFF's bytes).
+    std::string sql = "SELECT transaction_id, receipt, at_ms, total_cents, value FROM journal"
+                      " WHERE at_ms >= ?1 AND at_ms < ?2";
+    if (query.totalCents)
+        sql += " AND total_cents = ?3";
+    if (!query.receiptPrefix.empty() && !query.transactionPrefix.empty())
+        sql += " AND ((receipt >= ?4 AND receipt < ?5) OR (transaction_id >= ?6 AND transaction_id < ?7))";
+    else if (!query.receiptPrefix.empty())
+        sql += " AND receipt >= ?4 AND receipt < ?5";
+    else if (!query.transactionPrefix.empty())
+        sql += " AND transaction_id >= ?6 AND transaction_id < ?7";
+    sql += " ORDER BY at_ms DESC, receipt DESC LIMIT ?8 OFFSET ?9";
+    Statement statement(m_db, sql.c_str());
+    if (!statement.handle)
+        return std::nullopt;
+    const std::string past = "\xF4\x8F\xBF\xBF";
+    statement.bind(1, query.fromMs);
+    statement.bind(2, query.toMs);
+    if (query.totalCents)
+        statement.bind(3, *query.totalCents);
+    if (!query.receiptPrefix.empty()) {
+        statement.bind(4, query.receiptPrefix);
+        statement.bind(5, query.receiptPrefix + past);
+    }
+    if (!query.transactionPrefix.empty()) {
+        statement.bind(6, query.transactionPrefix);
+        statement.bind(7, query.transactionPrefix + past);
+    }
+    statement.bind(8, query.limit);
+    statement.bind(9, query.offset);
+    std::vector<JournalRecord> records;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        records.push_back({statement.column(0), statement.column(1),
+                           sqlite3_column_int64(statement.handle, 2),
+                           sqlite3_column_int64(statement.handle, 3), statement.column(4)});
+    if (code != SQLITE_DONE)
+        return std::nullopt;
+    return records;
+}
+
+std::optional<std::int64_t> SqliteLocalStore::journalPrune(std::int64_t beforeMs) {
+    if (!m_hasJournal)
+        return 0;
+    Statement statement(m_db, m_hasQueue ? "DELETE FROM journal WHERE at_ms < ?1 AND transaction_id NOT IN"
+                                           " (SELECT id FROM queue)"
+                                         : "DELETE FROM journal WHERE at_ms < ?1");
+    if (!statement.handle)
+        return std::nullopt;
+    statement.bind(1, beforeMs);
+    if (sqlite3_step(statement.handle) != SQLITE_DONE)
+        return std::nullopt;
+    return sqlite3_changes(m_db);
 }
 
 std::optional<std::int64_t> SqliteLocalStore::queueSize() const {

@@ -10,12 +10,13 @@ struct sqlite3;
 
 namespace tillora {
 
-// LocalStore in one SQLite file: table kv(key, value), table queue and the catalogue's tables, WAL journal,
+// LocalStore in one SQLite file: table kv(key, value), table queue, the catalogue's tables and the
+// lane's journal of sales, WAL journal,
 // synchronous=FULL so that a write has reached the disk when it returns. The layout carries a version
 // (user_version). One thread uses a store: the one that opened it.
 class SqliteLocalStore final : public LocalStore {
 public:
-    static constexpr int LayoutVersion = 4;
+    static constexpr int LayoutVersion = 5;
     // Set when a check of the whole file found damage: the next open sets the file aside and
     // carries over what still reads, as it does with a file found damaged at opening.
     static constexpr const char* DamageFoundKey = "store_damage_found";
@@ -72,6 +73,12 @@ public:
     [[nodiscard]] bool update(const std::string& key, const Updater& change) override;
     [[nodiscard]] std::optional<std::vector<std::string>>
     keysWithPrefix(const std::string& prefix) const override;
+    [[nodiscard]] bool updateWithJournal(const std::string& key, const Updater& change,
+                                         const JournalEdit& edit) override;
+    [[nodiscard]] std::optional<std::vector<JournalRecord>>
+    journalFind(const JournalQuery& query) const override;
+    [[nodiscard]] std::optional<std::int64_t> journalPrune(std::int64_t beforeMs) override;
+    [[nodiscard]] QueuedRead queueRead(const std::string& id) const override;
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override;
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
                                                                    std::int64_t limit) const override;
@@ -105,7 +112,7 @@ private:
     [[nodiscard]] bool applyInTransaction(const std::vector<Change>& changes);
     [[nodiscard]] bool commit();
     [[nodiscard]] bool readCatalogueInTransaction(const CatalogueReader& reader) const;
-    [[nodiscard]] QueuedRead queueRead(const std::string& id) const;
+    [[nodiscard]] bool journalApply(const JournalEdit& edit);
     [[nodiscard]] bool queuePut(const std::string& id, const QueuedRecord& record);
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueRows(const char* sql, std::int64_t first,
                                                                      std::int64_t second) const;
@@ -116,6 +123,8 @@ private:
     // Nor the catalogue's tables: it reads as no catalogue, and the catalogue stays in its older form.
     bool m_hasCatalogue = true;
     bool m_hasOlderCatalogue = true;
+    // Nor the journal: it reads as empty.
+    bool m_hasJournal = true;
     std::filesystem::path m_file;
 };
 

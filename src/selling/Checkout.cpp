@@ -1,6 +1,7 @@
 #include "Checkout.h"
 
 #include "Baskets.h"
+#include "ReceiptNumbers.h"
 #include "SaleOutbox.h"
 #include "SalePayload.h"
 #include "SaleSender.h"
@@ -121,10 +122,10 @@ bool Checkout::recordShift(const FrozenSale& sale) {
                                      {{UnshownSaleKey, unshownSaleText(counted)}});
 }
 
-Receipt Checkout::makeReceipt(const FrozenSale& sale) const {
+Receipt Checkout::makeReceipt(const FrozenSale& sale) {
     Receipt receipt;
-    receipt.id =
-        QStringLiteral("REC-%1").arg(static_cast<qint64>(100000 + m_parts.random.fraction() * 900000));
+    receipt.id = m_parts.receiptNumbers.next(sale.confirmedAtMs);
+    receipt.transactionId = QString::fromStdString(sale.sale.transactionId);
     receipt.date =
         QLocale().toString(QDateTime::fromMSecsSinceEpoch(sale.confirmedAtMs), QLocale::ShortFormat);
     const auto cashier = m_parts.session.cashier();
@@ -195,7 +196,8 @@ QCoro::Task<> Checkout::processCheckoutTask() {
     const FrozenSale& sale = *m_completing;
     setProcessing(true);
     // Durable before anything else happens to it: a crash from here on cannot lose the sale.
-    const bool heldInFlight = m_parts.outbox.holdInFlight(sale.sale);
+    const bool heldInFlight = m_parts.outbox.holdInFlight(
+        sale.sale, journalRecordOf(JournalEntry{sale.receipt, sale.confirmedAtMs}));
     rememberUnshown(sale);
     emit saleRungUp(QString::fromStdString(sale.sale.transactionId));
 
@@ -217,7 +219,7 @@ QCoro::Task<> Checkout::processCheckoutTask() {
         refuseUnsavedSale(sale, outcome, heldInFlight);
         co_return;
     }
-    complete(sale, accepted);
+    complete(sale, accepted, heldInFlight);
     // The customer has paid and keeps the receipt; the refusal is for the shop to settle.
     if (outcome.state == "failed")
         m_parts.feedback.notify(QStringLiteral("warning"), QStringLiteral("Sale Refused"),
@@ -226,22 +228,34 @@ QCoro::Task<> Checkout::processCheckoutTask() {
                                     .arg(QString::fromStdString(outcome.answerText())));
 }
 
-void Checkout::complete(const FrozenSale& sale, bool accepted) {
+void Checkout::complete(const FrozenSale& sale, bool accepted, bool heldInFlight) {
     m_unsettled.erase(sale.basket.basketId);
     m_parts.outbox.releaseInFlight(sale.sale);
+    // Journalled with its hold; a sale kept without one is journalled now.
+    const bool journalled =
+        heldInFlight ||
+        m_parts.outbox.journal(journalRecordOf(JournalEntry{sale.receipt, sale.confirmedAtMs}));
     // The drawer opens now, so the cashier gives change while the receipt is still to come.
     if (sale.paidInCash())
         emit cashSaleKept();
     const bool stockSaved = update_product_stock(sale.sale.lines);
     const bool shiftSaved = recordShift(sale);
-    if (!stockSaved || !shiftSaved)
+    QStringList unsaved;
+    if (!stockSaved)
+        unsaved << QStringLiteral("stock");
+    if (!shiftSaved)
+        unsaved << QStringLiteral("shift totals");
+    if (!journalled)
+        unsaved << QStringLiteral("journal entry");
+    if (!unsaved.isEmpty()) {
+        const QString last = unsaved.takeLast();
+        const QString what =
+            unsaved.isEmpty() ? last : unsaved.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
         m_parts.feedback.notify(
             QStringLiteral("warning"), QStringLiteral("Saved Without Local Records"),
             QStringLiteral("The sale is %1, but this terminal could not save its %2. Check the storage.")
-                .arg(accepted ? QStringLiteral("with the back office") : QStringLiteral("queued"),
-                     !stockSaved && !shiftSaved ? QStringLiteral("stock and shift totals")
-                     : !stockSaved              ? QStringLiteral("stock")
-                                                : QStringLiteral("shift totals")));
+                .arg(accepted ? QStringLiteral("with the back office") : QStringLiteral("queued"), what));
+    }
 
     m_lastReceipt = sale.receipt;
     m_lastSaleTotal = sale.totals.total;
@@ -264,7 +278,7 @@ void Checkout::refuseUnsavedSale(const FrozenSale& sale, const SendOutcome& outc
         // Refused and not saved: the sale did not happen anywhere. The dialog stays open on the
         // same basket, so confirming again retries it.
         if (heldInFlight)
-            m_parts.outbox.releaseInFlight(kept.sale);
+            (void)m_parts.outbox.dropInFlight(kept.sale);
         forgetUnshown();
         refuse(QStringLiteral("Sale Not Saved"),
                QStringLiteral("This sale was refused by the back office and could not be saved on this "

@@ -22,6 +22,7 @@ class Clock;
 class Feedback;
 class LocalStore;
 class Random;
+class ReceiptNumbers;
 class SaleOutbox;
 class SaleSender;
 class ShiftBook;
@@ -65,6 +66,7 @@ public:
         Random& random;
         Feedback& feedback;
         ShiftBook& shifts;
+        ReceiptNumbers& receiptNumbers;
         const SessionView& session;
         QString currency;
     };
@@ -125,8 +127,8 @@ private:
     [[nodiscard]] bool recordShift(const FrozenSale& sale);
     // The sale as it stands now, or nothing when the cash does not pay it (the cashier is told).
     [[nodiscard]] std::optional<FrozenSale> freeze();
-    [[nodiscard]] Receipt makeReceipt(const FrozenSale& sale) const;
-    void complete(const FrozenSale& sale, bool accepted);
+    [[nodiscard]] Receipt makeReceipt(const FrozenSale& sale);
+    void complete(const FrozenSale& sale, bool accepted, bool heldInFlight);
     void finish(const FrozenSale& sale);
     void refuseUnsavedSale(const FrozenSale& sale, const SendOutcome& outcome, bool heldInFlight);
     void rememberUnshown(const FrozenSale& sale);

@@ -355,9 +355,11 @@ std::optional<std::vector<HeldSale>> PendingSales::readInFlight() const {
         .value_or(std::vector<HeldSale>{});
 }
 
-bool PendingSales::changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change) {
-    return m_storage.update(
-        InFlightKey, [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
+bool PendingSales::changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change,
+                                  const JournalEdit& journalEdit) {
+    return m_storage.updateWithJournal(
+        InFlightKey,
+        [&](const StoredRead& stored) -> std::optional<std::vector<LocalStore::Change>> {
             if (stored.failed())
                 return std::nullopt;
             std::vector<LocalStore::Change> changes;
@@ -373,18 +375,53 @@ bool PendingSales::changeInFlight(const std::function<void(std::vector<HeldSale>
             else
                 changes.emplace_back(InFlightKey, heldSalesText(held));
             return changes;
-        });
+        },
+        journalEdit);
 }
 
-bool PendingSales::holdInFlight(const Sale& sale) {
-    return changeInFlight([&](std::vector<HeldSale>& held) {
-        const auto same = std::find_if(
-            held.begin(), held.end(), [&](const HeldSale& entry) { return entry.key == sale.transactionId; });
-        if (same != held.end())
-            same->sale = sale;
-        else
-            held.push_back(HeldSale{sale.transactionId, sale});
-    });
+bool PendingSales::holdInFlight(const Sale& sale, const JournalRecord& entry) {
+    return changeInFlight(
+        [&](std::vector<HeldSale>& held) {
+            const auto same = std::find_if(held.begin(), held.end(), [&](const HeldSale& kept) {
+                return kept.key == sale.transactionId;
+            });
+            if (same != held.end())
+                same->sale = sale;
+            else
+                held.push_back(HeldSale{sale.transactionId, sale});
+        },
+        JournalEdit{entry, {}});
+}
+
+bool PendingSales::dropInFlight(const Sale& sale) {
+    return changeInFlight(
+        [&](std::vector<HeldSale>& held) {
+            std::erase_if(held, [&](const HeldSale& kept) { return kept.key == sale.transactionId; });
+        },
+        JournalEdit{std::nullopt, sale.transactionId});
+}
+
+bool PendingSales::journal(const JournalRecord& entry) {
+    return m_storage.updateWithJournal({}, {}, JournalEdit{entry, {}});
+}
+
+SaleSyncState PendingSales::syncStateOf(const std::string& transactionId) const {
+    using Kind = SaleSyncState::Kind;
+    const QueuedRead queued = m_storage.queueRead(transactionId);
+    if (queued.failed())
+        return {Kind::Unknown, {}};
+    if (queued.hasValue()) {
+        const auto sale = queuedSaleFromText(queued.record.value);
+        if (sale && isRefused(*sale))
+            return {Kind::Refused, queued.record.note};
+        return {Kind::Waiting, {}};
+    }
+    const auto held = readInFlight();
+    if (!held)
+        return {Kind::Unknown, {}};
+    const bool sending = std::any_of(held->begin(), held->end(),
+                                     [&](const HeldSale& entry) { return entry.key == transactionId; });
+    return {sending ? Kind::Sending : Kind::Accepted, {}};
 }
 
 void PendingSales::releaseInFlight(const Sale& sale) {

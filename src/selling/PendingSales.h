@@ -6,6 +6,7 @@
 #include "SaleOutbox.h"
 #include "SaleQueue.h"
 #include "SaleSender.h"
+#include "SaleStates.h"
 #include "StoreCodec.h"
 #include "WaitingSalesSource.h"
 #include "backoffice/Sale.h"
@@ -83,7 +84,8 @@ class PendingSales : public QObject,
                      public SaleOutbox,
                      public SaleQueue,
                      public QueuedUnits,
-                     public WaitingSalesSource {
+                     public WaitingSalesSource,
+                     public SaleStates {
     Q_OBJECT
     Q_PROPERTY(tillora::PendingSaleListModel* pending_sales READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -147,8 +149,12 @@ public:
     // what the back office said to it, if it answered.
     [[nodiscard]] bool add_pending(const Sale& sale, const std::string& answer) override;
     [[nodiscard]] bool add_pending(const Sale& sale) { return add_pending(sale, {}); }
-    [[nodiscard]] bool holdInFlight(const Sale& sale) override;
+    [[nodiscard]] bool holdInFlight(const Sale& sale, const JournalRecord& entry) override;
     void releaseInFlight(const Sale& sale) override;
+    [[nodiscard]] bool dropInFlight(const Sale& sale) override;
+    [[nodiscard]] bool journal(const JournalRecord& entry) override;
+    // SaleStates: read from the queue and the sales held in flight.
+    [[nodiscard]] SaleSyncState syncStateOf(const std::string& transactionId) const override;
 
     // One run over the queue; `refusedToo` posts again the sales the back office refused (the
     // cashier's Sync does, the automatic worker does not).
@@ -193,7 +199,8 @@ private:
     [[nodiscard]] bool removeSale(const std::string& key);
     [[nodiscard]] std::optional<std::int64_t> lastQueuedPosition() const;
     [[nodiscard]] std::optional<std::vector<HeldSale>> readInFlight() const;
-    [[nodiscard]] bool changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change);
+    [[nodiscard]] bool changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change,
+                                      const JournalEdit& journalEdit = {});
     [[nodiscard]] bool keepUnreadableCopy(const std::string& text);
     void tellStoreFailure(const QString& message);
     void setSyncing(bool syncing);

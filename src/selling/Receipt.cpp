@@ -56,14 +56,19 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
 }
 
 ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& currency,
-                                  const QString& taxPercent) const {
+                                  const QString& taxPercent, Copy copy) const {
     ReceiptDocument doc;
+    if (copy == Copy::Duplicate)
+        doc.banner = QStringLiteral("DUPLICATE");
     doc.storeName = header.title;
     doc.addressLines = header.lines;
-    doc.details = {{QStringLiteral("Receipt #:"), id, false, true},
-                   {QStringLiteral("Date:"), date},
-                   {QStringLiteral("Cashier:"), cashier},
-                   {QStringLiteral("Customer:"), customer}};
+    doc.details = {{QStringLiteral("Receipt #:"), id, false, true}};
+    // The back office files the sale under its transaction id: from the paper to its record.
+    if (!transactionId.isEmpty())
+        doc.details.append({QStringLiteral("Txn:"), transactionId});
+    doc.details += QList<ReceiptDocument::Row>{{QStringLiteral("Date:"), date},
+                                               {QStringLiteral("Cashier:"), cashier},
+                                               {QStringLiteral("Customer:"), customer}};
     for (const CartLine& line : items) {
         QString detail = QStringLiteral("%1 x %2").arg(unitsText(line), moneyText(currency, unitPrice(line)));
         if (const QString discount = lineDiscountText(line, currency); !discount.isEmpty())

@@ -12,7 +12,9 @@ namespace tillora {
 
 // The record behind the receipt dialog and the printed receipt.
 struct Receipt {
-    QString id;
+    QString id;            // the receipt number
+    QString transactionId; // the sale's at the back office
+
     QString date;
     QString cashier;
     QString customer;
@@ -26,8 +28,10 @@ struct Receipt {
     // Numbers for the record and ready texts for the screen (the interface does no money arithmetic).
     [[nodiscard]] QVariantMap toVariant(const QString& currency) const;
     // The till-roll texts; `taxPercent` is the tax rate as a whole percentage text.
+    // A reprint is marked "DUPLICATE" at the top and the bottom.
+    enum class Copy { Original, Duplicate };
     [[nodiscard]] ReceiptDocument document(const ReceiptHeader& header, const QString& currency,
-                                           const QString& taxPercent) const;
+                                           const QString& taxPercent, Copy copy = Copy::Original) const;
 };
 
 } // namespace tillora

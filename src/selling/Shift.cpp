@@ -82,6 +82,12 @@ Shift Shift::withNoSale(const std::string& staff) const {
     return shift;
 }
 
+Shift Shift::withReprint() const {
+    Shift shift = *this;
+    ++shift.reprints;
+    return shift;
+}
+
 Shift Shift::withMovement(CashMovement movement) const {
     Shift shift = *this;
     shift.movements.push_back(std::move(movement));

@@ -54,6 +54,7 @@ struct Shift {
     Cents openingFloat = 0;
     Takings takings;
     long long noSales = 0;
+    long long reprints = 0; // receipts printed again from the journal
     std::vector<CashMovement> movements;
     std::vector<CashierShare> byCashier;
     std::optional<std::int64_t> closedAtMs;
@@ -81,6 +82,7 @@ struct Shift {
                                      std::string_view method, const std::string& staff) const;
     [[nodiscard]] bool counts(const std::string& transactionId) const;
     [[nodiscard]] Shift withNoSale(const std::string& staff) const;
+    [[nodiscard]] Shift withReprint() const;
     [[nodiscard]] Shift withMovement(CashMovement movement) const;
     [[nodiscard]] Shift closed(Cents countedCash, std::string staff, std::int64_t atMs) const;
 

@@ -146,6 +146,10 @@ bool ShiftBook::recordNoSale(const std::string& staff) {
     return apply(staff, [&](const Shift& shift) { return shift.withNoSale(staff); });
 }
 
+bool ShiftBook::recordReprint(const std::string& staff) {
+    return apply(staff, [](const Shift& shift) { return shift.withReprint(); });
+}
+
 bool ShiftBook::recordMovement(CashMovement movement) {
     const std::string staff = movement.staff;
     return apply(staff, [&](const Shift& shift) { return shift.withMovement(movement); });

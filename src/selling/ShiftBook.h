@@ -58,6 +58,7 @@ public:
                                   const std::string& method, const std::string& staff,
                                   const std::vector<LocalStore::Change>& alongside = {});
     [[nodiscard]] bool recordNoSale(const std::string& staff);
+    [[nodiscard]] bool recordReprint(const std::string& staff);
     [[nodiscard]] bool recordMovement(CashMovement movement);
     // The open shift counted and closed; nothing when there is none or the store could not keep
     // the close (the shift then stays open).

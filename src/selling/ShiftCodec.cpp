@@ -97,6 +97,7 @@ std::string shiftText(const Shift& shift) {
                 {"opening_float_cents", shift.openingFloat},
                 {"takings", takingsJson(shift.takings)},
                 {"no_sales", shift.noSales},
+                {"reprints", shift.reprints},
                 {"movements", std::move(movements)},
                 {"cashiers", std::move(cashiers)},
                 {"recent_sales", shift.recentSales}};
@@ -125,6 +126,7 @@ std::optional<Shift> shiftFromText(std::string_view text) {
     if (const auto it = record->find("takings"); it != record->end())
         shift.takings = takingsFrom(*it);
     shift.noSales = wholeOr0(*record, "no_sales");
+    shift.reprints = wholeOr0(*record, "reprints");
     for (const Json& movement : listOf(*record, "movements"))
         if (movement.is_object())
             shift.movements.push_back(movementFrom(movement));

@@ -168,6 +168,12 @@ bool ShiftDesk::closeShift() {
     return true;
 }
 
+bool ShiftDesk::countReprint() {
+    const bool counted = m_parts.book.recordReprint(staff());
+    emit changed();
+    return counted;
+}
+
 bool ShiftDesk::countNoSale() {
     return m_parts.book.recordNoSale(staff());
 }

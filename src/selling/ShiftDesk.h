@@ -78,6 +78,7 @@ public:
     // One opening of the drawer without a sale, by the signed-in cashier; false when the store
     // could not keep it (it still counts for this run).
     [[nodiscard]] bool countNoSale();
+    [[nodiscard]] bool countReprint();
     Q_INVOKABLE void reprint(const QString& shiftId);
 
 signals:

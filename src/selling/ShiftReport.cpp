@@ -90,6 +90,7 @@ QVariantMap shiftFigures(const Shift& shift, const QString& currency) {
             {QStringLiteral("cardTotalText"), centsText(currency, takings.card)},
             {QStringLiteral("digitalTotalText"), centsText(currency, takings.digital)},
             {QStringLiteral("noSaleOpeningsText"), countText(shift.noSales)},
+            {QStringLiteral("reprintsText"), countText(shift.reprints)},
             {QStringLiteral("openingFloatText"), centsText(currency, shift.openingFloat)},
             {QStringLiteral("cashInText"), centsText(currency, shift.cashIn())},
             {QStringLiteral("cashOutText"), centsText(currency, shift.cashOut())},
@@ -122,7 +123,8 @@ ReceiptDocument shiftReportDocument(const Shift& shift, const QString& storeName
                   {QStringLiteral("Cash:"), centsText(currency, takings.cash)},
                   {QStringLiteral("Card:"), centsText(currency, takings.card)},
                   {QStringLiteral("Digital / QR:"), centsText(currency, takings.digital)},
-                  {QStringLiteral("No Sale:"), countText(shift.noSales)}};
+                  {QStringLiteral("No Sale:"), countText(shift.noSales)},
+                  {QStringLiteral("Reprints:"), countText(shift.reprints)}};
     doc.grandTotal = {QStringLiteral("TOTAL SALES:"), centsText(currency, takings.total()), false, true};
     doc.payment = {
         {QStringLiteral("Opening float:"), centsText(currency, shift.openingFloat)},

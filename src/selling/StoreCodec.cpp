@@ -2,6 +2,7 @@
 
 #include "backoffice/Json.h"
 #include "backoffice/SaleCodec.h"
+#include "backoffice/TextFormats.h"
 
 #include <algorithm>
 
@@ -86,8 +87,9 @@ std::optional<EarlierQueue> earlierQueueFromText(std::string_view list, std::str
     return queue;
 }
 
-std::string unshownSaleText(const UnshownSale& unshown) {
-    const Receipt& receipt = unshown.receipt;
+namespace {
+
+Json receiptJson(const Receipt& receipt) {
     Json items = Json::array();
     for (const CartLine& line : receipt.items) {
         Json item{{"id", optionalNumberJson(line.product.id)},
@@ -102,40 +104,30 @@ std::string unshownSaleText(const UnshownSale& unshown) {
         }
         items.push_back(std::move(item));
     }
-    return dumpJson(Json{{"confirmed_at", unshown.confirmedAtMs},
-                         {"transaction_id", unshown.transactionId},
-                         {"counted", unshown.counted},
-                         {"id", receipt.id.toStdString()},
-                         {"date", receipt.date.toStdString()},
-                         {"cashier", receipt.cashier.toStdString()},
-                         {"customer", receipt.customer.toStdString()},
-                         {"customer_phone", receipt.customerPhone.toStdString()},
-                         {"items", std::move(items)},
-                         {"subtotal", numberJson(receipt.totals.subtotal)},
-                         {"discount_total", numberJson(receipt.totals.discountTotal)},
-                         {"tax_total", numberJson(receipt.totals.taxTotal)},
-                         {"total", numberJson(receipt.totals.total)},
-                         {"payment_method", receipt.paymentMethod.toStdString()},
-                         {"cash_given", numberJson(receipt.cashGiven)},
-                         {"change", numberJson(receipt.change)}});
+    return Json{{"id", receipt.id.toStdString()},
+                {"date", receipt.date.toStdString()},
+                {"cashier", receipt.cashier.toStdString()},
+                {"customer", receipt.customer.toStdString()},
+                {"customer_phone", receipt.customerPhone.toStdString()},
+                {"items", std::move(items)},
+                {"subtotal", numberJson(receipt.totals.subtotal)},
+                {"discount_total", numberJson(receipt.totals.discountTotal)},
+                {"tax_total", numberJson(receipt.totals.taxTotal)},
+                {"total", numberJson(receipt.totals.total)},
+                {"payment_method", receipt.paymentMethod.toStdString()},
+                {"cash_given", numberJson(receipt.cashGiven)},
+                {"change", numberJson(receipt.change)}};
 }
 
-std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
-    const auto record = parseJson(text);
-    if (!record || !record->is_object() || !record->contains("items") || !(*record)["items"].is_array())
-        return std::nullopt;
-    UnshownSale unshown;
-    unshown.confirmedAtMs = static_cast<qint64>(numberOr0(*record, "confirmed_at"));
-    unshown.transactionId = textOf(*record, "transaction_id").toStdString();
-    const auto counted = record->find("counted");
-    unshown.counted = counted != record->end() && counted->is_boolean() && counted->get<bool>();
-    Receipt& receipt = unshown.receipt;
-    receipt.id = textOf(*record, "id");
-    receipt.date = textOf(*record, "date");
-    receipt.cashier = textOf(*record, "cashier");
-    receipt.customer = textOf(*record, "customer");
-    receipt.customerPhone = textOf(*record, "customer_phone");
-    for (const Json& item : (*record)["items"]) {
+// The receipt of a record that has been checked to hold a list of items.
+Receipt receiptFrom(const Json& record) {
+    Receipt receipt;
+    receipt.id = textOf(record, "id");
+    receipt.date = textOf(record, "date");
+    receipt.cashier = textOf(record, "cashier");
+    receipt.customer = textOf(record, "customer");
+    receipt.customerPhone = textOf(record, "customer_phone");
+    for (const Json& item : record["items"]) {
         if (!item.is_object())
             continue;
         CartLine line;
@@ -149,14 +141,64 @@ std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
                                    optionalNumber(item, "weight_kg"), optionalNumber(item, "label_price")};
         receipt.items.push_back(std::move(line));
     }
-    receipt.totals.subtotal = numberOr0(*record, "subtotal");
-    receipt.totals.discountTotal = numberOr0(*record, "discount_total");
-    receipt.totals.taxTotal = numberOr0(*record, "tax_total");
-    receipt.totals.total = numberOr0(*record, "total");
-    receipt.paymentMethod = textOf(*record, "payment_method");
-    receipt.cashGiven = numberOr0(*record, "cash_given");
-    receipt.change = numberOr0(*record, "change");
+    receipt.totals.subtotal = numberOr0(record, "subtotal");
+    receipt.totals.discountTotal = numberOr0(record, "discount_total");
+    receipt.totals.taxTotal = numberOr0(record, "tax_total");
+    receipt.totals.total = numberOr0(record, "total");
+    receipt.paymentMethod = textOf(record, "payment_method");
+    receipt.cashGiven = numberOr0(record, "cash_given");
+    receipt.change = numberOr0(record, "change");
+    receipt.transactionId = textOf(record, "transaction_id");
+    return receipt;
+}
+
+std::optional<Json> receiptRecord(std::string_view text) {
+    auto record = parseJson(text);
+    if (!record || !record->is_object() || !record->contains("items") || !(*record)["items"].is_array())
+        return std::nullopt;
+    return record;
+}
+
+} // namespace
+
+std::string unshownSaleText(const UnshownSale& unshown) {
+    Json record = receiptJson(unshown.receipt);
+    record["confirmed_at"] = unshown.confirmedAtMs;
+    record["transaction_id"] = unshown.transactionId;
+    record["counted"] = unshown.counted;
+    return dumpJson(record);
+}
+
+std::optional<UnshownSale> unshownSaleFromText(std::string_view text) {
+    const auto record = receiptRecord(text);
+    if (!record)
+        return std::nullopt;
+    UnshownSale unshown;
+    unshown.receipt = receiptFrom(*record);
+    unshown.confirmedAtMs = static_cast<qint64>(numberOr0(*record, "confirmed_at"));
+    unshown.transactionId = textOf(*record, "transaction_id").toStdString();
+    const auto counted = record->find("counted");
+    unshown.counted = counted != record->end() && counted->is_boolean() && counted->get<bool>();
     return unshown;
+}
+
+std::string journalEntryText(const JournalEntry& entry) {
+    Json record = receiptJson(entry.receipt);
+    record["confirmed_at"] = entry.atMs;
+    record["transaction_id"] = entry.receipt.transactionId.toStdString();
+    return dumpJson(record);
+}
+
+std::optional<JournalEntry> journalEntryFromText(std::string_view text) {
+    const auto record = receiptRecord(text);
+    if (!record)
+        return std::nullopt;
+    return JournalEntry{receiptFrom(*record), static_cast<qint64>(numberOr0(*record, "confirmed_at"))};
+}
+
+JournalRecord journalRecordOf(const JournalEntry& entry) {
+    return {entry.receipt.transactionId.toStdString(), entry.receipt.id.toStdString(), entry.atMs,
+            cents(entry.receipt.totals.total), journalEntryText(entry)};
 }
 
 } // namespace tillora

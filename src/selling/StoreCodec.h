@@ -3,6 +3,7 @@
 #include "Receipt.h"
 #include "ShiftStats.h"
 #include "backoffice/Sale.h"
+#include "platform/JournalRecord.h"
 
 #include <map>
 #include <optional>
@@ -52,5 +53,15 @@ struct UnshownSale {
 };
 [[nodiscard]] std::optional<UnshownSale> unshownSaleFromText(std::string_view text);
 [[nodiscard]] std::string unshownSaleText(const UnshownSale& unshown);
+
+// One sale of the lane's journal: its receipt as printed, and when it was confirmed.
+struct JournalEntry {
+    Receipt receipt;
+    qint64 atMs = 0;
+};
+[[nodiscard]] std::optional<JournalEntry> journalEntryFromText(std::string_view text);
+[[nodiscard]] std::string journalEntryText(const JournalEntry& entry);
+// The entry as the journal keeps it, with what it is searched by.
+[[nodiscard]] JournalRecord journalRecordOf(const JournalEntry& entry);
 
 } // namespace tillora

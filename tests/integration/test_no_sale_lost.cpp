@@ -49,6 +49,21 @@ std::set<std::string> journalled(const QString& file, const char* kind) {
     return ids;
 }
 
+// Transaction id -> receipt number of every sale in the terminal's own journal.
+std::map<std::string, std::string> laneJournal(const std::string& database) {
+    std::map<std::string, std::string> receipts;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT transaction_id, receipt FROM journal", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        receipts[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return receipts;
+}
+
 // Transaction id -> marker of every sale the back office holds.
 std::multimap<std::string, std::string> heldSales(const std::string& database) {
     std::multimap<std::string, std::string> ids;
@@ -191,6 +206,17 @@ TEST(NoSaleLost, KilledAtRandomMomentsEverySaleWithAReceiptReachesTheBackOfficeO
         EXPECT_TRUE(rungUp.contains(id)) << id << " had a receipt";
     for (const auto& [id, marker] : held)
         EXPECT_TRUE(confirmed.contains(id)) << id << " was never confirmed by a cashier";
+    // The lane's journal names exactly the sales the back office holds, each under a number of its own.
+    const auto lane =
+        laneJournal(QDir(terminalDir).filePath(QStringLiteral("tillora.sqlite3")).toStdString());
+    std::set<std::string> numbers;
+    for (const auto& [id, number] : lane) {
+        EXPECT_EQ(held.count(id), 1u) << id << " is journalled but the back office does not hold it";
+        EXPECT_TRUE(numbers.insert(number).second) << number << " was given twice";
+        EXPECT_EQ(number.find("-T"), std::string::npos) << number << ": the sequence could always count";
+    }
+    for (const auto& [id, marker] : held)
+        EXPECT_TRUE(lane.contains(id)) << id << " is held by the back office but not in the lane's journal";
     std::printf(
         "%d rounds: %zu sales rung up, %zu receipts, %zu held by the back office, %d lost, %d doubled\n",
         Rounds, rungUp.size(), receipts.size(), held.size(), lost, doubled);

@@ -59,6 +59,38 @@ public:
         return m_inner.keysWithPrefix(prefix);
     }
 
+    // Every change of the journal fails, alone or with the change it goes with.
+    void failJournalWrites() { m_journalUnwritable = true; }
+    [[nodiscard]] bool updateWithJournal(const std::string& key, const Updater& change,
+                                         const JournalEdit& edit) override {
+        const bool journalChanges = edit.add || !edit.removeTransactionId.empty();
+        return !shouldFail() && !(m_journalUnwritable && journalChanges) &&
+               m_inner.updateWithJournal(
+                   key,
+                   [&](const StoredRead& stored) -> std::optional<std::vector<Change>> {
+                       auto changes = change(
+                           m_unreadable.contains(key) ? StoredRead{StoredRead::Status::Failed, {}} : stored);
+                       return changes && writable(*changes) ? changes : std::nullopt;
+                   },
+                   edit);
+    }
+    [[nodiscard]] std::optional<std::vector<JournalRecord>>
+    journalFind(const JournalQuery& query) const override {
+        if (m_countReads && shouldFail())
+            return std::nullopt;
+        return m_inner.journalFind(query);
+    }
+    [[nodiscard]] std::optional<std::int64_t> journalPrune(std::int64_t beforeMs) override {
+        if (shouldFail() || m_journalUnwritable)
+            return std::nullopt;
+        return m_inner.journalPrune(beforeMs);
+    }
+    [[nodiscard]] QueuedRead queueRead(const std::string& id) const override {
+        if (queueReadFails())
+            return {StoredRead::Status::Failed, {}};
+        return m_inner.queueRead(id);
+    }
+
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override {
         if (queueReadFails())
             return std::nullopt;
@@ -140,6 +172,7 @@ private:
     bool m_queueUnwritable = false;
     bool m_catalogueUnreadable = false;
     bool m_catalogueUnwritable = false;
+    bool m_journalUnwritable = false;
     mutable int m_count = 0;
 };
 

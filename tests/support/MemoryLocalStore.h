@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace tillora::testing {
 
@@ -32,6 +33,52 @@ public:
              ++it)
             keys.push_back(it->first);
         return keys;
+    }
+
+    [[nodiscard]] bool updateWithJournal(const std::string& key, const Updater& change,
+                                         const JournalEdit& edit) override {
+        std::optional<std::vector<Change>> changes = std::vector<Change>{};
+        if (!key.empty())
+            changes = change(readChecked(key));
+        if (!changes)
+            return false;
+        if (edit.add && !journal.contains(edit.add->transactionId))
+            journal.emplace(edit.add->transactionId, *edit.add);
+        journal.erase(edit.removeTransactionId);
+        return writeAll(*changes);
+    }
+    [[nodiscard]] std::optional<std::vector<JournalRecord>>
+    journalFind(const JournalQuery& query) const override {
+        std::vector<JournalRecord> found;
+        for (const auto& [id, record] : journal) {
+            const bool receipt =
+                !query.receiptPrefix.empty() && record.receiptNumber.starts_with(query.receiptPrefix);
+            const bool transaction =
+                !query.transactionPrefix.empty() && record.transactionId.starts_with(query.transactionPrefix);
+            const bool anyPrefix = query.receiptPrefix.empty() && query.transactionPrefix.empty();
+            if (record.atMs >= query.fromMs && record.atMs < query.toMs &&
+                (!query.totalCents || record.totalCents == *query.totalCents) &&
+                (anyPrefix || receipt || transaction))
+                found.push_back(record);
+        }
+        std::sort(found.begin(), found.end(), [](const JournalRecord& a, const JournalRecord& b) {
+            return std::tie(a.atMs, a.receiptNumber) > std::tie(b.atMs, b.receiptNumber);
+        });
+        const auto first = std::min<std::size_t>(found.size(), static_cast<std::size_t>(query.offset));
+        found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(first));
+        if (found.size() > static_cast<std::size_t>(query.limit))
+            found.resize(static_cast<std::size_t>(query.limit));
+        return found;
+    }
+    [[nodiscard]] std::optional<std::int64_t> journalPrune(std::int64_t beforeMs) override {
+        return static_cast<std::int64_t>(std::erase_if(journal, [&](const auto& entry) {
+            return entry.second.atMs < beforeMs && !queueRead(entry.first).hasValue();
+        }));
+    }
+    [[nodiscard]] QueuedRead queueRead(const std::string& id) const override {
+        const auto found = std::find_if(queue.begin(), queue.end(),
+                                        [&id](const auto& entry) { return entry.second.id == id; });
+        return found == queue.end() ? QueuedRead{} : QueuedRead{StoredRead::Status::Value, found->second};
     }
 
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override {
@@ -118,6 +165,7 @@ public:
 
     std::map<std::string, std::string> values;
     std::map<std::int64_t, QueuedRecord> queue;
+    std::map<std::string, JournalRecord> journal; // by transaction id
     std::string catalogueImage;
     std::vector<StoredCounts> catalogueCounts;
     std::vector<CatalogueRow> olderCatalogue; // the older form, one typed row per product

@@ -7,6 +7,7 @@
 #include "selling/Checkout.h"
 #include "selling/PendingSales.h"
 #include "selling/QueueWorker.h"
+#include "selling/ReceiptNumbers.h"
 #include "selling/SaleSender.h"
 #include "selling/ShiftBook.h"
 #include "session/AuthStore.h"
@@ -62,6 +63,7 @@ struct SellingDesk : StoredTerminal {
     std::unique_ptr<Baskets> basketsUnit;
     std::unique_ptr<PendingSales> queueUnit;
     std::unique_ptr<ShiftBook> shiftsUnit;
+    std::unique_ptr<ReceiptNumbers> numbersUnit;
     std::unique_ptr<Checkout> checkoutUnit;
     std::unique_ptr<QueueWorker> workerUnit;
 
@@ -85,9 +87,10 @@ struct SellingDesk : StoredTerminal {
         queueUnit = std::make_unique<PendingSales>(
             PendingSales::Parts{*sender, store, clock, feedback, *session, Currency});
         shiftsUnit = std::make_unique<ShiftBook>(ShiftBook::Parts{store, clock, random});
-        checkoutUnit = std::make_unique<Checkout>(Checkout::Parts{*basketsUnit, *catalogUnit, *queueUnit,
-                                                                  *sender, store, clock, random, feedback,
-                                                                  *shiftsUnit, *session, Currency});
+        numbersUnit = std::make_unique<ReceiptNumbers>(store, session->deviceId().toStdString());
+        checkoutUnit = std::make_unique<Checkout>(
+            Checkout::Parts{*basketsUnit, *catalogUnit, *queueUnit, *sender, store, clock, random, feedback,
+                            *shiftsUnit, *numbersUnit, *session, Currency});
         workerUnit = std::make_unique<QueueWorker>(QueueWorker::Parts{*queueUnit, clock, random});
         catalogUnit->setQueued(queueUnit.get());
         QObject::connect(session.get(), &AuthStore::isOnlineChanged, queueUnit.get(),
@@ -112,6 +115,7 @@ struct SellingDesk : StoredTerminal {
     void stop() {
         workerUnit.reset();
         checkoutUnit.reset();
+        numbersUnit.reset();
         shiftsUnit.reset();
         queueUnit.reset();
         basketsUnit.reset();

@@ -192,7 +192,8 @@ TEST(CheckoutAfter, StockShiftReceiptAndANewBasketId) {
     EXPECT_EQ(receipt.customerPhone, "-");
     EXPECT_EQ(receipt.paymentMethod, "QR");
     EXPECT_DOUBLE_EQ(receipt.cashGiven, 12.15) << "the total when no cash was typed";
-    EXPECT_TRUE(receipt.id.startsWith("REC-"));
+    EXPECT_EQ(receipt.id, c.session->deviceId().toUpper() + "-000001") << "the lane's first receipt";
+    EXPECT_EQ(receipt.transactionId.toStdString(), firstId);
     EXPECT_EQ(receipt.items.size(), 2u);
 
     c.clock.advance(1199);
@@ -601,6 +602,17 @@ TEST(CheckoutFrozen, EveryActionAtEveryAwaitPointLeavesTheConfirmedSaleSoldOnce)
                 EXPECT_EQ(unitsOf(waiting->items), (std::vector<std::pair<double, int>>{{2, 1}})) << row;
 
                 const Shift shift = t.shift();
+                // Journalled once, with the hold, whatever came after.
+                ASSERT_EQ(t.storage.journal.size(), 1u) << row;
+                const JournalRecord& journalled = t.storage.journal.begin()->second;
+                EXPECT_EQ(journalled.transactionId, t.paidId) << row;
+                EXPECT_EQ(journalled.totalCents, 1215) << row;
+                using Kind = SaleSyncState::Kind;
+                const Kind expected = !kept ? Kind::Sending
+                                      : answer == Answer::ServerError || answer == Answer::NoAnswer
+                                          ? Kind::Waiting
+                                          : Kind::Accepted;
+                EXPECT_EQ(t.queue().syncStateOf(t.paidId).kind, expected) << row;
                 if (!kept) {
                     EXPECT_TRUE(t.toastTitles().contains("Sale Not Saved")) << row;
                     EXPECT_EQ(shift.takings.sales, 0) << row;
@@ -633,6 +645,7 @@ TEST(CheckoutFrozen, EveryActionAtEveryAwaitPointLeavesTheConfirmedSaleSoldOnce)
                 EXPECT_DOUBLE_EQ(receipt.totals.total, 12.15) << row;
                 EXPECT_EQ(receipt.customer, "Ada Obi") << row;
                 EXPECT_DOUBLE_EQ(receipt.change, 7.85) << row;
+                EXPECT_EQ(journalled.receiptNumber, receipt.id.toStdString()) << row;
                 EXPECT_FALSE(t.basket(t.paidId)) << row << ": the paid basket takes a new id";
                 const Cart& paid = t.baskets().carts().front();
                 EXPECT_EQ(unitsOf(paid.items), action.leftInPaidBasket) << row;
@@ -684,6 +697,7 @@ TEST(CheckoutFrozen, ARefusedSaleThatCouldNotBeSavedLeavesNothingBehind) {
     EXPECT_NE(t.feedback.notices.back().message.indexOf(QStringLiteral("Nothing was recorded")), -1);
     EXPECT_FALSE(t.storage.values.contains(PendingSales::InFlightKey));
     EXPECT_FALSE(t.storage.values.contains(Checkout::UnshownSaleKey));
+    EXPECT_TRUE(t.storage.journal.empty()) << "a sale that happened nowhere is in no journal";
     EXPECT_EQ(t.drawerOpenings, 0);
 }
 

@@ -202,7 +202,9 @@ void damageMiddlePages(const std::filesystem::path& file, std::map<std::string, 
             ASSERT_TRUE(store->write(key, written[key]));
         }
     }
-    scribbleOverPages(file, 8, 4); // the middle of the table's pages
+    // The middle of the file: past the tables' roots, inside the values' pages.
+    const auto pages = static_cast<int>(std::filesystem::file_size(file) / 4096);
+    scribbleOverPages(file, pages / 2 - 2, 4);
 }
 
 // How many of this process's open files are `file`.
