@@ -223,3 +223,41 @@ TEST(ReceiptHeader, TheShopsOwnLinesOrItsRecords) {
         EXPECT_TRUE(setting.lines.isEmpty()) << bad.toStdString();
     }
 }
+
+// A copy from the journal says so at the top and the very bottom, on the roll and in the PDF, and
+// every receipt carries the transaction id the back office files the sale under.
+TEST(ReceiptCopy, ADuplicateIsMarkedAtBothEndsOnEveryPrinter) {
+    Receipt receipt = receiptOf(2, QStringLiteral("CASH"), 0);
+    receipt.id = QStringLiteral("AB12CD34-000042");
+    receipt.transactionId = QStringLiteral("cart-1766051234567-k3x9az");
+    const ReceiptHeader header{QStringLiteral("Shop"), {}};
+    const ReceiptDocument original = receipt.document(header, "₦", "0");
+    const ReceiptDocument copy = receipt.document(header, "₦", "0", Receipt::Copy::Duplicate);
+    EXPECT_TRUE(original.banner.isEmpty());
+
+    TempDir dir;
+    const QString pdf = QString::fromStdString(dir.file("copy.pdf").string());
+    ASSERT_EQ(QtReceiptPrinter(pdf).printNow(copy).kind, PrintOutcome::Kind::Printed);
+    const auto nonEmpty = [](QStringList lines) {
+        lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+        return lines;
+    };
+    const QStringList pdfLines =
+        nonEmpty(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                     .remove(QLatin1Char('\f'))
+                     .split(u'\n'));
+    const QStringList rollLines = nonEmpty(EscPosStream::parse(escPosReceipt(copy, 48)).textLines());
+    const QStringList originalLines = nonEmpty(EscPosStream::parse(escPosReceipt(original, 48)).textLines());
+    for (const auto& [printer, lines] : {std::pair{"ESC/POS", rollLines}, std::pair{"PDF", pdfLines}}) {
+        SCOPED_TRACE(printer);
+        ASSERT_GE(lines.size(), 2);
+        // The PDF's text layer carries no asterisks (nor "#"): the word is what is read back.
+        const auto banner = [](QString line) { return line.remove(QLatin1Char('*')).trimmed(); };
+        EXPECT_EQ(banner(lines.first()), "DUPLICATE");
+        EXPECT_EQ(banner(lines.last()), "DUPLICATE");
+        EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String("AB12CD34-000042")));
+        EXPECT_TRUE(lines.join(u'\n').contains(QLatin1String("cart-1766051234567-k3x9az")));
+    }
+    EXPECT_FALSE(originalLines.join(u'\n').contains(QLatin1String("DUPLICATE")));
+    EXPECT_TRUE(originalLines.join(u'\n').contains(QLatin1String("cart-1766051234567-k3x9az")));
+}
