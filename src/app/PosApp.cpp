@@ -127,6 +127,11 @@ PosApp::PosApp(Ports ports, QObject* parent)
     // The close ends the cashier's session: the next sign-in counts in the next shift's float.
     connect(m_shiftDesk, &ShiftDesk::shiftClosed, m_session.get(), &SessionFlow::lockTerminal);
     connect(m_pendingSales, &PendingSales::countChanged, m_shiftDesk, &ShiftDesk::changed);
+    // A sync run under an open journal: the list shows where each sale stands now.
+    connect(m_pendingSales, &PendingSales::countChanged, m_journal, [this] {
+        if (m_journal->isOpen() && !m_journal->hasSelection())
+            m_journal->refresh();
+    });
     // The receipt's header follows the activation's records and the chosen shop.
     connect(&session, &AuthStore::sessionChanged, this, &PosApp::receiptHeaderChanged);
     connect(&session, &AuthStore::choicesChanged, this, &PosApp::receiptHeaderChanged);

@@ -35,6 +35,7 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
                                  {QStringLiteral("discountText"), lineDiscountText(line, currency)}});
     }
     return {{QStringLiteral("id"), id},
+            {QStringLiteral("transactionId"), transactionId},
             {QStringLiteral("date"), date},
             {QStringLiteral("cashier"), cashier},
             {QStringLiteral("customer"), customer},

@@ -135,6 +135,12 @@ GlassPanel {
                 onClicked: PosApp.pendingSales.openpending_salesModal()
             }
             HeaderToolButton {
+                objectName: "journalButton"
+                // Labelled only where the search field keeps its room beside it.
+                icon: "search"; label: "Journal"; tooltip: "Sales Journal"; showLabel: header.wide && header.width >= 1400
+                onClicked: PosApp.journal.openJournal()
+            }
+            HeaderToolButton {
                 objectName: "shiftButton"
                 icon: "bar-chart"; label: "Shift Stats"; showLabel: header.wide
                 onClicked: PosApp.checkout.showShiftModal = true

@@ -10,7 +10,7 @@ Item {
     // When the last dialog (or the sign-in overlay) closes, the keyboard goes back to the code field for the next scan.
     readonly property bool anyDialog: sessionDialog.active || devicesDialog.active || checkoutDialog.active
         || successPopup.active || receiptDialog.active || syncDialog.active || pendingDialog.active || shiftDialog.active
-        || floatDialog.active
+        || floatDialog.active || journalDialog.active
     readonly property bool anyLayer: anyDialog || PosApp.showAuthOverlay
     onAnyLayerChanged: giveKeyboardToCodeField()
     // A selling screen made after the last layer closed gets the keyboard too.
@@ -30,6 +30,7 @@ Item {
     Loader { id: syncDialog; objectName: "syncDialog"; anchors.fill: parent; active: PosApp.pendingSales.showSyncConfirmationModal; Component.onCompleted: setSource("SyncConfirmDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
     Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; Component.onCompleted: setSource("PendingSalesDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
     Loader { id: floatDialog; objectName: "floatDialog"; anchors.fill: parent; active: PosApp.shift.awaitingFloat && !PosApp.showAuthOverlay; Component.onCompleted: setSource("OpeningFloatDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: journalDialog; objectName: "journalDialog"; anchors.fill: parent; active: PosApp.journal.showJournal; Component.onCompleted: setSource("JournalDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
     Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; Component.onCompleted: setSource("ShiftReportDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
 
     StorageBanner {

@@ -5,7 +5,9 @@ import Tillora.App
 // The receipt as a till roll: white, black mono text. Empty values before the first sale.
 Rectangle {
     id: block
-    readonly property var receipt: PosApp.checkout.lastReceipt || ({})
+    // The last sale's receipt, or one opened from the journal.
+    property var source: PosApp.checkout.lastReceipt
+    readonly property var receipt: source || ({})
     function field(name) { return receipt[name] !== undefined && receipt[name] !== null ? String(receipt[name]) : "" }
     color: "white"
     radius: 12
@@ -48,6 +50,7 @@ Rectangle {
             Dashed {}
             Item { width: 1; height: 4 }
             Line { label: "Receipt #:"; value: block.field("id"); ink: "#4b5563"; strong: false }
+            Line { objectName: "receiptTransaction"; visible: block.field("transactionId") !== ""; label: "Txn:"; value: block.field("transactionId"); ink: "#4b5563"; size: 10 }
             Line { label: "Date:"; value: block.field("date"); ink: "#4b5563" }
             Line { label: "Cashier:"; value: block.field("cashier"); ink: "#4b5563" }
             Line { label: "Customer:"; value: block.field("customer"); ink: "#4b5563" }

@@ -172,6 +172,10 @@ Item {
                 verify(printed.indexOf(madeUp) < 0, madeUp + " is not the shop's")
             verify(printed.indexOf("Thermal Receipt Preview") < 0, "only the receipt block is printed")
             compare(fixture.tones[fixture.tones.length - 1], "click")
+            const firstReceipt = PosApp.checkout.lastReceipt.id
+            verify(/^[0-9A-F]{8}-000001$/.test(firstReceipt), "the lane's first receipt: " + firstReceipt)
+            verify(printed.indexOf(firstReceipt) >= 0, "the receipt number on the paper")
+            verify(printed.indexOf(PosApp.checkout.lastReceipt.transactionId) >= 0, "the transaction id on the paper")
             click("closeReceipt", find.named(layers, "receiptDialog").item)
             tryVerify(() => fixture.backOfficeSales() === 1, 10000)
 
@@ -199,6 +203,32 @@ Item {
             tryVerify(() => find.named(pendingDialog, "noPendingSales").visible, 5000)
             click("closePending", pendingDialog)
             compare(fixture.backOfficeSales(), 2)
+
+            // The journal: both sales, newest first and accepted; the first found by its number,
+            // opened as printed and printed again as a marked copy.
+            click("journalButton", screen)
+            tryVerify(() => find.named(layers, "journalDialog").item !== null)
+            const journal = find.named(layers, "journalDialog").item
+            const journalList = find.named(journal, "journalList")
+            tryCompare(journalList, "count", 2)
+            compare(find.allNamed(journalList, "journalState").map(state => state.text), ["Accepted", "Accepted"])
+            verify(find.named(journal, "journalSearch").activeFocus, "the search takes the keyboard")
+            typeText("1")
+            tryCompare(journalList, "count", 1)
+            mouseClick(firstDelegateOf("journalList"))
+            tryVerify(() => find.named(journal, "journalReceipt").visible)
+            verify(find.visibleTexts(find.named(journal, "journalReceipt")).indexOf(firstReceipt) >= 0)
+            click("journalReprint", journal)
+            tryVerify(() => !PosApp.printingReceipt)
+            const copy = fixture.printedText()
+            verify(copy.indexOf("DUPLICATE") >= 0, "the copy is marked")
+            verify(copy.indexOf(firstReceipt) >= 0, "the copy is of the first sale")
+            verify(copy.indexOf(total) >= 0, "with its total")
+            compare(PosApp.shift.summary.reprintsText, "1")
+            click("journalBack", journal)
+            tryVerify(() => !PosApp.journal.hasSelection && find.named(journal, "journalBack").x === 0)
+            click("journalBack", journal)
+            tryVerify(() => find.named(layers, "journalDialog").item === null)
 
             // The shift report counts both sales.
             click("shiftButton", screen)
