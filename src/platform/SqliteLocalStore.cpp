@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -580,12 +583,13 @@ bool SqliteLocalStore::journalApply(const JournalEdit& edit) {
            execute("DELETE FROM journal WHERE transaction_id = ?1", edit.removeTransactionId, nullptr);
 }
 
-std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalFind(const JournalQuery& query) const {
-    if (!m_hasJournal)
-        return std::vector<JournalRecord>{};
+std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalSelect(const JournalQuery& query,
+                                                                          bool newestFirst) const {
     // Prefixes are matched as ranges of the indexed columns: [prefix, prefix + U+10FFFF's bytes).
-    std::string sql = "SELECT transaction_id, receipt, at_ms, total_cents, value FROM journal"
-                      " WHERE at_ms >= ?1 AND at_ms < ?2";
+    // Unordered, the time is no index's ("+at_ms"): the identifiers' indexes find the rows.
+    const std::string time = newestFirst ? "at_ms" : "+at_ms";
+    std::string sql = "SELECT transaction_id, receipt, at_ms, total_cents, value FROM journal WHERE " + time +
+                      " >= ?1 AND " + time + " < ?2";
     if (query.totalCents)
         sql += " AND total_cents = ?3";
     if (!query.receiptPrefix.empty() && !query.transactionPrefix.empty())
@@ -594,7 +598,9 @@ std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalFind(const Jo
         sql += " AND receipt >= ?4 AND receipt < ?5";
     else if (!query.transactionPrefix.empty())
         sql += " AND transaction_id >= ?6 AND transaction_id < ?7";
-    sql += " ORDER BY at_ms DESC, receipt DESC LIMIT ?8 OFFSET ?9";
+    if (newestFirst)
+        sql += " ORDER BY at_ms DESC, receipt DESC";
+    sql += " LIMIT ?8 OFFSET ?9";
     Statement statement(m_db, sql.c_str());
     if (!statement.handle)
         return std::nullopt;
@@ -622,6 +628,30 @@ std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalFind(const Jo
     if (code != SQLITE_DONE)
         return std::nullopt;
     return records;
+}
+
+std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalFind(const JournalQuery& query) const {
+    if (!m_hasJournal)
+        return std::vector<JournalRecord>{};
+    if (query.receiptPrefix.empty() && query.transactionPrefix.empty())
+        return journalSelect(query, true);
+    // A number or a transaction names few sales: they are read by their index and sorted here.
+    // A prefix that names more than the page (the lane's own prefix) is read newest first
+    // instead, which finds the page at once because such sales are everywhere.
+    JournalQuery few = query;
+    few.offset = 0;
+    few.limit = query.offset + query.limit + 1;
+    auto found = journalSelect(few, false);
+    if (!found || static_cast<std::int64_t>(found->size()) == few.limit)
+        return found ? journalSelect(query, true) : std::nullopt;
+    std::sort(found->begin(), found->end(), [](const JournalRecord& a, const JournalRecord& b) {
+        return std::tie(a.atMs, a.receiptNumber) > std::tie(b.atMs, b.receiptNumber);
+    });
+    const auto skipped = std::min(found->size(), static_cast<std::size_t>(query.offset));
+    found->erase(found->begin(), found->begin() + static_cast<std::ptrdiff_t>(skipped));
+    if (found->size() > static_cast<std::size_t>(query.limit))
+        found->resize(static_cast<std::size_t>(query.limit));
+    return found;
 }
 
 std::optional<std::int64_t> SqliteLocalStore::journalPrune(std::int64_t beforeMs) {

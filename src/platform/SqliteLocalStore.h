@@ -113,6 +113,8 @@ private:
     [[nodiscard]] bool commit();
     [[nodiscard]] bool readCatalogueInTransaction(const CatalogueReader& reader) const;
     [[nodiscard]] bool journalApply(const JournalEdit& edit);
+    [[nodiscard]] std::optional<std::vector<JournalRecord>> journalSelect(const JournalQuery& query,
+                                                                          bool newestFirst) const;
     [[nodiscard]] bool queuePut(const std::string& id, const QueuedRecord& record);
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueRows(const char* sql, std::int64_t first,
                                                                      std::int64_t second) const;

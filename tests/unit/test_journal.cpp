@@ -89,6 +89,14 @@ TEST(JournalStore, FindsByTimeTotalAndNumberNewestFirst) {
     JournalQuery page = today;
     page.offset = 1;
     page.limit = 2;
+    // More matches than the page: read newest first instead of by the index.
+    JournalQuery broad = JournalQuery{};
+    broad.receiptPrefix = "AB12";
+    broad.limit = 2;
+    JournalQuery broadPage = broad;
+    broadPage.offset = 2;
+    JournalQuery fewPage = number1;
+    fewPage.offset = 1;
     JournalQuery nothing = JournalQuery{};
     nothing.receiptPrefix = "%";
     const Case cases[] = {
@@ -101,6 +109,9 @@ TEST(JournalStore, FindsByTimeTotalAndNumberNewestFirst) {
         {"a transaction's start", transaction, {"AB12-000011", "AB12-000010"}},
         {"either", either, {"AB12-000003", "AB12-000002"}},
         {"a page", page, {"AB12-000010", "AB12-000003"}},
+        {"a broad prefix", broad, {"AB12-000011", "AB12-000010"}},
+        {"a broad prefix's next page", broadPage, {"AB12-000003", "AB12-000002"}},
+        {"a narrow prefix's next page", fewPage, {"AB12-000010"}},
         {"a wildcard is only a character", nothing, {}},
     };
     for (const Case& c : cases)
