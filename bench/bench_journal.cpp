@@ -81,7 +81,8 @@ struct JournalOnDisk {
             sqlite3_open(file.c_str(), &db);
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
             sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db, "INSERT INTO journal VALUES(?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+            sqlite3_prepare_v2(db, "INSERT INTO journal VALUES(?1, ?2, ?3, ?4, ?5, '')", -1, &insert,
+                               nullptr);
             const std::int64_t now = clock.nowMs();
             for (int i = 0; i < count; ++i) {
                 const JournalRecord record =

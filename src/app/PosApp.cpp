@@ -55,6 +55,9 @@ PosApp::PosApp(Ports ports, QObject* parent)
                               this);
     m_journal = new SalesJournal(
         {ports.storage, *m_pendingSales, ports.clock, Currency, session.deviceId().toUpper()}, this);
+    m_refunds = new Refunds({ports.storage, *m_pendingSales, m_sender, *m_catalog, *m_shiftBook,
+                             *m_receiptNumbers, ports.clock, ports.random, *this, session, Currency},
+                            this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
     m_session = std::make_unique<SessionFlow>(
@@ -124,6 +127,19 @@ PosApp::PosApp(Ports ports, QObject* parent)
     connect(m_appearance, &Appearance::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_catalog, &Catalog::storageFailed, this, &PosApp::reportStorageFailure);
     connect(m_checkout, &Checkout::cashSaleKept, this, [this] { (void)openCashDrawer(); });
+    connect(m_refunds, &Refunds::cashRefundKept, this, [this] { (void)openCashDrawer(); });
+    // A refund kept: its receipt opens in the journal and goes to the printer for the customer.
+    connect(m_refunds, &Refunds::refunded, this, [this](const Receipt& receipt) {
+        m_journal->refresh();
+        m_journal->showReceipt(receipt);
+        emit m_shiftDesk->changed();
+        printReceipt(receipt, Receipt::Copy::Original);
+    });
+    // A draft is for the receipt on screen: closing it or going back drops the draft.
+    connect(m_journal, &SalesJournal::selectionChanged, m_refunds, [this] {
+        if (!m_journal->hasSelection())
+            m_refunds->cancel();
+    });
     // The close ends the cashier's session: the next sign-in counts in the next shift's float.
     connect(m_shiftDesk, &ShiftDesk::shiftClosed, m_session.get(), &SessionFlow::lockTerminal);
     connect(m_pendingSales, &PendingSales::countChanged, m_shiftDesk, &ShiftDesk::changed);
@@ -148,6 +164,11 @@ void PosApp::reprintSelectedReceipt() {
     if (!m_shiftDesk->countReprint())
         reportStorageFailure(QStringLiteral("the reprint in the shift totals"));
     printReceipt(*m_journal->selectedReceipt(), Receipt::Copy::Duplicate);
+}
+
+void PosApp::refundSelectedReceipt() {
+    if (sessionIsOpen() && m_journal->selectedReceipt())
+        (void)m_refunds->begin(*m_journal->selectedReceipt());
 }
 
 void PosApp::printReceipt(const Receipt& receipt, Receipt::Copy copy) {

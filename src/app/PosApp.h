@@ -18,6 +18,7 @@
 #include "selling/QueueWorker.h"
 #include "selling/ReceiptHeader.h"
 #include "selling/ReceiptNumbers.h"
+#include "selling/Refunds.h"
 #include "selling/SaleSender.h"
 #include "selling/SalesJournal.h"
 #include "selling/ShiftBook.h"
@@ -58,6 +59,7 @@ class PosApp : public QObject, public Feedback, public CounterDevices, public Re
     Q_PROPERTY(tillora::PendingSales* pendingSales READ pendingSales CONSTANT)
     Q_PROPERTY(tillora::ShiftDesk* shift READ shiftDesk CONSTANT)
     Q_PROPERTY(tillora::SalesJournal* journal READ journal CONSTANT)
+    Q_PROPERTY(tillora::Refunds* refunds READ refunds CONSTANT)
     Q_PROPERTY(tillora::CameraScanner* scanner READ scanner CONSTANT)
     Q_PROPERTY(tillora::CodeScanner* codes READ codes CONSTANT)
     Q_PROPERTY(tillora::SignInForm* signIn READ signIn CONSTANT)
@@ -110,6 +112,7 @@ public:
     [[nodiscard]] ShiftBook* shifts() const { return m_shiftBook; }
     [[nodiscard]] ShiftDesk* shiftDesk() const { return m_shiftDesk; }
     [[nodiscard]] SalesJournal* journal() const { return m_journal; }
+    [[nodiscard]] Refunds* refunds() const { return m_refunds; }
     [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
     [[nodiscard]] CodeScanner* codes() const { return m_codes; }
     [[nodiscard]] SignInForm* signIn() const { return m_signIn; }
@@ -153,6 +156,8 @@ public:
     Q_INVOKABLE void noSale();
     // Prints the receipt opened in the journal again, marked as a copy, and counts it in the shift.
     Q_INVOKABLE void reprintSelectedReceipt();
+    // Drafts a refund of the receipt opened in the journal.
+    Q_INVOKABLE void refundSelectedReceipt();
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     // `timestampMs` is the event's own time, which tells a reader's burst from typing.
@@ -217,6 +222,7 @@ private:
     std::unique_ptr<ReceiptNumbers> m_receiptNumbers;
     Checkout* m_checkout = nullptr;
     SalesJournal* m_journal = nullptr;
+    Refunds* m_refunds = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;
     SignInForm* m_signIn = nullptr;

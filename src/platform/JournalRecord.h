@@ -14,6 +14,7 @@ struct JournalRecord {
     std::int64_t atMs = 0;
     std::int64_t totalCents = 0;
     std::string value;
+    std::string refundOf; // a refund's original sale's transaction id; empty for a sale
 
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
@@ -26,6 +27,7 @@ struct JournalQuery {
     std::optional<std::int64_t> totalCents;
     std::string receiptPrefix;
     std::string transactionPrefix;
+    std::string refundOf; // only the refunds of this sale, when set
     std::int64_t offset = 0;
     std::int64_t limit = 100;
 };

@@ -136,25 +136,27 @@ OpenStatus statusFor(int code) {
 // it); layout 4 keeps it as one image beside a row of counts per product; layout 5 adds the
 // lane's journal of sales, one row per sale, searchable by time, receipt number and total.
 int migrate(sqlite3* db) {
-    const char* steps = "BEGIN IMMEDIATE;"
-                        "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                        "CREATE TABLE IF NOT EXISTS queue(position INTEGER PRIMARY KEY AUTOINCREMENT,"
-                        " id TEXT NOT NULL UNIQUE, value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
-                        "CREATE TABLE IF NOT EXISTS catalogue_image(id INTEGER PRIMARY KEY CHECK (id = 1),"
-                        " image BLOB NOT NULL);"
-                        "CREATE TABLE IF NOT EXISTS catalogue_counts(position INTEGER PRIMARY KEY, id REAL,"
-                        " available_stock REAL NOT NULL, sold REAL, sold_here INTEGER NOT NULL DEFAULT 0);"
-                        "CREATE INDEX IF NOT EXISTS catalogue_counts_by_id ON catalogue_counts(id);"
-                        "CREATE INDEX IF NOT EXISTS catalogue_counts_sold_here ON catalogue_counts(position)"
-                        " WHERE sold_here;"
-                        "CREATE TABLE IF NOT EXISTS journal(transaction_id TEXT PRIMARY KEY,"
-                        " receipt TEXT NOT NULL, at_ms INTEGER NOT NULL, total_cents INTEGER NOT NULL,"
-                        " value TEXT NOT NULL);"
-                        "CREATE INDEX IF NOT EXISTS journal_by_time ON journal(at_ms, receipt);"
-                        "CREATE INDEX IF NOT EXISTS journal_by_receipt ON journal(receipt);"
-                        "CREATE INDEX IF NOT EXISTS journal_by_total ON journal(total_cents, at_ms);"
-                        "PRAGMA user_version = 5;"
-                        "COMMIT;";
+    const char* steps =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS queue(position INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " id TEXT NOT NULL UNIQUE, value TEXT NOT NULL, note TEXT NOT NULL DEFAULT '');"
+        "CREATE TABLE IF NOT EXISTS catalogue_image(id INTEGER PRIMARY KEY CHECK (id = 1),"
+        " image BLOB NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS catalogue_counts(position INTEGER PRIMARY KEY, id REAL,"
+        " available_stock REAL NOT NULL, sold REAL, sold_here INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX IF NOT EXISTS catalogue_counts_by_id ON catalogue_counts(id);"
+        "CREATE INDEX IF NOT EXISTS catalogue_counts_sold_here ON catalogue_counts(position)"
+        " WHERE sold_here;"
+        "CREATE TABLE IF NOT EXISTS journal(transaction_id TEXT PRIMARY KEY,"
+        " receipt TEXT NOT NULL, at_ms INTEGER NOT NULL, total_cents INTEGER NOT NULL,"
+        " value TEXT NOT NULL, refund_of TEXT NOT NULL DEFAULT '');"
+        "CREATE INDEX IF NOT EXISTS journal_by_time ON journal(at_ms, receipt);"
+        "CREATE INDEX IF NOT EXISTS journal_by_receipt ON journal(receipt);"
+        "CREATE INDEX IF NOT EXISTS journal_by_total ON journal(total_cents, at_ms);"
+        "CREATE INDEX IF NOT EXISTS journal_refunds ON journal(refund_of) WHERE refund_of <> '';"
+        "PRAGMA user_version = 5;"
+        "COMMIT;";
     const int code = sqlite3_exec(db, steps, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -567,8 +569,9 @@ bool SqliteLocalStore::journalApply(const JournalEdit& edit) {
         return !edit.add && edit.removeTransactionId.empty();
     if (edit.add) {
         // The first record of a sale stays: a sale journalled again after a crash is the same sale.
-        Statement insert(m_db, "INSERT INTO journal(transaction_id, receipt, at_ms, total_cents, value)"
-                               " VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(transaction_id) DO NOTHING");
+        Statement insert(m_db,
+                         "INSERT INTO journal(transaction_id, receipt, at_ms, total_cents, value, refund_of)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(transaction_id) DO NOTHING");
         if (!insert.handle)
             return false;
         insert.bind(1, edit.add->transactionId);
@@ -576,6 +579,7 @@ bool SqliteLocalStore::journalApply(const JournalEdit& edit) {
         insert.bind(3, edit.add->atMs);
         insert.bind(4, edit.add->totalCents);
         insert.bind(5, edit.add->value);
+        insert.bind(6, edit.add->refundOf);
         if (sqlite3_step(insert.handle) != SQLITE_DONE)
             return false;
     }
@@ -588,8 +592,11 @@ std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalSelect(const 
     // Prefixes are matched as ranges of the indexed columns: [prefix, prefix + U+10FFFF's bytes).
     // Unordered, the time is no index's ("+at_ms"): the identifiers' indexes find the rows.
     const std::string time = newestFirst ? "at_ms" : "+at_ms";
-    std::string sql = "SELECT transaction_id, receipt, at_ms, total_cents, value FROM journal WHERE " + time +
-                      " >= ?1 AND " + time + " < ?2";
+    std::string sql =
+        "SELECT transaction_id, receipt, at_ms, total_cents, value, refund_of FROM journal WHERE " + time +
+        " >= ?1 AND " + time + " < ?2";
+    if (!query.refundOf.empty())
+        sql += " AND refund_of = ?10";
     if (query.totalCents)
         sql += " AND total_cents = ?3";
     if (!query.receiptPrefix.empty() && !query.transactionPrefix.empty())
@@ -619,12 +626,14 @@ std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalSelect(const 
     }
     statement.bind(8, query.limit);
     statement.bind(9, query.offset);
+    if (!query.refundOf.empty())
+        statement.bind(10, query.refundOf);
     std::vector<JournalRecord> records;
     int code = SQLITE_ROW;
     while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
-        records.push_back({statement.column(0), statement.column(1),
-                           sqlite3_column_int64(statement.handle, 2),
-                           sqlite3_column_int64(statement.handle, 3), statement.column(4)});
+        records.push_back(
+            {statement.column(0), statement.column(1), sqlite3_column_int64(statement.handle, 2),
+             sqlite3_column_int64(statement.handle, 3), statement.column(4), statement.column(5)});
     if (code != SQLITE_DONE)
         return std::nullopt;
     return records;

@@ -36,6 +36,9 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
     }
     return {{QStringLiteral("id"), id},
             {QStringLiteral("transactionId"), transactionId},
+            {QStringLiteral("isRefund"), isRefund},
+            {QStringLiteral("refundOfReceipt"), refundOfReceipt},
+            {QStringLiteral("refundReason"), refundReason},
             {QStringLiteral("date"), date},
             {QStringLiteral("cashier"), cashier},
             {QStringLiteral("customer"), customer},
@@ -59,8 +62,12 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
 ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& currency,
                                   const QString& taxPercent, Copy copy) const {
     ReceiptDocument doc;
+    QStringList banner;
     if (copy == Copy::Duplicate)
-        doc.banner = QStringLiteral("DUPLICATE");
+        banner << QStringLiteral("DUPLICATE");
+    if (isRefund)
+        banner << QStringLiteral("REFUND");
+    doc.banner = banner.join(u' ');
     doc.storeName = header.title;
     doc.addressLines = header.lines;
     doc.details = {{QStringLiteral("Receipt #:"), id, false, true}};
@@ -70,6 +77,11 @@ ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& cu
     doc.details += QList<ReceiptDocument::Row>{{QStringLiteral("Date:"), date},
                                                {QStringLiteral("Cashier:"), cashier},
                                                {QStringLiteral("Customer:"), customer}};
+    if (isRefund) {
+        doc.details.append({QStringLiteral("Refund of:"), refundOfReceipt, false, true});
+        if (!refundReason.isEmpty())
+            doc.details.append({QStringLiteral("Reason:"), refundReason});
+    }
     for (const CartLine& line : items) {
         QString detail = QStringLiteral("%1 x %2").arg(unitsText(line), moneyText(currency, unitPrice(line)));
         if (const QString discount = lineDiscountText(line, currency); !discount.isEmpty())
@@ -82,9 +94,11 @@ ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& cu
         doc.totals.append({QStringLiteral("Discount:"),
                            QStringLiteral("-") + moneyText(currency, totals.discountTotal), true});
     doc.totals.append({QStringLiteral("Tax (%1%):").arg(taxPercent), moneyText(currency, totals.taxTotal)});
-    doc.grandTotal = {QStringLiteral("TOTAL:"), moneyText(currency, totals.total), false, true};
-    doc.payment.append({QStringLiteral("Payment Method:"), paymentMethod, false, true});
-    if (paymentMethod == QLatin1String("CASH")) {
+    doc.grandTotal = {isRefund ? QStringLiteral("REFUNDED:") : QStringLiteral("TOTAL:"),
+                      moneyText(currency, totals.total), false, true};
+    doc.payment.append({isRefund ? QStringLiteral("Refunded by:") : QStringLiteral("Payment Method:"),
+                        paymentMethod, false, true});
+    if (paymentMethod == QLatin1String("CASH") && !isRefund) {
         doc.payment.append({QStringLiteral("Tendered:"), moneyText(currency, cashGiven)});
         doc.payment.append({QStringLiteral("Change:"), moneyText(currency, change)});
     }

@@ -24,6 +24,13 @@ struct Receipt {
     QString paymentMethod;
     double cashGiven = 0;
     double change = 0;
+    // A refund: the sale it returns goods of, by receipt number and transaction id, why, and the
+    // original's line each of its lines returns (by position).
+    bool isRefund = false;
+    QString refundOfReceipt;
+    QString refundOfTransaction;
+    QString refundReason;
+    std::vector<int> originalLines;
 
     // Numbers for the record and ready texts for the screen (the interface does no money arithmetic).
     [[nodiscard]] QVariantMap toVariant(const QString& currency) const;

@@ -180,6 +180,12 @@ void SalesJournal::select(int row) {
     emit selectionChanged();
 }
 
+void SalesJournal::showReceipt(const Receipt& receipt) {
+    m_selected = receipt;
+    m_selectedState = m_parts.states.syncStateOf(receipt.transactionId.toStdString());
+    emit selectionChanged();
+}
+
 void SalesJournal::clearSelection() {
     if (!m_selected)
         return;

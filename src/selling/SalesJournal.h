@@ -102,6 +102,8 @@ public:
     Q_INVOKABLE void openJournal() { setOpen(true); }
     Q_INVOKABLE void select(int row);
     Q_INVOKABLE void clearSelection();
+    // Opens a receipt just kept (a refund), as the list would after a search for it.
+    void showReceipt(const Receipt& receipt);
     // Reads the list again, as the search and today stand now.
     Q_INVOKABLE void refresh();
 

@@ -82,6 +82,18 @@ Shift Shift::withNoSale(const std::string& staff) const {
     return shift;
 }
 
+Shift Shift::withRefundOnce(const std::string& transactionId, Cents amount, double units,
+                            std::string_view method) const {
+    if (counts(transactionId))
+        return *this;
+    Shift shift = *this;
+    shift.refunds.add(amount, units, method);
+    shift.recentSales.push_back(transactionId);
+    if (shift.recentSales.size() > RecentSalesKept)
+        shift.recentSales.erase(shift.recentSales.begin());
+    return shift;
+}
+
 Shift Shift::withReprint() const {
     Shift shift = *this;
     ++shift.reprints;

@@ -55,6 +55,7 @@ struct Shift {
     Takings takings;
     long long noSales = 0;
     long long reprints = 0; // receipts printed again from the journal
+    Takings refunds;        // money given back, by method: cash refunds leave the drawer
     std::vector<CashMovement> movements;
     std::vector<CashierShare> byCashier;
     std::optional<std::int64_t> closedAtMs;
@@ -71,7 +72,9 @@ struct Shift {
     [[nodiscard]] Cents cashIn() const;
     [[nodiscard]] Cents cashOut() const;
     // What the drawer should hold: the float, cash sales, cash in, less cash out.
-    [[nodiscard]] Cents expectedCash() const { return openingFloat + takings.cash + cashIn() - cashOut(); }
+    [[nodiscard]] Cents expectedCash() const {
+        return openingFloat + takings.cash + cashIn() - cashOut() - refunds.cash;
+    }
     // Counted less expected: over when above 0, short when below; none before the count.
     [[nodiscard]] std::optional<Cents> difference() const;
 
@@ -83,6 +86,9 @@ struct Shift {
     [[nodiscard]] bool counts(const std::string& transactionId) const;
     [[nodiscard]] Shift withNoSale(const std::string& staff) const;
     [[nodiscard]] Shift withReprint() const;
+    // A refund, once: one already counted leaves the shift as it is.
+    [[nodiscard]] Shift withRefundOnce(const std::string& transactionId, Cents amount, double units,
+                                       std::string_view method) const;
     [[nodiscard]] Shift withMovement(CashMovement movement) const;
     [[nodiscard]] Shift closed(Cents countedCash, std::string staff, std::int64_t atMs) const;
 

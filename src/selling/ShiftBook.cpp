@@ -146,6 +146,13 @@ bool ShiftBook::recordNoSale(const std::string& staff) {
     return apply(staff, [&](const Shift& shift) { return shift.withNoSale(staff); });
 }
 
+bool ShiftBook::recordRefund(const std::string& transactionId, Cents amount, double units,
+                             const std::string& method, const std::string& staff) {
+    return apply(staff, [&](const Shift& shift) {
+        return shift.withRefundOnce(transactionId, amount, units, method);
+    });
+}
+
 bool ShiftBook::recordReprint(const std::string& staff) {
     return apply(staff, [](const Shift& shift) { return shift.withReprint(); });
 }

@@ -98,6 +98,7 @@ std::string shiftText(const Shift& shift) {
                 {"takings", takingsJson(shift.takings)},
                 {"no_sales", shift.noSales},
                 {"reprints", shift.reprints},
+                {"refunds", takingsJson(shift.refunds)},
                 {"movements", std::move(movements)},
                 {"cashiers", std::move(cashiers)},
                 {"recent_sales", shift.recentSales}};
@@ -127,6 +128,8 @@ std::optional<Shift> shiftFromText(std::string_view text) {
         shift.takings = takingsFrom(*it);
     shift.noSales = wholeOr0(*record, "no_sales");
     shift.reprints = wholeOr0(*record, "reprints");
+    if (const auto refunds = record->find("refunds"); refunds != record->end() && refunds->is_object())
+        shift.refunds = takingsFrom(*refunds);
     for (const Json& movement : listOf(*record, "movements"))
         if (movement.is_object())
             shift.movements.push_back(movementFrom(movement));

@@ -91,6 +91,9 @@ QVariantMap shiftFigures(const Shift& shift, const QString& currency) {
             {QStringLiteral("digitalTotalText"), centsText(currency, takings.digital)},
             {QStringLiteral("noSaleOpeningsText"), countText(shift.noSales)},
             {QStringLiteral("reprintsText"), countText(shift.reprints)},
+            {QStringLiteral("refundCountText"), countText(shift.refunds.sales)},
+            {QStringLiteral("refundTotalText"), centsText(currency, shift.refunds.total())},
+            {QStringLiteral("cashRefundsText"), centsText(currency, shift.refunds.cash)},
             {QStringLiteral("openingFloatText"), centsText(currency, shift.openingFloat)},
             {QStringLiteral("cashInText"), centsText(currency, shift.cashIn())},
             {QStringLiteral("cashOutText"), centsText(currency, shift.cashOut())},
@@ -125,12 +128,23 @@ ReceiptDocument shiftReportDocument(const Shift& shift, const QString& storeName
                   {QStringLiteral("Digital / QR:"), centsText(currency, takings.digital)},
                   {QStringLiteral("No Sale:"), countText(shift.noSales)},
                   {QStringLiteral("Reprints:"), countText(shift.reprints)}};
+    if (shift.refunds.sales > 0) {
+        const Takings& refunds = shift.refunds;
+        doc.totals.append({QStringLiteral("Refunds:"), countText(refunds.sales)});
+        doc.totals.append(
+            {QStringLiteral("Refunded cash:"), QStringLiteral("-") + centsText(currency, refunds.cash)});
+        doc.totals.append(
+            {QStringLiteral("Refunded card:"), QStringLiteral("-") + centsText(currency, refunds.card)});
+        doc.totals.append(
+            {QStringLiteral("Refunded QR:"), QStringLiteral("-") + centsText(currency, refunds.digital)});
+    }
     doc.grandTotal = {QStringLiteral("TOTAL SALES:"), centsText(currency, takings.total()), false, true};
     doc.payment = {
         {QStringLiteral("Opening float:"), centsText(currency, shift.openingFloat)},
         {QStringLiteral("Cash sales:"), centsText(currency, takings.cash)},
         {QStringLiteral("Cash in:"), centsText(currency, shift.cashIn())},
         {QStringLiteral("Cash out:"), QStringLiteral("-") + centsText(currency, shift.cashOut())},
+        {QStringLiteral("Cash refunds:"), QStringLiteral("-") + centsText(currency, shift.refunds.cash)},
         {QStringLiteral("Expected cash:"), centsText(currency, shift.expectedCash()), false, true}};
     if (shift.counted) {
         doc.payment.append(

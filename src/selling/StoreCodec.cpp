@@ -104,19 +104,27 @@ Json receiptJson(const Receipt& receipt) {
         }
         items.push_back(std::move(item));
     }
-    return Json{{"id", receipt.id.toStdString()},
-                {"date", receipt.date.toStdString()},
-                {"cashier", receipt.cashier.toStdString()},
-                {"customer", receipt.customer.toStdString()},
-                {"customer_phone", receipt.customerPhone.toStdString()},
-                {"items", std::move(items)},
-                {"subtotal", numberJson(receipt.totals.subtotal)},
-                {"discount_total", numberJson(receipt.totals.discountTotal)},
-                {"tax_total", numberJson(receipt.totals.taxTotal)},
-                {"total", numberJson(receipt.totals.total)},
-                {"payment_method", receipt.paymentMethod.toStdString()},
-                {"cash_given", numberJson(receipt.cashGiven)},
-                {"change", numberJson(receipt.change)}};
+    Json json{{"id", receipt.id.toStdString()},
+              {"date", receipt.date.toStdString()},
+              {"cashier", receipt.cashier.toStdString()},
+              {"customer", receipt.customer.toStdString()},
+              {"customer_phone", receipt.customerPhone.toStdString()},
+              {"items", std::move(items)},
+              {"subtotal", numberJson(receipt.totals.subtotal)},
+              {"discount_total", numberJson(receipt.totals.discountTotal)},
+              {"tax_total", numberJson(receipt.totals.taxTotal)},
+              {"total", numberJson(receipt.totals.total)},
+              {"payment_method", receipt.paymentMethod.toStdString()},
+              {"cash_given", numberJson(receipt.cashGiven)},
+              {"change", numberJson(receipt.change)}};
+    if (receipt.isRefund) {
+        json["is_refund"] = true;
+        json["refund_of_receipt"] = receipt.refundOfReceipt.toStdString();
+        json["refund_of"] = receipt.refundOfTransaction.toStdString();
+        json["reason"] = receipt.refundReason.toStdString();
+        json["original_lines"] = receipt.originalLines;
+    }
+    return json;
 }
 
 // The receipt of a record that has been checked to hold a list of items.
@@ -149,6 +157,14 @@ Receipt receiptFrom(const Json& record) {
     receipt.cashGiven = numberOr0(record, "cash_given");
     receipt.change = numberOr0(record, "change");
     receipt.transactionId = textOf(record, "transaction_id");
+    const auto refund = record.find("is_refund");
+    receipt.isRefund = refund != record.end() && refund->is_boolean() && refund->get<bool>();
+    receipt.refundOfReceipt = textOf(record, "refund_of_receipt");
+    receipt.refundOfTransaction = textOf(record, "refund_of");
+    receipt.refundReason = textOf(record, "reason");
+    if (const auto lines = record.find("original_lines"); lines != record.end() && lines->is_array())
+        for (const Json& line : *lines)
+            receipt.originalLines.push_back(line.is_number_integer() ? line.get<int>() : -1);
     return receipt;
 }
 
@@ -197,8 +213,12 @@ std::optional<JournalEntry> journalEntryFromText(std::string_view text) {
 }
 
 JournalRecord journalRecordOf(const JournalEntry& entry) {
-    return {entry.receipt.transactionId.toStdString(), entry.receipt.id.toStdString(), entry.atMs,
-            cents(entry.receipt.totals.total), journalEntryText(entry)};
+    return {entry.receipt.transactionId.toStdString(),
+            entry.receipt.id.toStdString(),
+            entry.atMs,
+            cents(entry.receipt.totals.total),
+            journalEntryText(entry),
+            entry.receipt.refundOfTransaction.toStdString()};
 }
 
 } // namespace tillora

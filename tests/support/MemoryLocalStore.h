@@ -56,6 +56,8 @@ public:
             const bool transaction =
                 !query.transactionPrefix.empty() && record.transactionId.starts_with(query.transactionPrefix);
             const bool anyPrefix = query.receiptPrefix.empty() && query.transactionPrefix.empty();
+            if (!query.refundOf.empty() && record.refundOf != query.refundOf)
+                continue;
             if (record.atMs >= query.fromMs && record.atMs < query.toMs &&
                 (!query.totalCents || record.totalCents == *query.totalCents) &&
                 (anyPrefix || receipt || transaction))

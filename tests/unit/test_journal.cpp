@@ -76,7 +76,9 @@ TEST(JournalStore, FindsByTimeTotalAndNumberNewestFirst) {
         JournalQuery query;
         std::vector<std::string> expected;
     };
-    JournalQuery today{day, day + DayMs, std::nullopt, {}, {}, 0, 100};
+    JournalQuery today;
+    today.fromMs = day;
+    today.toMs = day + DayMs;
     JournalQuery total500 = today;
     total500.totalCents = 500;
     JournalQuery number1 = JournalQuery{};

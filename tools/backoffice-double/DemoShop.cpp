@@ -263,13 +263,15 @@ Answer DemoShop::login(const Json& body) {
     for (const auto& staff : m_staffs)
         if (staff["email"] == email)
             user = staff;
+    // Refunds are a supervisor's.
+    Json abilities = Json::array({"pos:access", "pos:transactions", "pos:offline-sync"});
+    if (user.contains("role") && user["role"] == "Supervisor")
+        abilities.push_back("pos:refunds");
     const std::string token = newToken("sess_");
     m_sessions[token] = Session{m_nextSessionId++, email, terminal->second};
-    return reply(200, Json{{"success", true},
-                           {"data", Json{{"user", user},
-                                         {"token", token},
-                                         {"abilities", Json::array({"pos:access", "pos:transactions",
-                                                                    "pos:offline-sync"})}}}});
+    return reply(200,
+                 Json{{"success", true},
+                      {"data", Json{{"user", user}, {"token", token}, {"abilities", std::move(abilities)}}}});
 }
 
 Answer DemoShop::newSale(const Json& body) {

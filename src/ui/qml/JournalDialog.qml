@@ -84,8 +84,77 @@ DialogFrame {
         text: dialog.journal.selectedStateText
         color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily
     }
+    // The refund drafted for the receipt on screen: the units brought back, the method, a reason.
+    Column {
+        id: refund
+        objectName: "refundPanel"
+        readonly property var refunds: PosApp.refunds
+        visible: dialog.journal.hasSelection && refunds.active
+        width: parent.width
+        spacing: 8
+        Repeater {
+            model: refund.refunds.lines
+            delegate: Item {
+                required property int index
+                required property var modelData
+                objectName: "refundLine"
+                width: refund.width; height: 36
+                Column {
+                    width: parent.width - lineStepper.width - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: modelData.name; color: Theme.text; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; text: "Sold " + modelData.sold + " for " + modelData.amountText + " · " + modelData.refundable + " can come back"; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+                }
+                Stepper {
+                    id: lineStepper
+                    objectName: "refundUnits"
+                    anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter
+                    valueText: String(modelData.chosen)
+                    minusTakesClicks: modelData.chosen > 0
+                    onMinus: refund.refunds.setQuantity(index, modelData.chosen - 1)
+                    onPlus: refund.refunds.setQuantity(index, modelData.chosen + 1)
+                }
+            }
+        }
+        Row {
+            spacing: 8
+            Repeater {
+                model: refund.refunds.originalMethod !== "cash" && refund.refunds.originalMethod !== "" ? ["cash", refund.refunds.originalMethod] : ["cash"]
+                delegate: PushButton {
+                    required property string modelData
+                    objectName: "refundMethod_" + modelData
+                    width: 96; height: 30; radius: 8
+                    color: refund.refunds.method === modelData ? Theme.alpha(Theme.accent, 0.25) : Theme.surface
+                    border.width: 1; border.color: refund.refunds.method === modelData ? Theme.accent : Theme.white10
+                    onClicked: refund.refunds.method = modelData
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData.toUpperCase(); color: Theme.text; font.pixelSize: 11; font.family: Theme.sansFamily }
+                }
+            }
+        }
+        StyledField {
+            objectName: "refundReason"
+            width: parent.width
+            placeholderText: "Reason (damaged, wrong item, …)"
+            text: refund.refunds.reason
+            onTextEdited: refund.refunds.reason = text
+        }
+        Item {
+            width: parent.width; height: 20
+            Text { textFormat: Text.PlainText; text: "Refund"; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+            Text { objectName: "refundTotal"; textFormat: Text.PlainText; anchors.right: parent.right; text: refund.refunds.totalText; color: Theme.text; font.bold: true; font.pixelSize: 14; font.family: Theme.sansFamily }
+        }
+    }
+    Text {
+        objectName: "refundNotAllowed"
+        visible: dialog.journal.hasSelection && !PosApp.refunds.active && !PosApp.refunds.allowed
+            && !(dialog.journal.selectedReceipt && dialog.journal.selectedReceipt.isRefund)
+        textFormat: Text.PlainText
+        width: parent.width; wrapMode: Text.Wrap
+        text: PosApp.refunds.notAllowedText
+        color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily
+    }
     Flickable {
-        visible: dialog.journal.hasSelection
+        visible: dialog.journal.hasSelection && !PosApp.refunds.active
         width: parent.width
         height: Math.max(0, Math.min(copy.implicitHeight, dialog.height - 260))
         contentHeight: copy.implicitHeight
@@ -98,9 +167,30 @@ DialogFrame {
         width: parent.width
         spacing: 8
         PushButton {
-            objectName: "journalReprint"
-            visible: dialog.journal.hasSelection
+            objectName: "refundConfirm"
+            visible: PosApp.refunds.active && dialog.journal.hasSelection
             width: parent.width - journalBack.width - 8; height: 36; radius: 12
+            color: Theme.alpha(Theme.danger, takesClicks ? (hovered ? 0.9 : 1) : 0.4)
+            takesClicks: PosApp.refunds.canConfirm
+            onClicked: PosApp.refunds.confirm()
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: PosApp.refunds.isProcessing ? "Refunding..." : "Refund " + PosApp.refunds.totalText; color: "white"; font.pixelSize: 12; font.bold: true; font.family: Theme.sansFamily }
+        }
+        PushButton {
+            objectName: "journalRefund"
+            visible: dialog.journal.hasSelection && !PosApp.refunds.active && PosApp.refunds.allowed
+                && !(dialog.journal.selectedReceipt && dialog.journal.selectedReceipt.isRefund)
+            width: 96; height: 36; radius: 12
+            color: Theme.surface
+            border.width: 1; border.color: Theme.danger
+            onClicked: PosApp.refundSelectedReceipt()
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Refund…"; color: Theme.danger; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        }
+        PushButton {
+            objectName: "journalReprint"
+            visible: dialog.journal.hasSelection && !PosApp.refunds.active
+            width: parent.width - journalBack.width - 8 - (journalRefundVisible ? 104 : 0); height: 36; radius: 12
+            readonly property bool journalRefundVisible: dialog.journal.hasSelection && PosApp.refunds.allowed
+                && !(dialog.journal.selectedReceipt && dialog.journal.selectedReceipt.isRefund)
             color: Theme.alpha(Theme.accent, hovered ? 0.9 : 1)
             takesClicks: !PosApp.printingReceipt
             onClicked: PosApp.reprintSelectedReceipt()
@@ -112,8 +202,9 @@ DialogFrame {
             width: dialog.journal.hasSelection ? 96 : parent.width; height: 36; radius: 12
             color: Theme.surface
             border.width: 1; border.color: Theme.white10
-            onClicked: dialog.journal.hasSelection ? dialog.journal.clearSelection() : (dialog.journal.showJournal = false)
-            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: dialog.journal.hasSelection ? "Back" : "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            onClicked: PosApp.refunds.active ? PosApp.refunds.cancel()
+                       : dialog.journal.hasSelection ? dialog.journal.clearSelection() : (dialog.journal.showJournal = false)
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: PosApp.refunds.active ? "Cancel" : dialog.journal.hasSelection ? "Back" : "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
         }
     }
 }

@@ -225,6 +225,26 @@ Item {
             verify(copy.indexOf(firstReceipt) >= 0, "the copy is of the first sale")
             verify(copy.indexOf(total) >= 0, "with its total")
             compare(PosApp.shift.summary.reprintsText, "1")
+
+            // Ada, a supervisor, refunds one unit of the first line by cash: posted as a refund,
+            // printed as one naming the original, out of the drawer's expected cash.
+            const expectedBefore = PosApp.shift.summary.expectedCashText
+            click("journalRefund", journal)
+            tryVerify(() => find.named(journal, "refundPanel").visible)
+            click("plus", find.allNamed(journal, "refundUnits")[0])
+            mouseClick(find.named(journal, "refundReason"))
+            typeText("damaged")
+            const refunded = PosApp.refunds.totalText
+            verify(refunded !== "₦0.00", "a unit's share of the total: " + refunded)
+            click("refundConfirm", journal)
+            tryVerify(() => fixture.backOfficeSales() === 3, 10000)
+            tryVerify(() => !PosApp.printingReceipt && fixture.printedText().indexOf("REFUND") >= 0, 10000)
+            const refundSlip = fixture.printedText()
+            for (const expected of ["Refund of:", firstReceipt, "damaged", "REFUNDED:", refunded])
+                verify(refundSlip.indexOf(expected) >= 0, expected + " on the refund receipt")
+            compare(PosApp.shift.summary.refundCountText, "1")
+            verify(PosApp.shift.summary.expectedCashText !== expectedBefore, "the drawer expects less cash")
+            verify(find.named(journal, "journalReceipt").visible, "the refund's receipt is on screen")
             click("journalBack", journal)
             tryVerify(() => !PosApp.journal.hasSelection && find.named(journal, "journalBack").x === 0)
             click("journalBack", journal)
