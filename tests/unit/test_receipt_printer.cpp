@@ -261,3 +261,34 @@ TEST(ReceiptCopy, ADuplicateIsMarkedAtBothEndsOnEveryPrinter) {
     EXPECT_FALSE(originalLines.join(u'\n').contains(QLatin1String("DUPLICATE")));
     EXPECT_TRUE(originalLines.join(u'\n').contains(QLatin1String("cart-1766051234567-k3x9az")));
 }
+
+// A refund's slip says so at both ends and names the receipt it refunds, with no cash tendered.
+// (In dollars: lines with a currency sign the printer's code page lacks are sent as pictures.)
+TEST(ReceiptCopy, ARefundIsMarkedAndNamesItsOriginalOnTheRoll) {
+    Receipt refund = receiptOf(1, QStringLiteral("CASH"), 0);
+    refund.id = QStringLiteral("AB12CD34-000043");
+    refund.isRefund = true;
+    refund.refundOfReceipt = QStringLiteral("AB12CD34-000042");
+    refund.refundReason = QStringLiteral("damaged");
+    const QStringList lines =
+        EscPosStream::parse(
+            escPosReceipt(refund.document(ReceiptHeader{QStringLiteral("Shop"), {}}, "$", "0"), 48))
+            .textLines();
+    QStringList printed = lines;
+    printed.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    ASSERT_GE(printed.size(), 2);
+    EXPECT_EQ(printed.first().trimmed(), "*** REFUND ***");
+    EXPECT_EQ(printed.last().trimmed(), "*** REFUND ***");
+    const QString all = printed.join(u'\n');
+    for (const char* expected :
+         {"Refund of:", "AB12CD34-000042", "Reason:", "damaged", "REFUNDED:", "Refunded by:"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(all.contains(QLatin1String("Tendered:"))) << "no cash is tendered for a refund";
+    const QString copy =
+        EscPosStream::parse(escPosReceipt(refund.document(ReceiptHeader{QStringLiteral("Shop"), {}}, "$", "0",
+                                                          Receipt::Copy::Duplicate),
+                                          48))
+            .textLines()
+            .join(u'\n');
+    EXPECT_TRUE(copy.contains(QLatin1String("*** DUPLICATE REFUND ***")));
+}
