@@ -61,7 +61,9 @@ def check(entry, build, repo, fixed, cache):
     key = key_of(entry, repo, fixed)
     if key and os.path.exists(os.path.join(cache, key)):
         return entry["file"], True, None
-    result = subprocess.run(["clang-tidy", "-p", build, "--quiet", entry["file"]], capture_output=True, text=True)
+    # GCC's own warning options (the tests' -Wno-maybe-uninitialized) are not clang's to know.
+    result = subprocess.run(["clang-tidy", "-p", build, "--quiet", "--extra-arg=-Wno-unknown-warning-option",
+                             entry["file"]], capture_output=True, text=True)
     output = result.stdout + result.stderr
     clean = result.returncode == 0 and not any(
         (": warning:" in line or ": error:" in line) for line in output.splitlines())
