@@ -187,6 +187,9 @@ TEST(RefundSteps, AStopDuringThePostPostsOnceAndJournalsOnce) {
     ASSERT_EQ(lane.refundPosts().size(), 1u);
     const auto id = lane.refundPosts()[0]["transaction_id"].get<std::string>();
     lane.refundsUnit.reset();
+    // The post the stopped unit left behind ends as the terminal's own end lets it: by its limit.
+    lane.clock.advance(SaleSender::TimeoutMs);
+    EXPECT_EQ(lane.queue().syncStateOf(id).kind, SaleSyncState::Kind::Sending) << "still held, not queued";
     lane.start();
     EXPECT_EQ(lane.queue().syncStateOf(id).kind, SaleSyncState::Kind::Waiting);
     lane.transport.answer(409, R"({"already_processed":true})");
