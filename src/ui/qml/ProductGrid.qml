@@ -24,6 +24,8 @@ Item {
 
     Column {
         objectName: "noProducts"
+        // Nothing to show yet while the catalogue is on its way is not a search that found nothing.
+        readonly property bool loading: PosApp.catalog.isLoadingCatalog && PosApp.catalog.search === ""
         visible: grid.count === 0
         anchors.horizontalCenter: parent.horizontalCenter
         y: 0
@@ -31,7 +33,7 @@ Item {
         topPadding: 80
         spacing: 8
         Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "search"; size: 48; color: Theme.alpha(Theme.muted, 0.4) }
-        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "No products found"; color: Theme.muted; font.pixelSize: 14; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
-        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Try adjusting your category filter or search query."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.loading ? "Loading products…" : "No products found"; color: Theme.muted; font.pixelSize: 14; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.loading ? "The catalogue is on its way from the back office." : "Try adjusting your category filter or search query."; color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily }
     }
 }

@@ -93,6 +93,23 @@ Item {
             verify(textsIn(findNamed(card, "imageFallback")).indexOf("Bread Loaf") >= 0)
         }
 
+        function test_an_empty_grid_while_the_catalogue_loads_says_so() {
+            fixture.serveCatalogue("[]")
+            tryVerify(() => findNamed(screen, "noProducts").visible)
+            tryVerify(() => !PosApp.catalog.isLoadingCatalog)
+            verify(textsIn(findNamed(screen, "noProducts")).indexOf("No products found") >= 0)
+            fixture.holdNextAnswer()
+            PosApp.load_stock()
+            tryVerify(() => PosApp.catalog.isLoadingCatalog)
+            verify(textsIn(findNamed(screen, "noProducts")).indexOf("Loading products…") >= 0)
+            verify(textsIn(findNamed(screen, "noProducts")).indexOf("No products found") < 0)
+            fixture.advance(60000)
+            tryVerify(() => !PosApp.catalog.isLoadingCatalog)
+            verify(textsIn(findNamed(screen, "noProducts")).indexOf("No products found") >= 0)
+            fixture.restoreCatalogue()
+            tryVerify(() => !findNamed(screen, "noProducts").visible)
+        }
+
         function test_search_without_match_shows_no_products() {
             verify(!findNamed(screen, "noProducts").visible)
             PosApp.catalog.search = "zzzz-nothing"
