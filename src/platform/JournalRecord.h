@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace tillora {
 
@@ -18,6 +19,11 @@ struct JournalRecord {
 
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
+
+// The journal's order: newest first, and of two in one millisecond the later number first.
+[[nodiscard]] inline bool newerInJournal(const JournalRecord& a, const JournalRecord& b) {
+    return std::tie(a.atMs, a.receiptNumber) > std::tie(b.atMs, b.receiptNumber);
+}
 
 // Which records a journal read gives, newest first: those in [fromMs, toMs) that match every
 // criterion set. A prefix matches the start of a receipt number or of a transaction id.

@@ -72,22 +72,21 @@ bool ProtectedLocalStore::writeAll(const std::vector<Change>& changes) {
     return sealed && m_inner.writeAll(*sealed);
 }
 
-bool ProtectedLocalStore::update(const std::string& key, const Updater& change) {
-    return m_inner.update(key, [&](const StoredRead& stored) -> std::optional<std::vector<Change>> {
+LocalStore::Updater ProtectedLocalStore::sealing(const std::string& key, const Updater& change) const {
+    // Used only within the call it is made for: the references it holds outlive it.
+    return [this, &key, &change](const StoredRead& stored) -> std::optional<std::vector<Change>> {
         const auto changes = change(unseal(key, stored));
         return changes ? seal(*changes) : std::nullopt;
-    });
+    };
+}
+
+bool ProtectedLocalStore::update(const std::string& key, const Updater& change) {
+    return m_inner.update(key, sealing(key, change));
 }
 
 bool ProtectedLocalStore::updateWithJournal(const std::string& key, const Updater& change,
                                             const JournalEdit& edit) {
-    return m_inner.updateWithJournal(
-        key,
-        [&](const StoredRead& stored) -> std::optional<std::vector<Change>> {
-            const auto changes = change(unseal(key, stored));
-            return changes ? seal(*changes) : std::nullopt;
-        },
-        edit);
+    return m_inner.updateWithJournal(key, sealing(key, change), edit);
 }
 
 } // namespace tillora

@@ -92,6 +92,8 @@ public:
 private:
     [[nodiscard]] StoredRead unseal(const std::string& key, StoredRead stored) const;
     [[nodiscard]] std::optional<std::vector<Change>> seal(const std::vector<Change>& changes) const;
+    // `change` given the key's value unsealed, and what it writes sealed.
+    [[nodiscard]] Updater sealing(const std::string& key, const Updater& change) const;
 
     LocalStore& m_inner;
     CredentialVault& m_vault;

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <tuple>
 
 #include <cstdint>
 #include <map>
@@ -653,9 +652,7 @@ std::optional<std::vector<JournalRecord>> SqliteLocalStore::journalFind(const Jo
     auto found = journalSelect(few, false);
     if (!found || static_cast<std::int64_t>(found->size()) == few.limit)
         return found ? journalSelect(query, true) : std::nullopt;
-    std::sort(found->begin(), found->end(), [](const JournalRecord& a, const JournalRecord& b) {
-        return std::tie(a.atMs, a.receiptNumber) > std::tie(b.atMs, b.receiptNumber);
-    });
+    std::sort(found->begin(), found->end(), newerInJournal);
     const auto skipped = std::min(found->size(), static_cast<std::size_t>(query.offset));
     found->erase(found->begin(), found->begin() + static_cast<std::ptrdiff_t>(skipped));
     if (found->size() > static_cast<std::size_t>(query.limit))

@@ -47,12 +47,12 @@ QString Refunds::originalMethod() const {
     return m_original ? m_original->paymentMethod.toLower() : QString();
 }
 
-std::optional<std::vector<int>> Refunds::refundable() const {
+std::optional<Refunds::Left> Refunds::left() const {
     if (!m_original)
         return std::nullopt;
-    std::vector<int> left;
+    Left left;
     for (const CartLine& line : m_original->items)
-        left.push_back(line.quantity);
+        left.units.push_back(line.quantity);
     JournalQuery earlier;
     earlier.refundOf = m_original->transactionId.toStdString();
     earlier.limit = RefundsReadAtMost;
@@ -60,17 +60,18 @@ std::optional<std::vector<int>> Refunds::refundable() const {
     if (!refunds)
         return std::nullopt;
     for (const JournalRecord& record : *refunds) {
+        left.refundedCents += record.totalCents;
         const auto entry = journalEntryFromText(record.value);
         if (!entry)
             return std::nullopt; // an unreadable refund could have returned anything
         const Receipt& refund = entry->receipt;
         for (std::size_t i = 0; i < refund.items.size() && i < refund.originalLines.size(); ++i) {
             const int line = refund.originalLines[i];
-            if (line >= 0 && static_cast<std::size_t>(line) < left.size())
-                left[static_cast<std::size_t>(line)] -= refund.items[i].quantity;
+            if (line >= 0 && static_cast<std::size_t>(line) < left.units.size())
+                left.units[static_cast<std::size_t>(line)] -= refund.items[i].quantity;
         }
     }
-    for (int& units : left)
+    for (int& units : left.units)
         units = std::max(0, units);
     return left;
 }
@@ -79,19 +80,13 @@ bool Refunds::begin(const Receipt& original) {
     if (original.isRefund || original.transactionId.isEmpty())
         return false;
     m_original = original;
-    const auto left = refundable();
-    m_refundable = left.value_or(std::vector<int>(original.items.size(), 0));
+    const auto earlier = left();
+    m_refundable = earlier ? earlier->units : std::vector<int>(original.items.size(), 0);
+    m_refundedCents = earlier ? earlier->refundedCents : 0;
     m_chosen.assign(original.items.size(), 0);
-    m_refundedCents = 0;
-    JournalQuery earlier;
-    earlier.refundOf = original.transactionId.toStdString();
-    earlier.limit = RefundsReadAtMost;
-    if (const auto refunds = m_parts.storage.journalFind(earlier))
-        for (const JournalRecord& record : *refunds)
-            m_refundedCents += record.totalCents;
     m_method = QStringLiteral("cash");
     m_reason.clear();
-    if (!left)
+    if (!earlier)
         refuse(QStringLiteral("Journal Not Read"),
                QStringLiteral(
                    "The earlier refunds of this sale could not be read: nothing can be refunded now."));
@@ -236,15 +231,16 @@ QCoro::Task<> Refunds::confirmTask() {
     }
     // Read again now: another refund of this sale (here or on a second lane on this folder) may
     // have been kept since the draft began.
-    const auto fresh = refundable();
+    const auto fresh = left();
     if (!fresh) {
         refuse(QStringLiteral("Journal Not Read"),
                QStringLiteral("The earlier refunds of this sale could not be read: nothing was refunded."));
         co_return;
     }
     for (std::size_t i = 0; i < m_chosen.size(); ++i)
-        if (m_chosen[i] > (*fresh)[i]) {
-            m_refundable = *fresh;
+        if (m_chosen[i] > fresh->units[i]) {
+            m_refundable = fresh->units;
+            m_refundedCents = fresh->refundedCents;
             emit draftChanged();
             refuse(QStringLiteral("Already Refunded"),
                    QStringLiteral("Some of these units were refunded meanwhile. Nothing was refunded: check "

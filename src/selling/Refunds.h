@@ -76,8 +76,13 @@ public:
     [[nodiscard]] bool isProcessing() const { return m_processing; }
     // The amount the chosen units give back, in cents.
     [[nodiscard]] long long refundCents() const;
-    // Units of each of the original's lines still to be refunded, as the journal says now.
-    [[nodiscard]] std::optional<std::vector<int>> refundable() const;
+    // What earlier refunds of the original left, as the journal says now: the units of each of
+    // its lines still to be refunded, and the cents already given back.
+    struct Left {
+        std::vector<int> units;
+        long long refundedCents = 0;
+    };
+    [[nodiscard]] std::optional<Left> left() const;
 
     // A refund of `original` is drafted, nothing chosen yet; a receipt that is itself a refund
     // is not refunded.

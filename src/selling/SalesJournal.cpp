@@ -140,9 +140,7 @@ std::optional<std::vector<JournalRecord>> SalesJournal::find() const {
                 }))
                 found.push_back(record);
     }
-    std::sort(found.begin(), found.end(), [](const JournalRecord& a, const JournalRecord& b) {
-        return std::tie(a.atMs, a.receiptNumber) > std::tie(b.atMs, b.receiptNumber);
-    });
+    std::sort(found.begin(), found.end(), newerInJournal);
     if (found.size() > static_cast<std::size_t>(ShownAtMost))
         found.resize(static_cast<std::size_t>(ShownAtMost));
     return found;

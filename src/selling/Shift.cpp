@@ -69,9 +69,7 @@ Shift Shift::withSaleOnce(const std::string& transactionId, Cents amount, double
     if (counts(transactionId))
         return *this;
     Shift shift = withSale(amount, units, method, staff);
-    shift.recentSales.push_back(transactionId);
-    if (shift.recentSales.size() > RecentSalesKept)
-        shift.recentSales.erase(shift.recentSales.begin());
+    shift.rememberCounted(transactionId);
     return shift;
 }
 
@@ -88,10 +86,14 @@ Shift Shift::withRefundOnce(const std::string& transactionId, Cents amount, doub
         return *this;
     Shift shift = *this;
     shift.refunds.add(amount, units, method);
-    shift.recentSales.push_back(transactionId);
-    if (shift.recentSales.size() > RecentSalesKept)
-        shift.recentSales.erase(shift.recentSales.begin());
+    shift.rememberCounted(transactionId);
     return shift;
+}
+
+void Shift::rememberCounted(const std::string& transactionId) {
+    recentSales.push_back(transactionId);
+    if (recentSales.size() > RecentSalesKept)
+        recentSales.erase(recentSales.begin());
 }
 
 Shift Shift::withReprint() const {

@@ -84,6 +84,8 @@ struct Shift {
     [[nodiscard]] Shift withSaleOnce(const std::string& transactionId, Cents amount, double units,
                                      std::string_view method, const std::string& staff) const;
     [[nodiscard]] bool counts(const std::string& transactionId) const;
+    // Remembers that `transactionId` is counted, forgetting the oldest past RecentSalesKept.
+    void rememberCounted(const std::string& transactionId);
     [[nodiscard]] Shift withNoSale(const std::string& staff) const;
     [[nodiscard]] Shift withReprint() const;
     // A refund, once: one already counted leaves the shift as it is.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 namespace tillora::testing {
 
@@ -63,9 +62,7 @@ public:
                 (anyPrefix || receipt || transaction))
                 found.push_back(record);
         }
-        std::sort(found.begin(), found.end(), [](const JournalRecord& a, const JournalRecord& b) {
-            return std::tie(a.atMs, a.receiptNumber) > std::tie(b.atMs, b.receiptNumber);
-        });
+        std::sort(found.begin(), found.end(), newerInJournal);
         const auto first = std::min<std::size_t>(found.size(), static_cast<std::size_t>(query.offset));
         found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(first));
         if (found.size() > static_cast<std::size_t>(query.limit))
