@@ -55,9 +55,10 @@ PosApp::PosApp(Ports ports, QObject* parent)
                               this);
     m_journal = new SalesJournal(
         {ports.storage, *m_pendingSales, ports.clock, Currency, session.deviceId().toUpper()}, this);
-    m_refunds = new Refunds({ports.storage, *m_pendingSales, m_sender, *m_catalog, *m_shiftBook,
-                             *m_receiptNumbers, ports.clock, ports.random, *this, session, Currency},
-                            this);
+    m_refunds =
+        new Refunds({ports.storage, *m_pendingSales, m_sender, *m_catalog, *m_catalog, TaxRate, *m_shiftBook,
+                     *m_receiptNumbers, ports.clock, ports.random, *this, session, Currency},
+                    this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
     m_session = std::make_unique<SessionFlow>(
@@ -135,9 +136,14 @@ PosApp::PosApp(Ports ports, QObject* parent)
         emit m_shiftDesk->changed();
         printReceipt(receipt, Receipt::Copy::Original);
     });
-    // A draft is for the receipt on screen: closing it or going back drops the draft.
+    // A draft is for the receipt on screen: closing it or going back drops the draft, and so does
+    // closing the journal (a refund without a receipt has none on screen).
     connect(m_journal, &SalesJournal::selectionChanged, m_refunds, [this] {
         if (!m_journal->hasSelection())
+            m_refunds->cancel();
+    });
+    connect(m_journal, &SalesJournal::openChanged, m_refunds, [this] {
+        if (!m_journal->isOpen())
             m_refunds->cancel();
     });
     // The close ends the cashier's session: the next sign-in counts in the next shift's float.
@@ -169,6 +175,13 @@ void PosApp::reprintSelectedReceipt() {
 void PosApp::refundSelectedReceipt() {
     if (sessionIsOpen() && m_journal->selectedReceipt())
         (void)m_refunds->begin(*m_journal->selectedReceipt());
+}
+
+void PosApp::refundWithoutReceipt() {
+    if (!sessionIsOpen())
+        return;
+    m_journal->clearSelection();
+    (void)m_refunds->beginWithoutReceipt();
 }
 
 void PosApp::printReceipt(const Receipt& receipt, Receipt::Copy copy) {

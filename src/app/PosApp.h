@@ -158,6 +158,8 @@ public:
     Q_INVOKABLE void reprintSelectedReceipt();
     // Drafts a refund of the receipt opened in the journal.
     Q_INVOKABLE void refundSelectedReceipt();
+    // Drafts a refund with no receipt to go by: goods picked from the catalogue.
+    Q_INVOKABLE void refundWithoutReceipt();
 
     // The window's key handler. Returns true when the key's default action is suppressed.
     // `timestampMs` is the event's own time, which tells a reader's burst from typing.

@@ -227,7 +227,10 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
         return OpenStatus::Failed;
     }
     if (!options.readOnly) {
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        // A big write (a catalogue, a queue converted) leaves its log behind until a checkpoint;
+        // the limit truncates it then, so the file a start reads again stays small.
+        for (const char* pragma :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA journal_size_limit=4194304"}) {
             code = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
             if (code != SQLITE_OK)
                 return fail(statusFor(code));

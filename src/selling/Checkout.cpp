@@ -8,6 +8,7 @@
 #include "ShiftBook.h"
 #include "StockLedger.h"
 #include "StoreCodec.h"
+#include "TypedAmount.h"
 #include "backoffice/TextFormats.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
@@ -29,13 +30,47 @@ Checkout::Checkout(Parts parts, QObject* parent)
     , m_parts(std::move(parts)) {
     connect(&m_parts.baskets, &Baskets::linesChanged, this, &Checkout::cashGivenChanged);
     connect(&m_parts.baskets, &Baskets::workingCopyReset, this, [this] { setCashGiven({}); });
+    // What the cash field says depends on the method too.
+    connect(this, &Checkout::selectedPaymentChanged, this, &Checkout::cashGivenChanged);
+}
+
+Totals Checkout::dueTotals() const {
+    return m_completing ? m_completing->totals : m_parts.baskets.totals();
+}
+
+double Checkout::typedCash() const {
+    const auto amount = typedAmount(m_cashGiven.toStdString(), cents(MaxCashGiven));
+    return amount ? static_cast<double>(*amount) / 100.0 : 0;
 }
 
 double Checkout::changeAmount() const {
-    const double cash = readTypedNumber(m_cashGiven);
-    if (cash > MaxCashGiven)
-        return 0;
-    return (m_completing ? m_completing->totals : m_parts.baskets.totals()).changeFor(cash);
+    return dueTotals().changeFor(typedCash());
+}
+
+QString Checkout::cashProblem() const {
+    if (m_selectedPayment != QLatin1String("cash"))
+        return {};
+    const Totals totals = dueTotals();
+    switch (typedAmountFault(m_cashGiven.toStdString(), cents(MaxCashGiven))) {
+    case TypedAmountFault::Empty:
+        return totals.paidBy(0) ? QString() : QStringLiteral("Enter the cash tendered");
+    case TypedAmountFault::NotAnAmount:
+        return QStringLiteral("Not an amount: digits and one decimal point only");
+    case TypedAmountFault::AboveCeiling:
+        return QStringLiteral("Cash given cannot be more than %1")
+            .arg(moneyText(m_parts.currency, MaxCashGiven));
+    case TypedAmountFault::None:
+        break;
+    }
+    const double cash = typedCash();
+    if (totals.paidBy(cash))
+        return {};
+    const Cents short_ = cents(totals.total) - cents(cash);
+    return QStringLiteral("%1 short").arg(moneyText(m_parts.currency, static_cast<double>(short_) / 100.0));
+}
+
+bool Checkout::canConfirm() const {
+    return !m_isProcessing && !m_parts.baskets.lines().empty() && cashProblem().isEmpty();
 }
 
 QString Checkout::amountDueText() const {
@@ -138,7 +173,7 @@ Receipt Checkout::makeReceipt(const FrozenSale& sale) {
     receipt.items = sale.basket.lines;
     receipt.totals = sale.totals;
     receipt.paymentMethod = sale.method.toUpper();
-    const double cash = readTypedNumber(m_cashGiven);
+    const double cash = typedCash();
     receipt.cashGiven = cash == 0 ? sale.totals.total : cash;
     receipt.change = sale.totals.changeFor(cash);
     return receipt;
@@ -159,13 +194,18 @@ std::optional<FrozenSale> Checkout::freeze() {
     }
     const Totals totals = baskets.totals();
     if (m_selectedPayment == QLatin1String("cash")) {
-        const double cash = readTypedNumber(m_cashGiven);
-        if (cash > MaxCashGiven) {
+        const TypedAmountFault fault = typedAmountFault(m_cashGiven.toStdString(), cents(MaxCashGiven));
+        if (fault == TypedAmountFault::AboveCeiling) {
             refuse(QStringLiteral("Amount Too Large"), QStringLiteral("Cash given cannot be more than %1.")
                                                            .arg(moneyText(m_parts.currency, MaxCashGiven)));
             return std::nullopt;
         }
-        if (!totals.paidBy(cash)) {
+        if (fault == TypedAmountFault::NotAnAmount) {
+            refuse(QStringLiteral("Not An Amount"),
+                   QStringLiteral("Type the cash tendered with digits and one decimal point only."));
+            return std::nullopt;
+        }
+        if (!totals.paidBy(typedCash())) {
             refuse(QStringLiteral("Insufficient Amount"),
                    QStringLiteral("Cash given is less than total price."));
             return std::nullopt;

@@ -45,6 +45,8 @@ class Checkout : public QObject {
     Q_PROPERTY(QVariant lastReceipt READ lastReceiptVariant NOTIFY lastReceiptChanged)
     Q_PROPERTY(QString changeText READ changeText NOTIFY cashGivenChanged)
     Q_PROPERTY(QString amountDueText READ amountDueText NOTIFY cashGivenChanged)
+    Q_PROPERTY(QString cashProblem READ cashProblem NOTIFY cashGivenChanged)
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY cashGivenChanged)
     Q_PROPERTY(double lastSaleTotal READ lastSaleTotal NOTIFY lastReceiptChanged)
     Q_PROPERTY(QString lastSaleTotalText READ lastSaleTotalText NOTIFY lastReceiptChanged)
 
@@ -80,6 +82,11 @@ public:
     // The total of the sale being completed, or of the active basket when none is.
     [[nodiscard]] QString amountDueText() const;
     [[nodiscard]] QString lastSaleTotalText() const;
+    // What keeps the cash typed from paying ("₦381.00 short", not an amount, too large); empty
+    // when it pays or the method is not cash.
+    [[nodiscard]] QString cashProblem() const;
+    // Whether Confirm would take the sale now.
+    [[nodiscard]] bool canConfirm() const;
     [[nodiscard]] bool refundMode() const { return false; }
     [[nodiscard]] bool isProcessing() const { return m_isProcessing; }
     [[nodiscard]] bool showCheckoutModal() const { return m_showCheckoutModal; }
@@ -125,6 +132,10 @@ signals:
 
 private:
     [[nodiscard]] bool recordShift(const FrozenSale& sale);
+    // The cash typed as an amount; 0 when the field is empty or holds no amount.
+    [[nodiscard]] double typedCash() const;
+    // The totals the cash pays: the sale being completed, or the active basket.
+    [[nodiscard]] Totals dueTotals() const;
     // The sale as it stands now, or nothing when the cash does not pay it (the cashier is told).
     [[nodiscard]] std::optional<FrozenSale> freeze();
     [[nodiscard]] Receipt makeReceipt(const FrozenSale& sale);

@@ -37,7 +37,8 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("transactionId"), transactionId},
             {QStringLiteral("isRefund"), isRefund},
-            {QStringLiteral("refundOfReceipt"), refundOfReceipt},
+            {QStringLiteral("refundOfReceipt"),
+             withoutReceipt() ? QStringLiteral("No receipt") : refundOfReceipt},
             {QStringLiteral("refundReason"), refundReason},
             {QStringLiteral("date"), date},
             {QStringLiteral("cashier"), cashier},
@@ -78,7 +79,8 @@ ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& cu
                                                {QStringLiteral("Cashier:"), cashier},
                                                {QStringLiteral("Customer:"), customer}};
     if (isRefund) {
-        doc.details.append({QStringLiteral("Refund of:"), refundOfReceipt, false, true});
+        doc.details.append({QStringLiteral("Refund of:"),
+                            withoutReceipt() ? QStringLiteral("NO RECEIPT") : refundOfReceipt, false, true});
         if (!refundReason.isEmpty())
             doc.details.append({QStringLiteral("Reason:"), refundReason});
     }

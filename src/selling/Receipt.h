@@ -31,6 +31,8 @@ struct Receipt {
     QString refundOfTransaction;
     QString refundReason;
     std::vector<int> originalLines;
+    // A refund a manager gave with no receipt to go by: it names no sale.
+    [[nodiscard]] bool withoutReceipt() const { return isRefund && refundOfTransaction.isEmpty(); }
 
     // Numbers for the record and ready texts for the screen (the interface does no money arithmetic).
     [[nodiscard]] QVariantMap toVariant(const QString& currency) const;

@@ -1,6 +1,7 @@
 #include "Refunds.h"
 
 #include "Cart.h"
+#include "Catalog.h"
 #include "ReceiptNumbers.h"
 #include "SaleOutbox.h"
 #include "SalePayload.h"
@@ -51,6 +52,11 @@ std::optional<Refunds::Left> Refunds::left() const {
     if (!m_original)
         return std::nullopt;
     Left left;
+    // Nothing was sold here to go by: the manager's count is the limit.
+    if (m_withoutReceipt) {
+        left.units.assign(m_original->items.size(), WithoutReceiptUnitsAtMost);
+        return left;
+    }
     for (const CartLine& line : m_original->items)
         left.units.push_back(line.quantity);
     JournalQuery earlier;
@@ -76,22 +82,93 @@ std::optional<Refunds::Left> Refunds::left() const {
     return left;
 }
 
-bool Refunds::begin(const Receipt& original) {
-    if (original.isRefund || original.transactionId.isEmpty())
-        return false;
+void Refunds::startDraft(const Receipt& original, bool withoutReceipt) {
     m_original = original;
-    const auto earlier = left();
-    m_refundable = earlier ? earlier->units : std::vector<int>(original.items.size(), 0);
-    m_refundedCents = earlier ? earlier->refundedCents : 0;
+    m_withoutReceipt = withoutReceipt;
     m_chosen.assign(original.items.size(), 0);
     m_method = QStringLiteral("cash");
     m_reason.clear();
+    m_productSearch.clear();
+}
+
+bool Refunds::begin(const Receipt& original) {
+    if (m_processing || original.isRefund || original.transactionId.isEmpty())
+        return false;
+    startDraft(original, false);
+    const auto earlier = left();
+    m_refundable = earlier ? earlier->units : std::vector<int>(original.items.size(), 0);
+    m_refundedCents = earlier ? earlier->refundedCents : 0;
     if (!earlier)
         refuse(QStringLiteral("Journal Not Read"),
                QStringLiteral(
                    "The earlier refunds of this sale could not be read: nothing can be refunded now."));
     emit draftChanged();
     return true;
+}
+
+bool Refunds::beginWithoutReceipt() {
+    if (m_processing)
+        return false;
+    if (!allowed()) {
+        refuse(QStringLiteral("Refund Not Allowed"), notAllowedText());
+        return false;
+    }
+    Receipt none;
+    none.customer = QStringLiteral("Walk-in Customer");
+    startDraft(none, true);
+    m_refundable.clear();
+    m_refundedCents = 0;
+    emit draftChanged();
+    return true;
+}
+
+void Refunds::setProductSearch(const QString& search) {
+    if (m_processing || search == m_productSearch)
+        return;
+    m_productSearch = search;
+    emit draftChanged();
+}
+
+QVariantList Refunds::productMatches() const {
+    QVariantList rows;
+    if (!withoutReceipt() || m_productSearch.trimmed().isEmpty())
+        return rows;
+    const ProductTable& products = m_parts.catalog.products();
+    for (const std::size_t index : m_parts.catalog.filter(QStringLiteral("All"), m_productSearch)) {
+        if (static_cast<std::size_t>(rows.size()) == ProductMatchesShown)
+            break;
+        const auto price = products.salePrice(index);
+        rows.append(QVariantMap{
+            {QStringLiteral("index"), static_cast<int>(index)},
+            {QStringLiteral("name"), QString::fromUtf8(products.text(index, ProductTable::Text::Name))},
+            {QStringLiteral("priceText"),
+             price ? moneyText(m_parts.currency, *price) : QStringLiteral("No price")}});
+    }
+    return rows;
+}
+
+void Refunds::addProduct(int catalogueIndex) {
+    const ProductTable& products = m_parts.catalog.products();
+    if (!withoutReceipt() || m_processing || catalogueIndex < 0 ||
+        static_cast<std::size_t>(catalogueIndex) >= products.size())
+        return;
+    Product product = products[static_cast<std::size_t>(catalogueIndex)];
+    if (!product.salePrice || *product.salePrice <= 0) {
+        refuse(QStringLiteral("No Price"),
+               QStringLiteral("%1 has no price here: it cannot be refunded without a receipt.")
+                   .arg(QString::fromStdString(product.name)));
+        return;
+    }
+    std::vector<CartLine>& lines = m_original->items;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].product.uuid == product.uuid) {
+            setQuantity(static_cast<int>(i), m_chosen[i] + 1);
+            return;
+        }
+    lines.push_back(CartLine{std::move(product), 1, std::nullopt, std::nullopt});
+    m_refundable.push_back(WithoutReceiptUnitsAtMost);
+    m_chosen.push_back(1);
+    emit draftChanged();
 }
 
 void Refunds::cancel() {
@@ -123,9 +200,24 @@ void Refunds::setReason(const QString& reason) {
     emit draftChanged();
 }
 
+std::vector<CartLine> Refunds::chosenLines() const {
+    std::vector<CartLine> lines;
+    for (std::size_t i = 0; i < m_chosen.size(); ++i) {
+        if (m_chosen[i] <= 0)
+            continue;
+        CartLine line = m_original->items[i];
+        line.quantity = m_chosen[i];
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 long long Refunds::refundCents() const {
     if (!m_original)
         return 0;
+    // What the goods sell for now, tax included, as a basket of them would cost.
+    if (m_withoutReceipt)
+        return cents(Totals::of(chosenLines(), 0, m_parts.taxRate).total);
     const long long left = std::max(0LL, cents(m_original->totals.total) - m_refundedCents);
     bool everything = true;
     double chosenAmount = 0;
@@ -151,11 +243,18 @@ QVariantList Refunds::lines() const {
         return rows;
     for (std::size_t i = 0; i < m_original->items.size(); ++i) {
         const CartLine& line = m_original->items[i];
+        const QString detail =
+            m_withoutReceipt ? QStringLiteral("%1 each").arg(moneyText(m_parts.currency, unitPrice(line)))
+                             : QStringLiteral("Sold %1 for %2 · %3 can come back")
+                                   .arg(line.quantity)
+                                   .arg(moneyText(m_parts.currency, lineAmount(line)))
+                                   .arg(m_refundable[i]);
         rows.append(
             QVariantMap{{QStringLiteral("name"), QString::fromStdString(line.product.name)},
                         {QStringLiteral("sold"), line.quantity},
                         {QStringLiteral("refundable"), m_refundable[i]},
                         {QStringLiteral("chosen"), m_chosen[i]},
+                        {QStringLiteral("detailText"), detail},
                         {QStringLiteral("amountText"), moneyText(m_parts.currency, lineAmount(line))}});
     }
     return rows;
@@ -192,6 +291,14 @@ Receipt Refunds::refundReceipt(const std::vector<int>& chosen, long long refundC
         cashier && !cashier->name.empty() ? QString::fromStdString(cashier->name) : QStringLiteral("Cashier");
     receipt.customer = original.customer;
     receipt.customerPhone = original.customerPhone;
+    receipt.paymentMethod = m_method.toUpper();
+    receipt.isRefund = true;
+    receipt.refundReason = m_reason.trimmed();
+    if (m_withoutReceipt) {
+        receipt.items = chosenLines();
+        receipt.totals = Totals::of(receipt.items, 0, m_parts.taxRate);
+        return receipt;
+    }
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         if (chosen[i] <= 0)
             continue;
@@ -210,11 +317,8 @@ Receipt Refunds::refundReceipt(const std::vector<int>& chosen, long long refundC
     receipt.totals.total = total;
     receipt.totals.discountTotal = std::max(0.0, receipt.totals.subtotal - total);
     receipt.totals.taxTotal = std::max(0.0, total - receipt.totals.subtotal);
-    receipt.paymentMethod = m_method.toUpper();
-    receipt.isRefund = true;
     receipt.refundOfReceipt = original.id;
     receipt.refundOfTransaction = original.transactionId;
-    receipt.refundReason = m_reason.trimmed();
     return receipt;
 }
 
@@ -304,8 +408,9 @@ QCoro::Task<> Refunds::confirmTask() {
     }
     const bool stockSaved = m_parts.stock.recordSold(back);
     const std::string staff = receipt.cashier.toStdString();
-    const bool shiftSaved =
-        m_parts.shifts.recordRefund(sale.transactionId, amount, units, m_method.toStdString(), staff);
+    const bool shiftSaved = m_parts.shifts.recordRefund(
+        sale.transactionId, amount, units, m_method.toStdString(), staff,
+        receipt.withoutReceipt() ? Shift::RefundBasis::NoReceipt : Shift::RefundBasis::Receipt);
     if (m_method == QLatin1String("cash"))
         emit cashRefundKept();
     if (!stockSaved || !shiftSaved)
@@ -317,9 +422,10 @@ QCoro::Task<> Refunds::confirmTask() {
                                                                     : QStringLiteral("shift totals")));
     m_parts.feedback.notify(
         QStringLiteral("success"), QStringLiteral("Refund Recorded"),
-        QStringLiteral("%1 refunded by %2 against receipt %3.%4")
+        QStringLiteral("%1 refunded by %2 %3.%4")
             .arg(moneyText(m_parts.currency, static_cast<double>(amount) / 100.0), m_method,
-                 receipt.refundOfReceipt,
+                 receipt.withoutReceipt() ? QStringLiteral("without a receipt")
+                                          : QStringLiteral("against receipt ") + receipt.refundOfReceipt,
                  accepted ? QString() : QStringLiteral(" It is kept on this terminal and will be sent.")));
     m_parts.feedback.tone(QStringLiteral("success"));
     m_original.reset();

@@ -14,6 +14,7 @@
 
 namespace tillora {
 
+class Catalog;
 class Clock;
 class Feedback;
 class LocalStore;
@@ -30,6 +31,8 @@ class StockLedger;
 // refund is a sale with `is_refund` under its own transaction id: kept with its journal record
 // before any money goes out, then posted, queued when not taken, and put back in stock and shift.
 // Offline, a refund is allowed within what this lane's journal shows was sold here.
+// Without a receipt (a manager's choice, same ability) the lines come from the catalogue at the
+// price they sell for now, tax included; such a refund names no sale and is marked as such.
 class Refunds : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool active READ active NOTIFY draftChanged)
@@ -42,15 +45,23 @@ class Refunds : public QObject {
     Q_PROPERTY(QString totalText READ totalText NOTIFY draftChanged)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY draftChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY draftChanged)
+    Q_PROPERTY(bool withoutReceipt READ withoutReceipt NOTIFY draftChanged)
+    Q_PROPERTY(QString productSearch READ productSearch WRITE setProductSearch NOTIFY draftChanged)
+    Q_PROPERTY(QVariantList productMatches READ productMatches NOTIFY draftChanged)
 
 public:
     static constexpr const char* Ability = "pos:refunds";
+    // The most units of one product a refund without a receipt gives back.
+    static constexpr int WithoutReceiptUnitsAtMost = 99;
+    static constexpr std::size_t ProductMatchesShown = 6;
 
     struct Parts {
         LocalStore& storage;
         SaleOutbox& outbox;
         SaleSender& sender;
         StockLedger& stock;
+        const Catalog& catalog;
+        double taxRate;
         ShiftBook& shifts;
         ReceiptNumbers& receiptNumbers;
         Clock& clock;
@@ -74,6 +85,10 @@ public:
     [[nodiscard]] QString totalText() const;
     [[nodiscard]] bool canConfirm() const;
     [[nodiscard]] bool isProcessing() const { return m_processing; }
+    [[nodiscard]] bool withoutReceipt() const { return m_original && m_withoutReceipt; }
+    [[nodiscard]] QString productSearch() const { return m_productSearch; }
+    // Catalogue products the search names, to add to a refund without a receipt.
+    [[nodiscard]] QVariantList productMatches() const;
     // The amount the chosen units give back, in cents.
     [[nodiscard]] long long refundCents() const;
     // What earlier refunds of the original left, as the journal says now: the units of each of
@@ -87,6 +102,12 @@ public:
     // A refund of `original` is drafted, nothing chosen yet; a receipt that is itself a refund
     // is not refunded.
     bool begin(const Receipt& original);
+    // A refund with no receipt to go by is drafted, no lines yet; only with the ability.
+    Q_INVOKABLE bool beginWithoutReceipt();
+    // One unit of the catalogue's product at `catalogueIndex` joins a refund without a receipt
+    // (another unit when its line is there already).
+    Q_INVOKABLE void addProduct(int catalogueIndex);
+    void setProductSearch(const QString& search);
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void setQuantity(int line, int units);
     void setMethod(const QString& method);
@@ -103,11 +124,15 @@ signals:
 
 private:
     [[nodiscard]] Receipt refundReceipt(const std::vector<int>& chosen, long long cents);
+    [[nodiscard]] std::vector<CartLine> chosenLines() const;
+    void startDraft(const Receipt& original, bool withoutReceipt);
     void refuse(const QString& title, const QString& message);
     void setProcessing(bool processing);
 
     Parts m_parts;
-    std::optional<Receipt> m_original;
+    std::optional<Receipt> m_original; // empty of lines without a receipt: those are added
+    bool m_withoutReceipt = false;
+    QString m_productSearch;
     std::vector<int> m_refundable;
     std::vector<int> m_chosen;
     long long m_refundedCents = 0; // by earlier refunds of the original

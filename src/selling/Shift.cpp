@@ -81,11 +81,13 @@ Shift Shift::withNoSale(const std::string& staff) const {
 }
 
 Shift Shift::withRefundOnce(const std::string& transactionId, Cents amount, double units,
-                            std::string_view method) const {
+                            std::string_view method, RefundBasis basis) const {
     if (counts(transactionId))
         return *this;
     Shift shift = *this;
     shift.refunds.add(amount, units, method);
+    if (basis == RefundBasis::NoReceipt)
+        shift.refundsWithoutReceipt.add(amount, units, method);
     shift.rememberCounted(transactionId);
     return shift;
 }

@@ -54,8 +54,9 @@ struct Shift {
     Cents openingFloat = 0;
     Takings takings;
     long long noSales = 0;
-    long long reprints = 0; // receipts printed again from the journal
-    Takings refunds;        // money given back, by method: cash refunds leave the drawer
+    long long reprints = 0;        // receipts printed again from the journal
+    Takings refunds;               // money given back, by method: cash refunds leave the drawer
+    Takings refundsWithoutReceipt; // of those, the ones a manager gave with no receipt to go by
     std::vector<CashMovement> movements;
     std::vector<CashierShare> byCashier;
     std::optional<std::int64_t> closedAtMs;
@@ -89,8 +90,9 @@ struct Shift {
     [[nodiscard]] Shift withNoSale(const std::string& staff) const;
     [[nodiscard]] Shift withReprint() const;
     // A refund, once: one already counted leaves the shift as it is.
+    enum class RefundBasis { Receipt, NoReceipt };
     [[nodiscard]] Shift withRefundOnce(const std::string& transactionId, Cents amount, double units,
-                                       std::string_view method) const;
+                                       std::string_view method, RefundBasis basis) const;
     [[nodiscard]] Shift withMovement(CashMovement movement) const;
     [[nodiscard]] Shift closed(Cents countedCash, std::string staff, std::int64_t atMs) const;
 

@@ -147,9 +147,9 @@ bool ShiftBook::recordNoSale(const std::string& staff) {
 }
 
 bool ShiftBook::recordRefund(const std::string& transactionId, Cents amount, double units,
-                             const std::string& method, const std::string& staff) {
+                             const std::string& method, const std::string& staff, Shift::RefundBasis basis) {
     return apply(staff, [&](const Shift& shift) {
-        return shift.withRefundOnce(transactionId, amount, units, method);
+        return shift.withRefundOnce(transactionId, amount, units, method, basis);
     });
 }
 

@@ -61,7 +61,8 @@ public:
     [[nodiscard]] bool recordReprint(const std::string& staff);
     // A refund counted once, by its transaction id.
     [[nodiscard]] bool recordRefund(const std::string& transactionId, Cents amount, double units,
-                                    const std::string& method, const std::string& staff);
+                                    const std::string& method, const std::string& staff,
+                                    Shift::RefundBasis basis);
     [[nodiscard]] bool recordMovement(CashMovement movement);
     // The open shift counted and closed; nothing when there is none or the store could not keep
     // the close (the shift then stays open).

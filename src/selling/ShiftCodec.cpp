@@ -99,6 +99,7 @@ std::string shiftText(const Shift& shift) {
                 {"no_sales", shift.noSales},
                 {"reprints", shift.reprints},
                 {"refunds", takingsJson(shift.refunds)},
+                {"refunds_without_receipt", takingsJson(shift.refundsWithoutReceipt)},
                 {"movements", std::move(movements)},
                 {"cashiers", std::move(cashiers)},
                 {"recent_sales", shift.recentSales}};
@@ -130,6 +131,9 @@ std::optional<Shift> shiftFromText(std::string_view text) {
     shift.reprints = wholeOr0(*record, "reprints");
     if (const auto refunds = record->find("refunds"); refunds != record->end() && refunds->is_object())
         shift.refunds = takingsFrom(*refunds);
+    if (const auto refunds = record->find("refunds_without_receipt");
+        refunds != record->end() && refunds->is_object())
+        shift.refundsWithoutReceipt = takingsFrom(*refunds);
     for (const Json& movement : listOf(*record, "movements"))
         if (movement.is_object())
             shift.movements.push_back(movementFrom(movement));

@@ -94,6 +94,12 @@ QVariantMap shiftFigures(const Shift& shift, const QString& currency) {
             {QStringLiteral("refundCountText"), countText(shift.refunds.sales)},
             {QStringLiteral("refundTotalText"), centsText(currency, shift.refunds.total())},
             {QStringLiteral("cashRefundsText"), centsText(currency, shift.refunds.cash)},
+            {QStringLiteral("refundsWithoutReceiptText"),
+             shift.refundsWithoutReceipt.sales > 0
+                 ? QStringLiteral("%1 without receipt, %2")
+                       .arg(countText(shift.refundsWithoutReceipt.sales),
+                            centsText(currency, shift.refundsWithoutReceipt.total()))
+                 : QString()},
             {QStringLiteral("openingFloatText"), centsText(currency, shift.openingFloat)},
             {QStringLiteral("cashInText"), centsText(currency, shift.cashIn())},
             {QStringLiteral("cashOutText"), centsText(currency, shift.cashOut())},
@@ -137,6 +143,11 @@ ReceiptDocument shiftReportDocument(const Shift& shift, const QString& storeName
             {QStringLiteral("Refunded card:"), QStringLiteral("-") + centsText(currency, refunds.card)});
         doc.totals.append(
             {QStringLiteral("Refunded QR:"), QStringLiteral("-") + centsText(currency, refunds.digital)});
+        if (const Takings& unreceipted = shift.refundsWithoutReceipt; unreceipted.sales > 0) {
+            doc.totals.append({QStringLiteral("Without receipt:"), countText(unreceipted.sales)});
+            doc.totals.append({QStringLiteral("Refunded w/o receipt:"),
+                               QStringLiteral("-") + centsText(currency, unreceipted.total())});
+        }
     }
     doc.grandTotal = {QStringLiteral("TOTAL SALES:"), centsText(currency, takings.total()), false, true};
     doc.payment = {

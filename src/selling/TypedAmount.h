@@ -12,4 +12,8 @@ namespace tillora {
 // cashier did not mean). Nothing when the text is not such an amount or is above `ceiling`.
 [[nodiscard]] std::optional<Cents> typedAmount(std::string_view text, Cents ceiling);
 
+// What is wrong with a typed amount, to tell the cashier.
+enum class TypedAmountFault { None, Empty, NotAnAmount, AboveCeiling };
+[[nodiscard]] TypedAmountFault typedAmountFault(std::string_view text, Cents ceiling);
+
 } // namespace tillora

@@ -12,6 +12,7 @@
 #include "platform/QtReachability.h"
 #include "platform/QtReceiptPrinter.h"
 #include "platform/QtTonePlayer.h"
+#include "platform/QuitOnSignals.h"
 #include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
 #include "platform/StorePresence.h"
@@ -206,6 +207,8 @@ int run(int argc, char** argv) {
     requireDisplay();
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);
+    // A desktop shutdown's SIGTERM ends the terminal as closing its window does.
+    const tillora::QuitOnSignals quitOnSignals;
     QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
     // No display name: Qt would append it to the window's title.
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));

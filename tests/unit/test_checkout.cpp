@@ -94,6 +94,46 @@ TEST(CheckoutCash, BelowTheTotalIsRefusedAndEqualIsAccepted) {
     EXPECT_EQ(c.checkout().lastReceipt()->change, 0);
 }
 
+// Cash that is not an amount is never read as one ("5000abc" is not 5000), and what keeps it from
+// paying ₦12.15 is said before Confirm; a refused confirm posts nothing.
+TEST(CheckoutCash, WhatTheFieldSaysAndWhatConfirmDoes) {
+    struct Case {
+        const char* typed;
+        const char* problem; // "" when the cash pays
+        const char* refusal; // the confirm's toast; nullptr when it is taken
+    };
+    const Case cases[] = {
+        {"12.15", "", nullptr},
+        {"20", "", nullptr},
+        {"", "Enter the cash tendered", "Insufficient Amount"},
+        {"12", "₦0.15 short", "Insufficient Amount"},
+        {"5000abc", "Not an amount: digits and one decimal point only", "Not An Amount"},
+        {"1e4", "Not an amount: digits and one decimal point only", "Not An Amount"},
+        {"5,000", "Not an amount: digits and one decimal point only", "Not An Amount"},
+        {"-20", "Not an amount: digits and one decimal point only", "Not An Amount"},
+        {"1000000000.01", "Cash given cannot be more than ₦1000000000.00", "Amount Too Large"},
+    };
+    for (const Case& c : cases) {
+        Counter counter;
+        counter.checkout().openCheckout();
+        counter.checkout().setCashGiven(QString::fromUtf8(c.typed));
+        EXPECT_EQ(counter.checkout().cashProblem(), QString::fromUtf8(c.problem)) << c.typed;
+        EXPECT_EQ(counter.checkout().canConfirm(), c.refusal == nullptr) << c.typed;
+        counter.checkout().processCheckout();
+        if (c.refusal) {
+            EXPECT_EQ(counter.toastTitles(), QStringList{QString::fromUtf8(c.refusal)}) << c.typed;
+            EXPECT_TRUE(counter.transport.requests.empty()) << c.typed;
+        } else {
+            EXPECT_EQ(counter.transport.requests.size(), 1u) << c.typed;
+        }
+    }
+    Counter card;
+    card.checkout().openCheckout();
+    card.checkout().setCashGiven(QStringLiteral("abc"));
+    card.checkout().setSelectedPayment(QStringLiteral("card"));
+    EXPECT_EQ(card.checkout().cashProblem(), "") << "the cash field says nothing for a card sale";
+}
+
 TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {
     Counter c;
     c.baskets().setLineDiscount(1, QStringLiteral("0.5"));

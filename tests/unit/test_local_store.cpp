@@ -159,6 +159,42 @@ TEST(SqliteLocalStore, ValueWrittenJustBeforeAKillIsThereOnReopen) {
     }
 }
 
+// A desktop shutdown ends the terminal by SIGTERM (or a terminal's Ctrl+C, or a hang-up): it ends
+// as closing the window does, the store closed and its log folded in, so the next start does
+// not read a big log again.
+TEST(SqliteLocalStore, ASignalToEndClosesTheStoreAndLeavesNoLog) {
+    const std::string writer = tillora::testing::besideThisProgram("store_writer_child").string();
+    const std::string big(100'000, 'x');
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDir dir;
+        const auto file = dir.file("store.sqlite3");
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            execl(writer.c_str(), writer.c_str(), file.c_str(), "catalogue", big.c_str(), "serve",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char ready[6] = {};
+        ASSERT_EQ(read(out[0], ready, 5), 5) << "the child never got ready";
+        close(out[0]);
+        auto wal = file;
+        wal += "-wal";
+        ASSERT_TRUE(std::filesystem::exists(wal)) << "the write is still in the log";
+        kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << signalNumber << " without closing the store";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(std::filesystem::exists(wal)) << "signal " << signalNumber << " left the log behind";
+        EXPECT_EQ(openStore(file)->read("catalogue"), big);
+    }
+}
+
 TEST(SqliteLocalStore, UnreadableFileIsSetAsideAndAFreshOneStarts) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");

@@ -269,6 +269,7 @@ TEST(ReceiptCopy, ARefundIsMarkedAndNamesItsOriginalOnTheRoll) {
     refund.id = QStringLiteral("AB12CD34-000043");
     refund.isRefund = true;
     refund.refundOfReceipt = QStringLiteral("AB12CD34-000042");
+    refund.refundOfTransaction = QStringLiteral("cart-1766051234567-k3x9az");
     refund.refundReason = QStringLiteral("damaged");
     const QStringList lines =
         EscPosStream::parse(

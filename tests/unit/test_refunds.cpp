@@ -39,10 +39,11 @@ struct Lane : SellingDesk {
         sold = *checkout().lastReceipt();
         makeRefunds();
     }
-    void makeRefunds() {
-        refundsUnit = std::make_unique<Refunds>(Refunds::Parts{store(), *queueUnit, *sender, *catalogUnit,
-                                                               *shiftsUnit, *numbersUnit, clock, random,
-                                                               feedback, *session, Currency});
+    // Refunds without a receipt charge the goods' tax back at `taxRate`.
+    void makeRefunds(double taxRate = 0) {
+        refundsUnit = std::make_unique<Refunds>(
+            Refunds::Parts{store(), *queueUnit, *sender, *catalogUnit, *catalogUnit, taxRate, *shiftsUnit,
+                           *numbersUnit, clock, random, feedback, *session, Currency});
         QObject::connect(refundsUnit.get(), &Refunds::cashRefundKept, [this] { ++drawerOpenings; });
     }
     Refunds& refunds() const { return *refundsUnit; }
@@ -133,8 +134,9 @@ TEST(RefundSteps, PartThenTheRestThenNothingMore) {
 // A draft made before another lane on the same folder refunded the same units refunds nothing.
 TEST(RefundSteps, WhatAnotherDraftRefundedMeanwhileIsNotRefundedTwice) {
     Lane lane;
-    Refunds other({lane.store(), *lane.queueUnit, *lane.sender, *lane.catalogUnit, *lane.shiftsUnit,
-                   *lane.numbersUnit, lane.clock, lane.random, lane.feedback, *lane.session, Lane::Currency});
+    Refunds other({lane.store(), *lane.queueUnit, *lane.sender, *lane.catalogUnit, *lane.catalogUnit, 0,
+                   *lane.shiftsUnit, *lane.numbersUnit, lane.clock, lane.random, lane.feedback, *lane.session,
+                   Lane::Currency});
     ASSERT_TRUE(other.begin(lane.sold));
     other.setQuantity(0, 2);
     other.setReason(QStringLiteral("wrong size"));
@@ -256,4 +258,57 @@ TEST(RefundSteps, AWeighedLineGoesBackWholeByItsWeight) {
     EXPECT_DOUBLE_EQ(posted["products"][0]["quantity"].get<double>(), 1.25);
     EXPECT_DOUBLE_EQ(posted["total"].get<double>(), 3.75);
     EXPECT_DOUBLE_EQ(lane.stockOf(2), 8 + 1.25);
+}
+
+// Without a receipt a manager picks the goods from the catalogue: they go back at what they sell
+// for now, tax included, the refund names no sale, and the shift counts it apart.
+TEST(RefundSteps, WithoutAReceiptFromTheCatalogue) {
+    Lane lane;
+    lane.makeRefunds(0.075);
+    ASSERT_TRUE(lane.refunds().beginWithoutReceipt());
+    EXPECT_TRUE(lane.refunds().withoutReceipt());
+    lane.refunds().setProductSearch(QStringLiteral("soa"));
+    const QVariantList matches = lane.refunds().productMatches();
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].toMap()["name"], "Soap");
+    lane.refunds().addProduct(matches[0].toMap()["index"].toInt());
+    lane.refunds().addProduct(matches[0].toMap()["index"].toInt());
+    lane.refunds().addProduct(99); // not in the catalogue: nothing
+    ASSERT_EQ(lane.refunds().lines().size(), 1) << "a second unit joins the line";
+    EXPECT_EQ(lane.refunds().lines()[0].toMap()["chosen"], 2);
+    lane.refunds().setReason(QStringLiteral("gift, no receipt"));
+    EXPECT_EQ(lane.refunds().refundCents(), 1075) << "2 x 5.00 and 7.5 % tax";
+    lane.refunds().setQuantity(0, 500);
+    EXPECT_EQ(lane.refunds().lines()[0].toMap()["chosen"], Refunds::WithoutReceiptUnitsAtMost);
+    lane.refunds().setQuantity(0, 2);
+
+    std::optional<Receipt> given;
+    QObject::connect(lane.refundsUnit.get(), &Refunds::refunded, [&](const Receipt& r) { given = r; });
+    const Cents expectedBefore = lane.shift().expectedCash();
+    lane.transport.answer(201);
+    lane.refunds().confirm();
+    ASSERT_TRUE(given) << lane.toastTitles().join(", ").toStdString();
+    EXPECT_TRUE(given->withoutReceipt());
+    EXPECT_TRUE(given->refundOfTransaction.isEmpty());
+    const ReceiptDocument paper = given->document({}, Lane::Currency, QStringLiteral("7.5"));
+    EXPECT_EQ(paper.banner, "REFUND");
+    const auto refundOf = std::find_if(paper.details.begin(), paper.details.end(),
+                                       [](const auto& row) { return row.label == "Refund of:"; });
+    ASSERT_NE(refundOf, paper.details.end());
+    EXPECT_EQ(refundOf->value, "NO RECEIPT");
+
+    const Json posted = lane.refundPosts().back();
+    EXPECT_EQ(posted["is_refund"], true);
+    EXPECT_EQ(cents(posted["total"].get<double>()), 1075);
+    EXPECT_EQ(lane.stockOf(1), 3 + 2);
+    EXPECT_EQ(lane.drawerOpenings, 1);
+    EXPECT_EQ(lane.shift().expectedCash(), expectedBefore - 1075);
+    EXPECT_EQ(lane.shift().refunds.sales, 1);
+    EXPECT_EQ(lane.shift().refundsWithoutReceipt.sales, 1);
+    EXPECT_EQ(lane.shift().refundsWithoutReceipt.cash, 1075);
+
+    Lane cashier(R"(["pos:access","pos:transactions"])");
+    EXPECT_FALSE(cashier.refunds().beginWithoutReceipt());
+    EXPECT_FALSE(cashier.refunds().active());
+    EXPECT_EQ(cashier.toastTitles().back(), "Refund Not Allowed");
 }

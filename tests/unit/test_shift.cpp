@@ -159,8 +159,17 @@ TEST(TypedAmounts, OnlyWhatACashierMeansIsRead) {
         {"1000000000.01", {}},
         {"99999999999999999999", {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(typedAmount(c.typed, 100'000'000'000), c.read) << '"' << c.typed << '"';
+        EXPECT_EQ(typedAmountFault(c.typed, 100'000'000'000) == TypedAmountFault::None, c.read.has_value())
+            << '"' << c.typed << '"';
+    }
+    // What the cashier is told is wrong.
+    EXPECT_EQ(typedAmountFault("  ", 100), TypedAmountFault::Empty);
+    EXPECT_EQ(typedAmountFault("5,000", 100), TypedAmountFault::NotAnAmount);
+    EXPECT_EQ(typedAmountFault("1.001", 100), TypedAmountFault::NotAnAmount);
+    EXPECT_EQ(typedAmountFault("1.01", 100), TypedAmountFault::AboveCeiling);
+    EXPECT_EQ(typedAmountFault("99999999999999999999", 100), TypedAmountFault::AboveCeiling);
 }
 
 namespace {
@@ -431,4 +440,18 @@ TEST(ShiftDesk, ClosedShiftsAreKeptAHundredDaysAndTheDrawerFormsRefuseWhatIsNotM
     ASSERT_TRUE(t.desk->closeShift());
     EXPECT_FALSE(t.desk->openShift(QString())) << "a float the shop requires";
     EXPECT_FALSE(t.shifts().current());
+}
+
+// Refunds, with a receipt and without, come back from the store as they were counted, and once.
+TEST(ShiftDay, RefundsComeBackFromTheStoreOnce) {
+    Shift shift = Shift::opened("shift-1", Opened, "Ada", 5000);
+    shift = shift.withRefundOnce("refund-1", 500, 1, "cash", Shift::RefundBasis::Receipt);
+    shift = shift.withRefundOnce("refund-2", 1075, 2, "cash", Shift::RefundBasis::NoReceipt);
+    shift = restarted(shift).withRefundOnce("refund-2", 1075, 2, "cash", Shift::RefundBasis::NoReceipt);
+    EXPECT_EQ(shift.refunds.sales, 2);
+    EXPECT_EQ(shift.refunds.cash, 1575);
+    EXPECT_EQ(shift.refundsWithoutReceipt.sales, 1);
+    EXPECT_EQ(shift.refundsWithoutReceipt.cash, 1075);
+    EXPECT_EQ(shift.expectedCash(), 5000 - 1575);
+    EXPECT_EQ(restarted(shift), shift);
 }

@@ -71,6 +71,16 @@ DialogFrame {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             text: dialog.checkout.cashGiven
             onTextEdited: dialog.checkout.cashGiven = text
+            Keys.onReturnPressed: if (dialog.checkout.canConfirm) dialog.checkout.processCheckout()
+            Keys.onEnterPressed: if (dialog.checkout.canConfirm) dialog.checkout.processCheckout()
+        }
+        Text {
+            objectName: "cashProblem"
+            visible: text !== ""
+            textFormat: Text.PlainText
+            width: parent.width; wrapMode: Text.Wrap
+            text: dialog.checkout.isProcessing ? "" : dialog.checkout.cashProblem
+            color: Theme.danger; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily
         }
         Item { width: 1; height: 8 }
         Rectangle {
@@ -122,10 +132,12 @@ DialogFrame {
         width: parent.width
         from: Theme.success; to: Qt.darker(Theme.success, 1.15); glow: Theme.successGlow; ink: Theme.inkOnStatus
         textSize: 14
-        text: "Confirm & Submit Sale"
+        // Disabled, it says why.
+        text: dialog.checkout.canConfirm ? "Confirm & Submit Sale" : "Confirm: " + dialog.checkout.cashProblem
         busyText: "Processing..."
         busy: dialog.checkout.isProcessing
-        dimmed: 1
+        takesClicks: !busy && dialog.checkout.canConfirm
+        dimmed: busy ? 1 : 0.75
         onClicked: dialog.checkout.processCheckout()
     }
 }

@@ -7,6 +7,9 @@ import Tillora.App
 DialogFrame {
     id: dialog
     readonly property var journal: PosApp.journal
+    // The list shows unless a receipt is open or a refund without one is being drafted.
+    readonly property bool listing: !journal.hasSelection && !PosApp.refunds.withoutReceipt
+    readonly property bool drafting: PosApp.refunds.active && (journal.hasSelection || PosApp.refunds.withoutReceipt)
     shade: 0.7; maxWidth: 560; gap: 12
     initialFocus: search
 
@@ -14,7 +17,7 @@ DialogFrame {
     StyledField {
         id: search
         objectName: "journalSearch"
-        visible: !dialog.journal.hasSelection
+        visible: dialog.listing
         width: parent.width
         focusRing: true
         placeholderText: "Receipt #, transaction, amount or time (14:32)"
@@ -24,7 +27,7 @@ DialogFrame {
     }
     Text {
         objectName: "journalStatus"
-        visible: !dialog.journal.hasSelection
+        visible: dialog.listing
         textFormat: Text.PlainText
         width: parent.width; wrapMode: Text.Wrap
         text: dialog.journal.statusText
@@ -33,7 +36,7 @@ DialogFrame {
     ListView {
         id: list
         objectName: "journalList"
-        visible: !dialog.journal.hasSelection && count > 0
+        visible: dialog.listing && count > 0
         width: parent.width
         height: Math.min(Math.max(120, dialog.height - 300), contentHeight)
         clip: true; spacing: 6
@@ -89,9 +92,37 @@ DialogFrame {
         id: refund
         objectName: "refundPanel"
         readonly property var refunds: PosApp.refunds
-        visible: dialog.journal.hasSelection && refunds.active
+        visible: dialog.drafting
         width: parent.width
         spacing: 8
+        Text {
+            visible: refund.refunds.withoutReceipt
+            textFormat: Text.PlainText
+            width: parent.width; wrapMode: Text.Wrap
+            text: "Refund without a receipt: find the goods the customer brings back."
+            color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily
+        }
+        StyledField {
+            objectName: "refundProductSearch"
+            visible: refund.refunds.withoutReceipt
+            width: parent.width
+            placeholderText: "Product name or code"
+            text: refund.refunds.productSearch
+            onTextEdited: refund.refunds.productSearch = text
+        }
+        Repeater {
+            model: refund.refunds.productMatches
+            delegate: PushButton {
+                required property var modelData
+                objectName: "refundProductMatch"
+                width: refund.width; height: 30; radius: 8
+                color: hovered ? Theme.alpha(Theme.surface, 0.6) : Theme.alpha(Theme.surface, 0.4)
+                border.width: 1; border.color: Theme.white10
+                onClicked: refund.refunds.addProduct(modelData.index)
+                Text { textFormat: Text.PlainText; x: 10; anchors.verticalCenter: parent.verticalCenter; width: parent.width - 110; elide: Text.ElideRight; text: modelData.name; color: Theme.text; font.pixelSize: 12; font.family: Theme.sansFamily }
+                Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 10; anchors.verticalCenter: parent.verticalCenter; text: modelData.priceText; color: Theme.muted; font.pixelSize: 11; font.family: Theme.sansFamily }
+            }
+        }
         Repeater {
             model: refund.refunds.lines
             delegate: Item {
@@ -103,7 +134,7 @@ DialogFrame {
                     width: parent.width - lineStepper.width - 8
                     anchors.verticalCenter: parent.verticalCenter
                     Text { textFormat: Text.PlainText; width: parent.width; elide: Text.ElideRight; text: modelData.name; color: Theme.text; font.pixelSize: 12; font.family: Theme.sansFamily }
-                    Text { textFormat: Text.PlainText; text: "Sold " + modelData.sold + " for " + modelData.amountText + " · " + modelData.refundable + " can come back"; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
+                    Text { textFormat: Text.PlainText; text: modelData.detailText; color: Theme.muted; font.pixelSize: 10; font.family: Theme.sansFamily }
                 }
                 Stepper {
                     id: lineStepper
@@ -168,7 +199,7 @@ DialogFrame {
         spacing: 8
         PushButton {
             objectName: "refundConfirm"
-            visible: PosApp.refunds.active && dialog.journal.hasSelection
+            visible: dialog.drafting
             width: parent.width - journalBack.width - 8; height: 36; radius: 12
             color: Theme.alpha(Theme.danger, takesClicks ? (hovered ? 0.9 : 1) : 0.4)
             takesClicks: PosApp.refunds.canConfirm
@@ -199,12 +230,22 @@ DialogFrame {
         PushButton {
             id: journalBack
             objectName: "journalBack"
-            width: dialog.journal.hasSelection ? 96 : parent.width; height: 36; radius: 12
+            width: dialog.journal.hasSelection || dialog.drafting ? 96 : parent.width - (journalNoReceipt.visible ? journalNoReceipt.width + 8 : 0); height: 36; radius: 12
             color: Theme.surface
             border.width: 1; border.color: Theme.white10
-            onClicked: PosApp.refunds.active ? PosApp.refunds.cancel()
+            onClicked: dialog.drafting ? PosApp.refunds.cancel()
                        : dialog.journal.hasSelection ? dialog.journal.clearSelection() : (dialog.journal.showJournal = false)
-            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: PosApp.refunds.active ? "Cancel" : dialog.journal.hasSelection ? "Back" : "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: dialog.drafting ? "Cancel" : dialog.journal.hasSelection ? "Back" : "Close"; color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+        }
+        PushButton {
+            id: journalNoReceipt
+            objectName: "journalRefundWithoutReceipt"
+            visible: dialog.listing && PosApp.refunds.allowed
+            width: 200; height: 36; radius: 12
+            color: Theme.surface
+            border.width: 1; border.color: Theme.danger
+            onClicked: PosApp.refundWithoutReceipt()
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Refund without receipt…"; color: Theme.danger; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
         }
     }
 }

@@ -24,6 +24,10 @@ Item {
             return loader.item
         }
         function texts(item) { return find.visibleTexts(item).join("|") }
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+        }
         function sell(catalogueIndex) {
             PosApp.baskets.addToCart(catalogueIndex)
             PosApp.openCheckout()
@@ -56,24 +60,52 @@ Item {
             fixture.clearTones()
         }
 
+        // Short or unreadable cash is said under the field and on the disabled Confirm; Enter in
+        // the field confirms once the cash pays.
         function test_cash_field_change_and_a_short_tender() {
             const checkout = sell(1) // Bread Loaf, 12.5
             compare(PosApp.checkout.cashGiven, "13")
             compare(find.named(checkout, "amountDue").text, "₦12.50")
             compare(find.named(checkout, "changeText").text, "₦0.50")
+            verify(!find.named(checkout, "cashProblem").visible)
             const cash = find.named(checkout, "cashField")
-            cash.selectAll()
+            const submit = find.named(checkout, "submitSale")
+            const cases = [
+                { typed: "", problem: "Enter the cash tendered" },
+                { typed: "10", problem: "₦2.50 short" },
+                { typed: "12.49", problem: "₦0.01 short" },
+                { typed: "5000abc", problem: "Not an amount: digits and one decimal point only" },
+                { typed: "1e4", problem: "Not an amount: digits and one decimal point only" },
+                { typed: "5,000", problem: "Not an amount: digits and one decimal point only" },
+                { typed: "2000000000", problem: "Cash given cannot be more than ₦1000000000.00" },
+            ]
+            for (const c of cases) {
+                mouseClick(cash)
+                cash.selectAll()
+                keyClick(Qt.Key_Backspace)
+                typeText(c.typed)
+                compare(find.named(checkout, "cashProblem").text, c.problem, c.typed)
+                compare(find.named(checkout, "changeText").text, "₦0.00", c.typed)
+                verify(!submit.takesClicks, c.typed + ": Confirm is off")
+                verify(texts(submit).indexOf("Confirm: " + c.problem) >= 0, c.typed + ": Confirm says why")
+                keyClick(Qt.Key_Return)
+                mouseClick(find.named(submit, "button"))
+                verify(PosApp.checkout.showCheckoutModal, c.typed + ": stays open")
+                verify(!PosApp.checkout.isProcessing, c.typed + ": nothing posted")
+            }
             mouseClick(cash)
             cash.selectAll()
             keyClick(Qt.Key_Backspace)
-            compare(find.named(checkout, "changeText").text, "₦0.00")
-            mouseClick(find.named(find.named(checkout, "submitSale"), "button"))
-            verify(PosApp.checkout.showCheckoutModal, "stays open")
-            verify(texts(find.named(layers, "toastStack")).indexOf("Insufficient Amount") >= 0)
-            compare(fixture.tones[fixture.tones.length - 1], "error")
-            mouseClick(find.named(find.named(checkout, "dialogCard"), "closeButton"))
-            verify(!PosApp.checkout.showCheckoutModal)
-            compare(PosApp.baskets.lineCount, 1, "closing changes nothing else")
+            typeText("20")
+            verify(!find.named(checkout, "cashProblem").visible)
+            compare(find.named(checkout, "changeText").text, "₦7.50")
+            verify(submit.takesClicks)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => PosApp.checkout.showSuccess, 5000)
+            compare(PosApp.checkout.lastReceipt.changeText, "₦7.50")
+            fixture.advance(1200)
+            mouseClick(find.named(dialog("receiptDialog"), "closeReceipt"))
+            verify(!PosApp.checkout.showReceiptModal)
         }
 
         // While the sale is being posted nothing in the dialog changes it: it was frozen at confirm.

@@ -247,6 +247,24 @@ Item {
             verify(find.named(journal, "journalReceipt").visible, "the refund's receipt is on screen")
             click("journalBack", journal)
             tryVerify(() => !PosApp.journal.hasSelection && find.named(journal, "journalBack").x === 0)
+
+            // A juice brought back without its receipt: picked from the catalogue, refunded by
+            // cash, and the slip says there was no receipt.
+            click("journalRefundWithoutReceipt", journal)
+            tryVerify(() => find.named(journal, "refundProductSearch").visible)
+            mouseClick(find.named(journal, "refundProductSearch"))
+            typeText("Apple Juice")
+            tryVerify(() => find.allNamed(journal, "refundProductMatch").length > 0)
+            click("refundProductMatch", journal)
+            compare(find.allNamed(journal, "refundLine").length, 1)
+            mouseClick(find.named(journal, "refundReason"))
+            typeText("no receipt")
+            click("refundConfirm", journal)
+            tryVerify(() => fixture.backOfficeSales() === 4, 10000)
+            tryVerify(() => !PosApp.printingReceipt && fixture.printedText().indexOf("NO RECEIPT") >= 0, 10000)
+            compare(PosApp.shift.summary.refundCountText, "2")
+            click("journalBack", journal)
+            tryVerify(() => !PosApp.journal.hasSelection && find.named(journal, "journalBack").x === 0)
             click("journalBack", journal)
             tryVerify(() => find.named(layers, "journalDialog").item === null)
 
