@@ -28,7 +28,7 @@ stage() {
 }
 
 stage "install" bash scripts/install-deps.sh
-stage "configure dev" cmake --preset dev
+stage "configure dev" cmake --preset dev -DTILLORA_UNITY_BUILD=ON
 stage "build dev" cmake --build --preset dev
 stage "tests" ctest --preset dev --output-on-failure
 # Once more on desktops that write 12,40 and upper-case i to İ: amounts, typed numbers, search and
@@ -43,7 +43,7 @@ stage "clang-tidy" bash scripts/lint.sh build/dev
 stage "the Debian package" bash scripts/check-package.sh build/dev
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer: a bad read, a leak or
 # undefined behaviour fails the run.
-stage "configure asan" cmake --preset asan
+stage "configure asan" cmake --preset asan -DTILLORA_UNITY_BUILD=ON
 stage "build asan" cmake --build --preset asan
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" ctest --preset asan
 # Each fuzzer for a minute from its committed seeds.

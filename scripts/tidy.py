@@ -11,9 +11,12 @@ import concurrent.futures
 import hashlib
 import json
 import os
+import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def cache_dir():
@@ -26,6 +29,18 @@ def cache_dir():
 
 def arguments_of(entry):
     return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
+def unbatched(entry):
+    """A batch compile of a unity build as the compiles of the sources it includes, each with the
+    batch's command: clang-tidy checks sources, and a batch's sources read what the batch reads."""
+    if os.sep + "Unity" + os.sep not in entry["file"]:
+        return [entry]
+    with open(entry["file"], encoding="utf-8") as batch:
+        sources = re.findall(r'^#include "([^"]+\.cpp)"', batch.read(), re.MULTILINE)
+    args = arguments_of(entry)
+    return [{"directory": entry["directory"], "file": source,
+             "arguments": [source if arg == entry["file"] else arg for arg in args]} for source in sources]
 
 
 def preprocessor_command(entry):
@@ -57,12 +72,12 @@ def key_of(entry, repo, fixed):
     return digest.hexdigest()
 
 
-def check(entry, build, repo, fixed, cache):
+def check(entry, commands, repo, fixed, cache):
     key = key_of(entry, repo, fixed)
     if key and os.path.exists(os.path.join(cache, key)):
         return entry["file"], True, None
     # GCC's own warning options (the tests' -Wno-maybe-uninitialized) are not clang's to know.
-    result = subprocess.run(["clang-tidy", "-p", build, "--quiet", "--extra-arg=-Wno-unknown-warning-option",
+    result = subprocess.run(["clang-tidy", "-p", commands, "--quiet", "--extra-arg=-Wno-unknown-warning-option",
                              entry["file"]], capture_output=True, text=True)
     output = result.stdout + result.stderr
     clean = result.returncode == 0 and not any(
@@ -78,10 +93,15 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/dev")
     repo = os.getcwd()
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as commands:
-        entries = [e for e in json.load(commands)
-                   if e["file"].startswith(os.path.join(repo, "src") + os.sep) and e["file"].endswith(".cpp")]
+        entries = [source for e in json.load(commands) for source in unbatched(e)
+                   if source["file"].startswith(os.path.join(repo, "src") + os.sep)
+                   and source["file"].endswith(".cpp")]
     # A file some tests compile again (with the same flags) is checked once.
     entries = list({e["file"]: e for e in reversed(entries)}.values())
+    # clang-tidy finds each source's command in a database of the sources themselves.
+    commands = tempfile.mkdtemp(prefix="tillora-tidy-")
+    with open(os.path.join(commands, "compile_commands.json"), "w", encoding="utf-8") as database:
+        json.dump(entries, database)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout
     with open(os.path.join(repo, ".clang-tidy"), "rb") as config:
         fixed = version + b"\0" + config.read() + b"\0"
@@ -89,10 +109,11 @@ def main():
     failed = []
     reused = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        for file, from_cache, problems in pool.map(lambda e: check(e, build, repo, fixed, cache), entries):
+        for file, from_cache, problems in pool.map(lambda e: check(e, commands, repo, fixed, cache), entries):
             reused += from_cache
             if problems is not None:
                 failed.append((file, problems))
+    shutil.rmtree(commands, ignore_errors=True)
     for file, problems in failed:
         print(f"== {os.path.relpath(file, repo)}\n{problems}")
     print(f"clang-tidy: {len(entries)} files, {reused} unchanged since a clean check, "

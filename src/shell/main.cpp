@@ -207,8 +207,6 @@ int run(int argc, char** argv) {
     requireDisplay();
     // A widgets application so that a shop without a default printer gets the print dialog.
     QApplication application(argc, argv);
-    // A desktop shutdown's SIGTERM ends the terminal as closing its window does.
-    const tillora::QuitOnSignals quitOnSignals;
     QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
     // No display name: Qt would append it to the window's title.
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
@@ -334,6 +332,10 @@ int run(int argc, char** argv) {
     });
     if (!qEnvironmentVariableIsEmpty("TILLORA_EXIT_AFTER_FIRST_FRAME"))
         exitAfterFirstFrame(*window, sinceStart);
+    // From here on a desktop shutdown's SIGTERM ends the terminal as closing its window does.
+    // (Before, while the start-up is still in its own waits, a signal ends it at once, as it
+    // always did: the store's transactions keep it whole either way.)
+    const tillora::QuitOnSignals quitOnSignals;
     return QGuiApplication::exec();
 }
 
