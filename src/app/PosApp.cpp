@@ -4,6 +4,7 @@
 #include "Notifications.h"
 #include "platform/Clock.h"
 #include "platform/LocalStore.h"
+#include "platform/QrCodeImage.h"
 #include "platform/Reachability.h"
 #include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
@@ -59,6 +60,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
         new Refunds({ports.storage, *m_pendingSales, m_sender, *m_catalog, *m_catalog, TaxRate, *m_shiftBook,
                      *m_receiptNumbers, ports.clock, ports.random, *this, session, Currency},
                     this);
+    m_drops = new DropConfirmation(*m_baskets, this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
     m_session = std::make_unique<SessionFlow>(
@@ -165,11 +167,21 @@ void PosApp::printLastReceipt() {
 }
 
 void PosApp::reprintSelectedReceipt() {
-    if (!sessionIsOpen() || !m_journal->selectedReceipt() || !m_printer || m_printingReceipt)
+    if (m_journal->selectedReceipt())
+        reprint(*m_journal->selectedReceipt());
+}
+
+void PosApp::reprintLastReceipt() {
+    if (m_checkout->lastReceipt())
+        reprint(*m_checkout->lastReceipt());
+}
+
+void PosApp::reprint(const Receipt& receipt) {
+    if (!sessionIsOpen() || !m_printer || m_printingReceipt)
         return;
     if (!m_shiftDesk->countReprint())
         reportStorageFailure(QStringLiteral("the reprint in the shift totals"));
-    printReceipt(*m_journal->selectedReceipt(), Receipt::Copy::Duplicate);
+    printReceipt(receipt, Receipt::Copy::Duplicate);
 }
 
 void PosApp::refundSelectedReceipt() {
@@ -267,6 +279,16 @@ QVariantMap PosApp::receiptHeaderVariant() const {
 void PosApp::setReceiptHeaderLines(QStringList lines) {
     m_receiptHeaderLines = std::move(lines);
     emit receiptHeaderChanged();
+}
+
+bool PosApp::fitsPaymentQr(const QString& text) {
+    return !qrCodeImage(text, 1).isNull();
+}
+
+void PosApp::setPaymentQr(const QString& text) {
+    // Five pixels a module: a phone reads it from across the counter at any window size.
+    m_paymentQrSource = qrCodeDataUrl(text, 5);
+    emit paymentQrChanged();
 }
 
 void PosApp::setCashDrawer(CashDrawer* drawer) {
@@ -380,23 +402,142 @@ bool PosApp::handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& 
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (keptFromCheckout(enter, text, timestampMs))
         return true;
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        return closeTopDialog();
+    // Enter on the activation step activates, as its button does (the step has no field to type in).
+    if (enter && modifiers == Qt::NoModifier && showAuthOverlay() && m_authStore->isPaired() &&
+        m_activationSteps->showActivationButton()) {
+        if (!m_signIn->isLoggingIn())
+            m_session->activate_and_load_data();
+        return true;
+    }
+    const auto action = counterActionFor(key, modifiers);
+    if (!action)
+        return false;
+    if (*action == CounterAction::KeyMap && m_showKeyMap) {
+        setShowKeyMap(false);
+        return true;
+    }
     // Under a dialog the selling screen's shortcuts do nothing: the dialog holds the keyboard.
     if (dialogOpen())
         return key == Qt::Key_F2 || key == Qt::Key_F9;
-    if (key == Qt::Key_F2) {
+    return perform(*action);
+}
+
+bool PosApp::perform(CounterAction action) {
+    switch (action) {
+    case CounterAction::KeyMap:
+        setShowKeyMap(true);
+        return true;
+    case CounterAction::CodeField:
         emit focusBarcodeFieldRequested();
         return true;
-    }
-    if (key == Qt::Key_F9 || (enter && modifiers.testFlag(Qt::ControlModifier))) {
+    case CounterAction::Pay:
         if (m_baskets->lineCount() > 0 && isAuthenticated())
             openCheckout();
         return true;
-    }
-    if (key == Qt::Key_F8 && m_drawer) {
+    case CounterAction::NoSale:
+        if (!m_drawer)
+            return false;
         noSale();
+        return true;
+    default:
+        break;
+    }
+    // The rest act for a signed-in cashier only: behind the lock they do nothing.
+    if (!sessionIsOpen())
+        return true;
+    const int lastLine = m_baskets->lineCount() - 1;
+    switch (action) {
+    case CounterAction::NewBasket:
+        m_baskets->create_cart();
+        break;
+    case CounterAction::NextBasket:
+        m_baskets->switch_cart((m_baskets->activeCartIndex() + 1) % std::max(1, m_baskets->cartCount()));
+        break;
+    case CounterAction::MoreOfLastLine:
+    case CounterAction::LessOfLastLine:
+        if (lastLine >= 0)
+            (void)m_baskets->updateQuantity(lastLine, action == CounterAction::MoreOfLastLine ? 1 : -1);
+        break;
+    case CounterAction::RemoveLastLine:
+        if (lastLine >= 0)
+            m_baskets->removeFromCart(lastLine);
+        break;
+    case CounterAction::Sync:
+        m_pendingSales->manualSyncTrigger();
+        break;
+    case CounterAction::Journal:
+        m_journal->setOpen(true);
+        break;
+    case CounterAction::ReprintLastReceipt:
+        reprintLastReceipt();
+        break;
+    case CounterAction::Lock:
+        m_session->lockTerminal();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool PosApp::closeTopDialog() {
+    if (m_showKeyMap) {
+        setShowKeyMap(false);
+        return true;
+    }
+    if (m_checkout->showShiftModal()) {
+        m_checkout->setShowShiftModal(false);
+        return true;
+    }
+    if (!m_drops->question().isEmpty()) {
+        m_drops->cancel();
+        return true;
+    }
+    if (m_journal->isOpen()) {
+        if (!m_refunds->isProcessing())
+            m_journal->setOpen(false);
+        return true;
+    }
+    if (m_pendingSales->isModalOpen()) {
+        m_pendingSales->setModalOpen(false);
+        return true;
+    }
+    if (m_pendingSales->showSyncConfirmationModal()) {
+        m_pendingSales->setShowSyncConfirmationModal(false);
+        return true;
+    }
+    if (m_checkout->showReceiptModal()) {
+        m_checkout->setShowReceiptModal(false);
+        return true;
+    }
+    // A sale being completed keeps its dialog: it closes when the sale is done.
+    if (m_checkout->showCheckoutModal()) {
+        if (!m_checkout->isProcessing())
+            m_checkout->setShowCheckoutModal(false);
+        return true;
+    }
+    if (m_deviceSessions->showDevicesModal()) {
+        m_deviceSessions->setShowDevicesModal(false);
+        return true;
+    }
+    if (m_deviceSessions->showLogoutModal()) {
+        m_deviceSessions->setShowLogoutModal(false);
         return true;
     }
     return false;
+}
+
+void PosApp::setShowKeyMap(bool shown) {
+    if (shown == m_showKeyMap)
+        return;
+    m_showKeyMap = shown;
+    emit keyMapChanged();
+}
+
+QVariantList PosApp::keyMap() const {
+    return counterKeyMap();
 }
 
 // A reader scanning while the payment dialog is open would type a code into the cash field; the
@@ -441,7 +582,8 @@ bool PosApp::dialogOpen() const {
     return m_checkout->showCheckoutModal() || m_checkout->showSuccess() || m_checkout->showReceiptModal() ||
            m_checkout->showShiftModal() || m_shiftDesk->awaitingFloat() || m_pendingSales->isModalOpen() ||
            m_pendingSales->showSyncConfirmationModal() || m_deviceSessions->showLogoutModal() ||
-           m_deviceSessions->showDevicesModal() || m_journal->isOpen();
+           m_deviceSessions->showDevicesModal() || m_journal->isOpen() || m_showKeyMap ||
+           !m_drops->question().isEmpty();
 }
 
 bool PosApp::isOnlineMode() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Appearance.h"
+#include "app/CounterKeys.h"
 #include "app/Notifications.h"
 #include "app/SessionFlow.h"
 #include "app/StorageHealth.h"
@@ -14,6 +15,7 @@
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
 #include "selling/CounterDevices.h"
+#include "selling/DropConfirmation.h"
 #include "selling/PendingSales.h"
 #include "selling/QueueWorker.h"
 #include "selling/ReceiptHeader.h"
@@ -55,6 +57,7 @@ class PosApp : public QObject, public Feedback, public CounterDevices, public Re
     Q_PROPERTY(tillora::ActivationSteps* activationSteps READ activationSteps CONSTANT)
     Q_PROPERTY(tillora::Catalog* catalog READ catalog CONSTANT)
     Q_PROPERTY(tillora::Baskets* baskets READ baskets CONSTANT)
+    Q_PROPERTY(tillora::DropConfirmation* drops READ drops CONSTANT)
     Q_PROPERTY(tillora::Checkout* checkout READ checkout CONSTANT)
     Q_PROPERTY(tillora::PendingSales* pendingSales READ pendingSales CONSTANT)
     Q_PROPERTY(tillora::ShiftDesk* shift READ shiftDesk CONSTANT)
@@ -77,6 +80,9 @@ class PosApp : public QObject, public Feedback, public CounterDevices, public Re
     Q_PROPERTY(bool printingReceipt READ printingReceipt NOTIFY printingReceiptChanged)
     Q_PROPERTY(bool hasCashDrawer READ hasCashDrawer NOTIFY cashDrawerChanged)
     Q_PROPERTY(QVariantMap receiptHeader READ receiptHeaderVariant NOTIFY receiptHeaderChanged)
+    Q_PROPERTY(QString paymentQrSource READ paymentQrSource NOTIFY paymentQrChanged)
+    Q_PROPERTY(bool showKeyMap READ showKeyMap WRITE setShowKeyMap NOTIFY keyMapChanged)
+    Q_PROPERTY(QVariantList keyMap READ keyMap CONSTANT)
 
 public:
     struct Ports {
@@ -113,6 +119,7 @@ public:
     [[nodiscard]] ShiftDesk* shiftDesk() const { return m_shiftDesk; }
     [[nodiscard]] SalesJournal* journal() const { return m_journal; }
     [[nodiscard]] Refunds* refunds() const { return m_refunds; }
+    [[nodiscard]] DropConfirmation* drops() const { return m_drops; }
     [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
     [[nodiscard]] CodeScanner* codes() const { return m_codes; }
     [[nodiscard]] SignInForm* signIn() const { return m_signIn; }
@@ -161,6 +168,13 @@ public:
     // Drafts a refund with no receipt to go by: goods picked from the catalogue.
     Q_INVOKABLE void refundWithoutReceipt();
 
+    // F1's key map.
+    [[nodiscard]] bool showKeyMap() const { return m_showKeyMap; }
+    void setShowKeyMap(bool shown);
+    [[nodiscard]] QVariantList keyMap() const;
+    // Prints the last sale's receipt again, marked as a copy, and counts it in the shift.
+    Q_INVOKABLE void reprintLastReceipt();
+
     // The window's key handler. Returns true when the key's default action is suppressed.
     // `timestampMs` is the event's own time, which tells a reader's burst from typing.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {},
@@ -179,6 +193,11 @@ public:
     [[nodiscard]] QVariantMap receiptHeaderVariant() const;
     // The lines of TILLORA_RECEIPT_HEADER; none leaves the header to the records.
     void setReceiptHeaderLines(QStringList lines);
+    // The shop's own payment code (TILLORA_PAYMENT_QR), drawn as the QR a customer pays with;
+    // none: the QR tile says the shop has none set up.
+    [[nodiscard]] static bool fitsPaymentQr(const QString& text);
+    void setPaymentQr(const QString& text);
+    [[nodiscard]] QString paymentQrSource() const { return m_paymentQrSource; }
 
 signals:
     void statusChanged();
@@ -188,6 +207,8 @@ signals:
     void printingReceiptChanged();
     void cashDrawerChanged();
     void receiptHeaderChanged();
+    void paymentQrChanged();
+    void keyMapChanged();
 
 private:
     void restorePendingSales();
@@ -196,6 +217,11 @@ private:
     // The selling camera pauses behind the lock; a first session fetches a missing catalogue.
     void followSession();
     void printLastReceipt();
+    void reprint(const Receipt& receipt);
+    // Escape: the dialog on top closes, unless it is completing a sale or must be answered.
+    bool closeTopDialog();
+    // A counter key on the selling screen; true when its key is taken.
+    bool perform(CounterAction action);
     void printReceipt(const Receipt& receipt, Receipt::Copy copy);
     QCoro::Task<> finishPrinting(Receipt receipt, Receipt::Copy copy);
     QCoro::Task<> openCashDrawer();
@@ -225,6 +251,7 @@ private:
     Checkout* m_checkout = nullptr;
     SalesJournal* m_journal = nullptr;
     Refunds* m_refunds = nullptr;
+    DropConfirmation* m_drops = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;
     SignInForm* m_signIn = nullptr;
@@ -237,6 +264,8 @@ private:
     CashDrawer* m_drawer = nullptr;
     bool m_printingReceipt = false;
     QStringList m_receiptHeaderLines;
+    QString m_paymentQrSource;
+    bool m_showKeyMap = false;
     bool m_started = false;     // init has run
     bool m_sessionOpen = false; // a session was open and unlocked at the last session change
     bool m_cameraPausedByLock = false;

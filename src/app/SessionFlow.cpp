@@ -24,6 +24,26 @@ SessionFlow::SessionFlow(Parts parts, QObject* parent)
     : QObject(parent)
     , m_parts(parts) {}
 
+SessionFlow::~SessionFlow() {
+    m_parts.clock.cancelTimer(m_waitTick);
+}
+
+void SessionFlow::countDownSignInWait() {
+    m_parts.clock.cancelTimer(m_waitTick);
+    m_waitTick = 0;
+    const qint64 wait = m_parts.authStore.offlineSignInWaitMs();
+    if (wait <= 0) {
+        m_parts.signIn.setErrors({}, {});
+        return;
+    }
+    const qint64 seconds = (wait + 999) / 1000;
+    m_parts.signIn.setErrors(
+        {}, QStringLiteral("Too many failed offline sign-ins. Try again in %1.")
+                .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds)));
+    // Again when the shown number of seconds goes down by one.
+    m_waitTick = m_parts.clock.startTimer(wait - (seconds - 1) * 1000, [this] { countDownSignInWait(); });
+}
+
 void SessionFlow::notify(const char* kind, const char* title, const QString& message) {
     m_parts.notifications.showToast(QString::fromLatin1(kind), QString::fromUtf8(title), message);
 }
@@ -305,6 +325,8 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
     form.setLoggingIn(false);
     // A success that opened no session (no `data`) is reported as the failure it is.
     const bool opened = signInAnswerIn(result).has_value();
+    m_parts.clock.cancelTimer(m_waitTick);
+    m_waitTick = 0;
     if (opened) {
         form.setPassword({});
         form.setErrors({}, {});
@@ -321,6 +343,8 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
         form.setErrors({}, message.empty()
                                ? QStringLiteral("Authentication failed. Please verify credentials.")
                                : QString::fromStdString(message));
+        if (m_parts.authStore.offlineSignInWaitMs() > 0)
+            countDownSignInWait();
     }
     m_parts.tones.play(QStringLiteral("error"));
 }

@@ -3,6 +3,7 @@
 #include "backoffice/ScanCodeRecord.h"
 #include "backoffice/SessionRecord.h"
 
+#include "platform/Clock.h"
 #include "platform/Lifetime.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ public:
     };
 
     SessionFlow(Parts parts, QObject* parent = nullptr);
+    ~SessionFlow() override;
+    SessionFlow(const SessionFlow&) = delete;
+    SessionFlow& operator=(const SessionFlow&) = delete;
 
     Q_INVOKABLE void lockTerminal();
     Q_INVOKABLE void logoutCurrentTerminal();
@@ -99,6 +103,9 @@ private:
     bool m_pairingInFlight = false;
     bool m_activationInFlight = false;
     bool m_signInInFlight = false;
+    // While the offline throttle holds the next try, the sign-in message counts down to it.
+    void countDownSignInWait();
+    Clock::TimerId m_waitTick = 0;
     Lifetime m_lifetime; // last: work that resumes after the flow is gone finds it gone
 };
 

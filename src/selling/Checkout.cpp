@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -69,8 +70,36 @@ QString Checkout::cashProblem() const {
     return QStringLiteral("%1 short").arg(moneyText(m_parts.currency, static_cast<double>(short_) / 100.0));
 }
 
+QString Checkout::approvalCodeProblem() const {
+    if (m_selectedPayment != QLatin1String("card"))
+        return {};
+    const QString code = m_approvalCode.trimmed();
+    const bool lettersAndDigits = std::all_of(code.begin(), code.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+    if (lettersAndDigits && code.size() <= ApprovalCodeLength)
+        return {};
+    return QStringLiteral("Approval code: up to %1 letters and digits").arg(ApprovalCodeLength);
+}
+
+QString Checkout::confirmProblem() const {
+    const QString cash = cashProblem();
+    return cash.isEmpty() ? approvalCodeProblem() : cash;
+}
+
 bool Checkout::canConfirm() const {
-    return !m_isProcessing && !m_parts.baskets.lines().empty() && cashProblem().isEmpty();
+    return !m_isProcessing && !m_parts.baskets.lines().empty() && confirmProblem().isEmpty();
+}
+
+void Checkout::setApprovalCode(const QString& code) {
+    if (m_isProcessing)
+        return;
+    assignProperty(this, m_approvalCode, code, &Checkout::cashGivenChanged);
+}
+
+QString Checkout::saleReference() const {
+    return QString::fromStdString(m_completing ? m_completing->sale.transactionId
+                                               : m_parts.baskets.activeCart().id);
 }
 
 QString Checkout::amountDueText() const {
@@ -131,6 +160,7 @@ void Checkout::openCheckout() {
     // office keeps the method it was posted with.
     const auto unsettled = m_unsettled.find(m_parts.baskets.activeCart().id);
     setSelectedPayment(unsettled != m_unsettled.end() ? unsettled->second.method : QStringLiteral("cash"));
+    setApprovalCode({});
     // The amount first: the dialog selects it as it opens, to be typed over.
     setCashGiven(QString::fromStdString(toFixed(m_parts.baskets.totals().wholeCashToOffer(), 0)));
     setShowCheckoutModal(true);
@@ -176,6 +206,8 @@ Receipt Checkout::makeReceipt(const FrozenSale& sale) {
     const double cash = typedCash();
     receipt.cashGiven = cash == 0 ? sale.totals.total : cash;
     receipt.change = sale.totals.changeFor(cash);
+    if (sale.method == QLatin1String("card"))
+        receipt.approvalCode = m_approvalCode.trimmed().toUpper();
     return receipt;
 }
 
@@ -210,6 +242,10 @@ std::optional<FrozenSale> Checkout::freeze() {
                    QStringLiteral("Cash given is less than total price."));
             return std::nullopt;
         }
+    }
+    if (const QString problem = approvalCodeProblem(); !problem.isEmpty()) {
+        refuse(QStringLiteral("Approval Code Not Read"), problem + QLatin1Char('.'));
+        return std::nullopt;
     }
     baskets.sync_current_cart_state();
     FrozenSale sale;

@@ -47,6 +47,10 @@ class Checkout : public QObject {
     Q_PROPERTY(QString amountDueText READ amountDueText NOTIFY cashGivenChanged)
     Q_PROPERTY(QString cashProblem READ cashProblem NOTIFY cashGivenChanged)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY cashGivenChanged)
+    Q_PROPERTY(QString confirmProblem READ confirmProblem NOTIFY cashGivenChanged)
+    Q_PROPERTY(QString approvalCode READ approvalCode WRITE setApprovalCode NOTIFY cashGivenChanged)
+    Q_PROPERTY(QString approvalCodeProblem READ approvalCodeProblem NOTIFY cashGivenChanged)
+    Q_PROPERTY(QString saleReference READ saleReference NOTIFY cashGivenChanged)
     Q_PROPERTY(double lastSaleTotal READ lastSaleTotal NOTIFY lastReceiptChanged)
     Q_PROPERTY(QString lastSaleTotalText READ lastSaleTotalText NOTIFY lastReceiptChanged)
 
@@ -85,8 +89,17 @@ public:
     // What keeps the cash typed from paying ("₦381.00 short", not an amount, too large); empty
     // when it pays or the method is not cash.
     [[nodiscard]] QString cashProblem() const;
-    // Whether Confirm would take the sale now.
+    // Whether Confirm would take the sale now, and else why not.
     [[nodiscard]] bool canConfirm() const;
+    [[nodiscard]] QString confirmProblem() const;
+    // The card terminal's approval code, optional: kept with the sale in the journal and printed.
+    [[nodiscard]] QString approvalCode() const { return m_approvalCode; }
+    void setApprovalCode(const QString& code);
+    // Letters and digits only, at most ApprovalCodeLength; empty when the code is fine or absent.
+    [[nodiscard]] QString approvalCodeProblem() const;
+    static constexpr int ApprovalCodeLength = 12;
+    // What the sale posts under: the reference a customer's QR payment names.
+    [[nodiscard]] QString saleReference() const;
     [[nodiscard]] bool refundMode() const { return false; }
     [[nodiscard]] bool isProcessing() const { return m_isProcessing; }
     [[nodiscard]] bool showCheckoutModal() const { return m_showCheckoutModal; }
@@ -151,6 +164,7 @@ private:
     QString m_selectedPayment = QStringLiteral("cash");
     QString m_cashGiven;
     QString m_cashBeforeKeys;
+    QString m_approvalCode;
     bool m_isProcessing = false;
     bool m_showCheckoutModal = false;
     bool m_showSuccess = false;

@@ -52,6 +52,7 @@ QVariantMap Receipt::toVariant(const QString& currency) const {
             {QStringLiteral("paymentMethod"), paymentMethod},
             {QStringLiteral("cashGiven"), cashGiven},
             {QStringLiteral("change"), change},
+            {QStringLiteral("approvalCode"), approvalCode},
             {QStringLiteral("subtotalText"), moneyText(currency, totals.subtotal)},
             {QStringLiteral("discountTotalText"), moneyText(currency, totals.discountTotal)},
             {QStringLiteral("taxTotalText"), moneyText(currency, totals.taxTotal)},
@@ -104,8 +105,12 @@ ReceiptDocument Receipt::document(const ReceiptHeader& header, const QString& cu
         doc.payment.append({QStringLiteral("Tendered:"), moneyText(currency, cashGiven)});
         doc.payment.append({QStringLiteral("Change:"), moneyText(currency, change)});
     }
-    // No returns line: this lane takes no returns yet, and a receipt must not promise one.
+    if (!approvalCode.isEmpty())
+        doc.payment.append({QStringLiteral("Approval:"), approvalCode});
     doc.footerLines = {QStringLiteral("*** Thank You for Shopping! ***")};
+    // Goods come back against a receipt in the journal: a sale's receipt says to keep it.
+    if (!isRefund)
+        doc.footerLines.append(QStringLiteral("Please keep receipt for returns"));
     return doc;
 }
 

@@ -24,6 +24,7 @@ struct Receipt {
     QString paymentMethod;
     double cashGiven = 0;
     double change = 0;
+    QString approvalCode; // the card terminal's, when the cashier typed it
     // A refund: the sale it returns goods of, by receipt number and transaction id, why, and the
     // original's line each of its lines returns (by position).
     bool isRefund = false;

@@ -117,6 +117,8 @@ Json receiptJson(const Receipt& receipt) {
               {"payment_method", receipt.paymentMethod.toStdString()},
               {"cash_given", numberJson(receipt.cashGiven)},
               {"change", numberJson(receipt.change)}};
+    if (!receipt.approvalCode.isEmpty())
+        json["approval_code"] = receipt.approvalCode.toStdString();
     if (receipt.isRefund) {
         json["is_refund"] = true;
         json["refund_of_receipt"] = receipt.refundOfReceipt.toStdString();
@@ -156,6 +158,7 @@ Receipt receiptFrom(const Json& record) {
     receipt.paymentMethod = textOf(record, "payment_method");
     receipt.cashGiven = numberOr0(record, "cash_given");
     receipt.change = numberOr0(record, "change");
+    receipt.approvalCode = textOf(record, "approval_code");
     receipt.transactionId = textOf(record, "transaction_id");
     const auto refund = record.find("is_refund");
     receipt.isRefund = refund != record.end() && refund->is_boolean() && refund->get<bool>();

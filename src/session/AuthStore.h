@@ -90,6 +90,8 @@ public:
     [[nodiscard]] QString syncStatus() const { return statusText(m_sync); }
     // The main screen may be used: a session, with the lock clear.
     [[nodiscard]] bool isOpen() const;
+    // How long the offline sign-in throttle holds the next try; 0 when it may be made.
+    [[nodiscard]] qint64 offlineSignInWaitMs() const { return m_throttle.waitMs(); }
     // The lock screen is up: the lock flag, "locked" or "reauth_required".
     [[nodiscard]] bool isLockedOut() const;
     // The stored lock did not pass its check at start: the terminal started locked because of it.

@@ -273,6 +273,9 @@ int run(int argc, char** argv) {
     if (!receiptHeader.problem.isEmpty())
         throw std::runtime_error(
             ("the setting TILLORA_RECEIPT_HEADER: " + receiptHeader.problem).toStdString());
+    const QString paymentQr = qEnvironmentVariable("TILLORA_PAYMENT_QR");
+    if (!paymentQr.isEmpty() && !tillora::PosApp::fitsPaymentQr(paymentQr))
+        throw std::runtime_error("the setting TILLORA_PAYMENT_QR is longer than a QR code holds");
     const QString floatRequired = qEnvironmentVariable("TILLORA_FLOAT_REQUIRED");
     if (!floatRequired.isEmpty() && floatRequired != QLatin1String("0") &&
         floatRequired != QLatin1String("1"))
@@ -298,6 +301,7 @@ int run(int argc, char** argv) {
     app.codes()->setScaleLayouts(scaleLabels.layouts);
     app.shiftDesk()->setFloatRequired(floatRequired == QLatin1String("1"));
     app.setReceiptHeaderLines(receiptHeader.lines);
+    app.setPaymentQr(paymentQr);
     qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
     app.init();
     if (!opened.setAside.empty())

@@ -64,6 +64,8 @@ public:
     // The terminal now has a cash drawer that opens at once; `drawerOpenings` counts its kicks.
     Q_INVOKABLE void attachCashDrawer() { m_app->setCashDrawer(&m_drawer); }
     Q_INVOKABLE int drawerOpenings() const { return m_drawer.openings; }
+    // The shop's payment code, as TILLORA_PAYMENT_QR gives it.
+    Q_INVOKABLE void setPaymentQr(const QString& text) { m_app->setPaymentQr(text); }
 
     void exposeTo(QQmlEngine& engine);
 

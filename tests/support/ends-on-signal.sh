@@ -6,7 +6,11 @@ terminal="$1"
 signal="$2"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-QT_QPA_PLATFORM=offscreen TILLORA_API_URL=https://127.0.0.1:9/api TILLORA_DATA_DIR="$dir/data" \
+# Under the sanitizers the frames of the catalogue fetch still waiting on the network are freed
+# by the process's end, as when the window is closed mid-fetch; leaks are the other tests' concern,
+# this one's is how the process ends.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  QT_QPA_PLATFORM=offscreen TILLORA_API_URL=https://127.0.0.1:9/api TILLORA_DATA_DIR="$dir/data" \
   "$terminal" 2> "$dir/stderr" &
 pid=$!
 # The kernel lists the signals a process catches: the terminal catches SIGTERM once its window runs.

@@ -1,3 +1,4 @@
+#include "selling/DropConfirmation.h"
 #include "support/OpenSession.h"
 #include "support/QtPrinters.h"
 #include "support/SellingDesk.h"
@@ -410,4 +411,31 @@ TEST(HostileCatalogue, AbsurdPricesAndStocksAreNeverSold) {
     EXPECT_EQ(s.catalog().unsellableCount(), 4u);
     ASSERT_EQ(s.baskets().lines().size(), 3u);
     EXPECT_DOUBLE_EQ(s.baskets().total(), 1000000005.0);
+}
+
+// A basket with lines is deleted only when confirmed, and the one deleted is the one asked about,
+// found again by its id after the baskets before it went; the stock it held is free again.
+TEST(BasketDrops, TheBasketAskedAboutIsTheOneDropped) {
+    Shop s;
+    DropConfirmation drops(s.baskets());
+    s.baskets().create_cart(); // Basket 2, active
+    s.baskets().addToCart(3);  // one Tea
+    s.baskets().create_cart(); // Basket 3, empty and active
+    drops.askDelete(1);
+    EXPECT_EQ(drops.question(), "Delete Basket 2? Its 1 item(s) on 1 line(s) are dropped.");
+    ASSERT_EQ(s.baskets().cartCount(), 3);
+    drops.cancel();
+    EXPECT_EQ(s.baskets().cartCount(), 3) << "kept";
+
+    drops.askDelete(1);
+    s.baskets().delete_cart(0); // the empty Basket 1 goes meanwhile: Tea's basket moves up
+    drops.confirm();
+    ASSERT_EQ(s.baskets().cartCount(), 1);
+    EXPECT_TRUE(s.baskets().lines().empty()) << "the Tea basket went, the empty one stayed";
+    EXPECT_EQ(s.stockOf(4), 6) << "its Tea is on the shelf again";
+    EXPECT_TRUE(drops.question().isEmpty());
+
+    drops.askDelete(0);
+    EXPECT_TRUE(drops.question().isEmpty()) << "an empty basket is not asked about";
+    EXPECT_EQ(s.toastTitles().back(), "Cannot Delete") << "and the last one stays";
 }

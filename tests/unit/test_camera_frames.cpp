@@ -1,6 +1,7 @@
 // The camera path against ZXing-cpp on its own, over frames as a counter camera makes them:
 // every symbology, small and large, upright, turned and tilted, sharp and soft, on 720p and 1080p
 // canvases, delivered as NV12, YUYV and RGB32 captures.
+#include "platform/QrCodeImage.h"
 #include "platform/ZXingDecoding.h"
 #include "support/QtPrinters.h"
 #include "support/SymbolFrames.h"
@@ -61,6 +62,20 @@ std::string nameOf(const SymbolShot& shot) {
 }
 
 } // namespace
+
+// The shop's payment code on the checkout screen reads back as the setting's text, in any
+// script; a text no QR code holds gives no picture rather than a wrong one.
+TEST(PaymentQr, TheDrawnCodeReadsBackAsItsText) {
+    for (const QString& text : {QStringLiteral("upi://pay?pa=mamaput@bank&pn=Mama%20Put&cu=NGN"),
+                                QStringLiteral("Çağrı Büfe · ₦ · İstanbul")}) {
+        const QImage image = qrCodeImage(text, 4);
+        ASSERT_FALSE(image.isNull()) << text.toStdString();
+        EXPECT_EQ(zxingAlone(image), text.toStdString());
+    }
+    EXPECT_TRUE(qrCodeImage(QString(8000, QLatin1Char('x')), 4).isNull());
+    EXPECT_TRUE(qrCodeDataUrl(QString(8000, QLatin1Char('x')), 4).isEmpty());
+    EXPECT_TRUE(qrCodeDataUrl(QStringLiteral("x"), 4).startsWith(QLatin1String("data:image/png;base64,")));
+}
 
 TEST(CameraFrameSet, TheCameraPathReadsEveryFrameZXingReadsOnItsOwn) {
     const std::pair<QVideoFrameFormat::PixelFormat, const char*> captures[] = {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/TextFormats.h"
+#include "selling/StoreCodec.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <string_view>
 
 using namespace tillora;
 using namespace tillora::testing;
@@ -132,6 +135,50 @@ TEST(CheckoutCash, WhatTheFieldSaysAndWhatConfirmDoes) {
     card.checkout().setCashGiven(QStringLiteral("abc"));
     card.checkout().setSelectedPayment(QStringLiteral("card"));
     EXPECT_EQ(card.checkout().cashProblem(), "") << "the cash field says nothing for a card sale";
+}
+
+// The card terminal's approval code is optional; typed, it is kept with the sale in the journal
+// and printed, never posted; one that is not letters and digits is refused before anything moves.
+TEST(CheckoutCard, TheApprovalCodeIsKeptAndPrinted) {
+    struct Case {
+        const char* method;
+        const char* typed;
+        const char* kept;    // on the receipt and in the journal
+        const char* refusal; // nullptr: the sale goes
+    };
+    const Case cases[] = {
+        {"card", "", "", nullptr},
+        {"card", " a1b2c3 ", "A1B2C3", nullptr},
+        {"card", "12-34", "", "Approval Code Not Read"},
+        {"card", "ABCDEFGHIJKLM", "", "Approval Code Not Read"},
+        {"qr", "12-34", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        Counter counter;
+        counter.checkout().openCheckout();
+        counter.checkout().setSelectedPayment(QString::fromLatin1(c.method));
+        counter.checkout().setApprovalCode(QString::fromLatin1(c.typed));
+        EXPECT_EQ(counter.checkout().canConfirm(), c.refusal == nullptr) << c.typed;
+        counter.transport.answer(201);
+        counter.checkout().processCheckout();
+        if (c.refusal) {
+            EXPECT_EQ(counter.toastTitles(), QStringList{QString::fromLatin1(c.refusal)}) << c.typed;
+            EXPECT_TRUE(counter.transport.requests.empty()) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(counter.checkout().lastReceipt()) << c.typed;
+        const Receipt& receipt = *counter.checkout().lastReceipt();
+        EXPECT_EQ(receipt.approvalCode, c.kept) << c.typed;
+        EXPECT_EQ(counter.transport.requests[0].body.contains("approval"), false) << "not posted";
+        const auto stored = journalEntryFromText(journalRecordOf(JournalEntry{receipt, 1}).value);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->receipt.approvalCode, c.kept) << c.typed;
+        const auto payment = receipt.document({}, QStringLiteral("$"), QStringLiteral("0")).payment;
+        const bool printed = std::any_of(payment.begin(), payment.end(), [&](const auto& row) {
+            return row.label == "Approval:" && row.value == c.kept;
+        });
+        EXPECT_EQ(printed, std::string_view(c.kept) != "") << c.typed;
+    }
 }
 
 TEST(CheckoutPost, PayloadInMemberOrderAtFullPrecision) {

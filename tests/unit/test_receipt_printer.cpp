@@ -210,7 +210,7 @@ TEST(ReceiptHeader, TheShopsOwnLinesOrItsRecords) {
         const ReceiptDocument doc = receiptOf(1, QStringLiteral("CASH"), 0).document(header, "₦", "0");
         EXPECT_EQ(doc.storeName, c.title) << c.what;
         EXPECT_EQ(doc.addressLines, c.lines) << c.what;
-        EXPECT_FALSE(doc.footerLines.join(' ').contains("returns")) << "no returns are taken yet";
+        EXPECT_TRUE(doc.footerLines.join(' ').contains("keep receipt for returns")) << "returns are taken";
     }
 
     EXPECT_EQ(parseReceiptHeaderSetting(" Corner Shop | 1 High Street ").lines,

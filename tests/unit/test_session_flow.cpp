@@ -1120,3 +1120,25 @@ TEST(BackOfficeProbe, AskedAgainOnABackoffUntilItAnswers) {
     s.clock.advance(AuthStore::LongestProbeMs * 3);
     EXPECT_EQ(asked(), back) << "reachable: no more probes";
 }
+
+// While the throttle holds the next offline try, the PIN pad's message counts the wait down to
+// it, second by second, and clears when a try may be made.
+TEST(OfflineSignIn, TheWaitIsShownCountingDown) {
+    Session s;
+    s.storage.values["terminal_token"] = "term-1";
+    s.start();
+    s.signInOnline("1234");
+    s.flow->lockTerminal();
+    s.reachability.goOffline();
+    for (int i = 0; i < 5; ++i)
+        s.enterPin("0000");
+    EXPECT_EQ(s.form->loginGeneralError(), "Too many failed offline sign-ins. Try again in 30 seconds.");
+    s.clock.advance(1'000);
+    EXPECT_EQ(s.form->loginGeneralError(), "Too many failed offline sign-ins. Try again in 29 seconds.");
+    s.clock.advance(28'000);
+    EXPECT_EQ(s.form->loginGeneralError(), "Too many failed offline sign-ins. Try again in 1 second.");
+    s.clock.advance(1'000);
+    EXPECT_EQ(s.form->loginGeneralError(), "") << "a try may be made";
+    s.enterPin("1234");
+    EXPECT_TRUE(s.store->isOpen());
+}

@@ -32,7 +32,7 @@ GlassPanel {
                     id: clearButton
                     objectName: "clearCart"
                     implicitWidth: clearRow.implicitWidth; implicitHeight: 24
-                    onClicked: sidebar.baskets.clearCart()
+                    onClicked: PosApp.drops.askClear()
                     Row {
                         id: clearRow; anchors.centerIn: parent; spacing: 4
                         Icon { name: "trash"; size: 14; color: clearButton.hovered ? Theme.danger : Theme.muted; anchors.verticalCenter: parent.verticalCenter }
@@ -95,7 +95,7 @@ GlassPanel {
                             width: 24; height: 24; radius: 6
                             color: hovered ? Theme.alpha(Theme.danger, 0.2) : "transparent"
                             tooltip: "Delete cart"
-                            onClicked: sidebar.baskets.delete_cart(index)
+                            onClicked: PosApp.drops.askDelete(index)
                             Icon { anchors.centerIn: parent; name: "trash"; size: 14; color: parent.hovered ? Theme.danger : Theme.muted }
                         }
                     }

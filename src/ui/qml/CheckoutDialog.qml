@@ -112,17 +112,54 @@ DialogFrame {
                 name: "card"; size: 32; strokeWidth: 1.5; color: Theme.accent
                 Pulsing { target: cardIcon }
             }
-            Rectangle {
-                visible: dialog.checkout.selectedPayment === "qr"
+            // The shop's own payment code, drawn with its quiet zone on white.
+            Image {
+                objectName: "paymentQr"
+                visible: dialog.checkout.selectedPayment === "qr" && PosApp.paymentQrSource !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 96; height: 96; radius: 8; color: "white"
-                Rectangle { anchors.fill: parent; anchors.margins: 8; color: "black" }
+                width: 168; height: 168
+                source: PosApp.paymentQrSource
+                fillMode: Image.PreserveAspectFit
+                smooth: false
             }
             Text {
+                objectName: "paymentQrReference"
+                visible: dialog.checkout.selectedPayment === "qr" && PosApp.paymentQrSource !== ""
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: dialog.checkout.selectedPayment === "card" ? "Tap or insert card on wireless terminal reader" : "Scan QR Code with mobile wallet app"
+                text: dialog.checkout.amountDueText + "  ·  Ref " + dialog.checkout.saleReference
+                color: Theme.text; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.monoFamily
+            }
+            Text {
+                objectName: "methodHint"
+                textFormat: Text.PlainText
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, dialog.width - 80); wrapMode: Text.Wrap; horizontalAlignment: Text.AlignHCenter
+                text: dialog.checkout.selectedPayment === "card" ? "Tap or insert card on wireless terminal reader"
+                      : PosApp.paymentQrSource !== "" ? "Scan QR Code with mobile wallet app"
+                      : "This shop has no QR payment set up: take another method, or set TILLORA_PAYMENT_QR."
                 color: Theme.muted; font.pixelSize: 12; font.family: Theme.sansFamily
+            }
+            StyledField {
+                id: approvalField
+                objectName: "approvalCode"
+                visible: dialog.checkout.selectedPayment === "card"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 220
+                enabled: !dialog.checkout.isProcessing
+                placeholderText: "Approval code (optional)"
+                text: dialog.checkout.approvalCode
+                onTextEdited: dialog.checkout.approvalCode = text
+                Keys.onReturnPressed: if (dialog.checkout.canConfirm) dialog.checkout.processCheckout()
+                Keys.onEnterPressed: if (dialog.checkout.canConfirm) dialog.checkout.processCheckout()
+            }
+            Text {
+                objectName: "approvalCodeProblem"
+                visible: text !== ""
+                textFormat: Text.PlainText
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: dialog.checkout.approvalCodeProblem
+                color: Theme.danger; font.pixelSize: 11; font.family: Theme.sansFamily
             }
         }
     }
@@ -133,7 +170,7 @@ DialogFrame {
         from: Theme.success; to: Qt.darker(Theme.success, 1.15); glow: Theme.successGlow; ink: Theme.inkOnStatus
         textSize: 14
         // Disabled, it says why.
-        text: dialog.checkout.canConfirm ? "Confirm & Submit Sale" : "Confirm: " + dialog.checkout.cashProblem
+        text: dialog.checkout.canConfirm || dialog.checkout.confirmProblem === "" ? "Confirm & Submit Sale" : "Confirm: " + dialog.checkout.confirmProblem
         busyText: "Processing..."
         busy: dialog.checkout.isProcessing
         takesClicks: !busy && dialog.checkout.canConfirm

@@ -125,7 +125,8 @@ GlassPanel {
                 iconColor: PosApp.pendingSales.isSyncing ? tone : Theme.accent
                 label: PosApp.syncButtonText
                 labelColor: tone
-                showLabel: header.wide
+                // Sales waiting and the lane offline are said at every width; "Synced" only where there is room.
+                showLabel: header.wide || PosApp.syncButtonText !== "Synced"
                 tooltip: PosApp.isOnlineMode ? "Connected - Click to sync pending sales" : "Offline - Waiting for connection"
                 onClicked: PosApp.pendingSales.manualSyncTrigger()
             }

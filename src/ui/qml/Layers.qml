@@ -10,7 +10,7 @@ Item {
     // When the last dialog (or the sign-in overlay) closes, the keyboard goes back to the code field for the next scan.
     readonly property bool anyDialog: sessionDialog.active || devicesDialog.active || checkoutDialog.active
         || successPopup.active || receiptDialog.active || syncDialog.active || pendingDialog.active || shiftDialog.active
-        || floatDialog.active || journalDialog.active
+        || floatDialog.active || journalDialog.active || dropDialog.active || keyMapDialog.active
     readonly property bool anyLayer: anyDialog || PosApp.showAuthOverlay
     onAnyLayerChanged: giveKeyboardToCodeField()
     // A selling screen made after the last layer closed gets the keyboard too.
@@ -31,6 +31,8 @@ Item {
     Loader { id: pendingDialog; objectName: "pendingDialog"; anchors.fill: parent; active: PosApp.pendingSales.pending_sales_modal; Component.onCompleted: setSource("PendingSalesDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
     Loader { id: floatDialog; objectName: "floatDialog"; anchors.fill: parent; active: PosApp.shift.awaitingFloat && !PosApp.showAuthOverlay; Component.onCompleted: setSource("OpeningFloatDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
     Loader { id: journalDialog; objectName: "journalDialog"; anchors.fill: parent; active: PosApp.journal.showJournal; Component.onCompleted: setSource("JournalDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: dropDialog; objectName: "dropDialog"; anchors.fill: parent; active: PosApp.drops.question !== ""; Component.onCompleted: setSource("DropConfirmDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
+    Loader { id: keyMapDialog; objectName: "keyMapDialog"; anchors.fill: parent; active: PosApp.showKeyMap; Component.onCompleted: setSource("KeyMapDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
     Loader { id: shiftDialog; objectName: "shiftDialog"; anchors.fill: parent; active: PosApp.checkout.showShiftModal; Component.onCompleted: setSource("ShiftReportDialog.qml", { blurSource: Qt.binding(() => layers.screen) }) }
 
     StorageBanner {
@@ -41,7 +43,11 @@ Item {
 
     ToastStack {
         objectName: "toastStack"
+        // Beside the basket while it shows; at the right edge over the sign-in card's shade.
+        readonly property real basketSpan: !PosApp.showAuthOverlay && layers.screen && layers.screen.basketSpan !== undefined
+            ? layers.screen.basketSpan : 0
+        width: Math.max(200, Math.min(384, parent.width - 32 - basketSpan))
         anchors.right: parent.right; anchors.bottom: parent.bottom
-        anchors.rightMargin: 16; anchors.bottomMargin: 16
+        anchors.rightMargin: 16 + basketSpan; anchors.bottomMargin: 16
     }
 }

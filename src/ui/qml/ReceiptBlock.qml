@@ -87,10 +87,12 @@ Rectangle {
             Line { label: "Payment Method:"; value: block.field("paymentMethod"); size: 10 }
             Line { visible: block.receipt.paymentMethod === "CASH"; label: "Tendered:"; value: block.field("cashGivenText"); size: 10 }
             Line { visible: block.receipt.paymentMethod === "CASH"; label: "Change:"; value: block.field("changeText"); size: 10 }
+            Line { objectName: "receiptApproval"; visible: !!block.receipt.approvalCode; label: "Approval:"; value: block.field("approvalCode"); size: 10 }
         }
         Column {
             width: parent.width; spacing: 2
             Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "*** Thank You for Shopping! ***"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
+            Text { visible: !block.receipt.isRefund; textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Please keep receipt for returns"; color: "#6b7280"; font.family: Theme.monoFamily; font.pixelSize: 10 }
         }
     }
 }

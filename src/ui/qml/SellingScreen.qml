@@ -9,6 +9,9 @@ Rectangle {
     property QtObject cameraDevice: null
     // Tool labels need room: below this width they would squeeze the search field to its icon.
     readonly property bool wide: width >= 1180
+    // What the basket takes at the right edge, its margin included: notifications stay left of it,
+    // off the Pay button and the total.
+    readonly property real basketSpan: basket.width + 16
 
     Connections {
         target: PosApp
@@ -36,10 +39,13 @@ Rectangle {
                 ProductGrid {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    columns: screen.width >= 1024 ? 5 : screen.width >= 768 ? 4 : screen.width >= 640 ? 3 : 2
+                    // Wide screens show more products, not bigger cards: a column per 160 px past five.
+                    columns: screen.width >= 1024 ? Math.max(5, Math.floor(width / 160))
+                             : screen.width >= 768 ? 4 : screen.width >= 640 ? 3 : 2
                 }
             }
             BasketSidebar {
+                id: basket
                 objectName: "basketSidebar"
                 Layout.preferredWidth: screen.width >= 768 ? 384 : 320
                 Layout.fillHeight: true

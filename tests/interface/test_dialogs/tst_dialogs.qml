@@ -152,6 +152,89 @@ Item {
             PosApp.checkout.selectedPayment = "cash"
         }
 
+        // QR shows the shop's own code with the amount and the sale's reference, or says the shop
+        // has none; Card takes an optional approval code that the receipt prints.
+        function test_qr_tile_and_card_approval_code() {
+            const checkout = sell(0) // Orange Juice, 15
+            mouseClick(find.named(checkout, "method_qr"))
+            verify(!find.named(checkout, "paymentQr").visible, "no black square")
+            verify(texts(checkout).indexOf("This shop has no QR payment set up") >= 0)
+            fixture.setPaymentQr("upi://pay?pa=shop@bank&cu=NGN")
+            const qr = find.named(checkout, "paymentQr")
+            tryVerify(() => qr.visible && qr.status === Image.Ready)
+            verify(qr.sourceSize.width >= 100, "a code a phone reads: " + qr.sourceSize.width)
+            compare(find.named(checkout, "paymentQrReference").text, "₦15.00  ·  Ref " + PosApp.checkout.saleReference)
+            fixture.setPaymentQr("")
+
+            mouseClick(find.named(checkout, "method_card"))
+            const approval = find.named(checkout, "approvalCode")
+            verify(approval.visible)
+            mouseClick(approval)
+            typeText("12-3")
+            compare(find.named(checkout, "approvalCodeProblem").text, "Approval code: up to 12 letters and digits")
+            verify(!find.named(checkout, "submitSale").takesClicks)
+            keyClick(Qt.Key_Backspace)
+            keyClick(Qt.Key_Backspace)
+            typeText("ab")
+            verify(!find.named(checkout, "approvalCodeProblem").visible)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => PosApp.checkout.showSuccess, 5000)
+            fixture.advance(1200)
+            const receipt = dialog("receiptDialog")
+            compare(find.named(receipt, "receiptApproval").value, "12AB")
+            mouseClick(find.named(receipt, "closeReceipt"))
+            PosApp.checkout.selectedPayment = "cash"
+        }
+
+        // Each thing a cashier does ten times a day has a key; F1 lists them, and Escape closes
+        // the dialog on top, never one completing a sale.
+        function test_counter_keys() {
+            fixture.installKeys(root.Window.window)
+            const loaderOf = name => find.named(layers, name)
+            keyClick(Qt.Key_F1)
+            verify(texts(dialog("keyMapDialog")).indexOf("Reprint the last receipt (DUPLICATE)") >= 0)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => loaderOf("keyMapDialog").item === null)
+
+            const baskets = PosApp.baskets.cartCount
+            keyClick(Qt.Key_F3)
+            compare(PosApp.baskets.cartCount, baskets + 1)
+            compare(PosApp.baskets.activeCartIndex, baskets)
+            keyClick(Qt.Key_F4)
+            compare(PosApp.baskets.activeCartIndex, 0, "next after the last is the first")
+            PosApp.baskets.addToCart(1)
+            keyClick(Qt.Key_Up, Qt.ControlModifier)
+            compare(PosApp.baskets.itemCount, 2)
+            keyClick(Qt.Key_Down, Qt.ControlModifier)
+            compare(PosApp.baskets.itemCount, 1)
+            keyClick(Qt.Key_Delete, Qt.ControlModifier)
+            compare(PosApp.baskets.lineCount, 0)
+
+            keyClick(Qt.Key_F6)
+            dialog("journalDialog")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => loaderOf("journalDialog").item === null)
+
+            PosApp.baskets.addToCart(1)
+            keyClick(Qt.Key_F9)
+            dialog("checkoutDialog")
+            keyClick(Qt.Key_Escape)
+            verify(!PosApp.checkout.showCheckoutModal, "Escape closes the payment before confirm")
+            keyClick(Qt.Key_F9)
+            fixture.holdNextAnswer()
+            PosApp.checkout.processCheckout()
+            verify(PosApp.checkout.isProcessing)
+            keyClick(Qt.Key_Escape)
+            verify(PosApp.checkout.showCheckoutModal, "a sale being completed keeps its dialog")
+            fixture.advance(5000)
+            tryVerify(() => PosApp.checkout.showSuccess, 2000)
+            fixture.advance(1200)
+            dialog("receiptDialog")
+            keyClick(Qt.Key_Escape)
+            verify(!PosApp.checkout.showReceiptModal)
+            PosApp.baskets.delete_cart(PosApp.baskets.cartCount - 1)
+        }
+
         function test_a_receipt_taller_than_the_window_scrolls_and_keeps_its_buttons() {
             PosApp.baskets.addToCart(0)
             PosApp.baskets.addToCart(1)

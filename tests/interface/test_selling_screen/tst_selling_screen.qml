@@ -139,6 +139,13 @@ Item {
             tryCompare(PosApp.baskets, "cartLabels", ["Basket 1", "Basket 2"])
             const pills = allNamed(findNamed(screen, "basketStrip"), "cartPill")
             compare(pills.length, 2)
+            // A basket with lines is asked about first.
+            addProduct("Orange Juice")
+            mouseClick(allNamed(findNamed(screen, "basketStrip"), "deleteCart")[PosApp.baskets.activeCartIndex])
+            tryVerify(() => findNamed(layers, "dropDialog").item !== null)
+            compare(PosApp.baskets.cartLabels.length, 2)
+            mouseClick(findNamed(findNamed(layers, "dropDialog").item, "dropLines"))
+            tryCompare(PosApp.baskets, "cartLabels", ["Basket 1"])
         }
 
         function test_sync_button_label() {
@@ -169,7 +176,32 @@ Item {
             compare(findNamed(screen, "staffName").visible, data.labels)
             if (data.width >= 900) // the window's minimum
                 verify(findNamed(screen, "searchField").width >= 160, "room to type a search: " + findNamed(screen, "searchField").width)
+            // Offline (and so with sales waiting) is said at every width, the search keeping its room.
+            fixture.setOnline(false)
+            waitForRendering(screen)
+            const sync = findNamed(screen, "syncButton")
+            verify(sync.showLabel && sync.label === "Offline", data.tag + ": " + sync.label)
+            if (data.width >= 900)
+                verify(findNamed(screen, "searchField").width >= 160, "room to type a search offline: " + findNamed(screen, "searchField").width)
+            fixture.setOnline(true)
             root.width = 1280
+        }
+
+        // A wide screen shows more products, not bigger cards: at 1920×1080 at least four times
+        // the cards of 900×650 (the window's minimum), counted from the grid's own geometry.
+        function test_the_grid_uses_the_width() {
+            const shown = (w, h) => {
+                root.width = w
+                root.height = h
+                waitForRendering(screen)
+                const grid = findNamed(screen, "productGrid")
+                return grid.parent.columns * grid.height / grid.cellHeight
+            }
+            const small = shown(900, 650)
+            const large = shown(1920, 1080)
+            root.width = 1280
+            root.height = 800
+            verify(large >= 4 * small, "1920×1080 shows " + large.toFixed(1) + " cards, 900×650 " + small.toFixed(1))
         }
 
         function test_pack_counters_hold_the_single_step_minus() {
@@ -279,14 +311,33 @@ Item {
             data.undo()
         }
 
+        // Clear asks before it drops a customer's lines: Keep (or Escape) keeps them, Drop drops
+        // them, and a line scanned while the question is open is asked about again.
         function test_empty_basket_message_and_clear() {
             verify(findNamed(screen, "emptyCart").visible)
             addProduct("Orange Juice")
             tryVerify(() => !findNamed(screen, "emptyCart").visible)
             compare(findNamed(screen, "itemCount").text, "1")
             mouseClick(findNamed(screen, "clearCart"))
+            const dialog = findNamed(layers, "dropDialog")
+            tryVerify(() => dialog.item !== null)
+            compare(findNamed(dialog.item, "dropQuestion").text, "Clear Basket 1? Its 1 item(s) on 1 line(s) are dropped.")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => dialog.item === null)
+            compare(PosApp.baskets.lineCount, 1, "Escape keeps the lines")
+
+            mouseClick(findNamed(screen, "clearCart"))
+            tryVerify(() => dialog.item !== null)
+            PosApp.baskets.updateQuantity(0, 1) // a reader's scan of the same pack
+            mouseClick(findNamed(dialog.item, "dropLines"))
+            compare(PosApp.baskets.lineCount, 1, "what changed since the question is not dropped unasked")
+            compare(findNamed(dialog.item, "dropQuestion").text, "Clear Basket 1? Its 2 item(s) on 1 line(s) are dropped.")
+            mouseClick(findNamed(dialog.item, "dropLines"))
             compare(PosApp.baskets.lineCount, 0)
+            tryVerify(() => dialog.item === null)
             tryVerify(() => findNamed(screen, "emptyCart").visible)
+            mouseClick(findNamed(screen, "clearCart"))
+            verify(dialog.item === null, "an empty basket is not asked about")
         }
 
         function test_camera_block_fades_in_and_out_with_the_camera() {
@@ -316,6 +367,21 @@ Item {
             compare(Qt.colorEqual(findNamed(toasts[1], "band").color, Theme.success), true)
             compare(Qt.colorEqual(findNamed(toasts[0], "band").color, "transparent"), true)
             verify(stack.width <= 384)
+            // Never over the Pay button or the total, at any size a shop uses.
+            addProduct("Orange Juice")
+            const covers = (a, b) => {
+                const p = a.mapToItem(root, 0, 0), q = b.mapToItem(root, 0, 0)
+                return p.x < q.x + b.width && q.x < p.x + a.width && p.y < q.y + b.height && q.y < p.y + a.height
+            }
+            for (const size of [[1280, 800], [1920, 1080], [900, 650]]) {
+                root.width = size[0]
+                root.height = size[1]
+                waitForRendering(stack)
+                for (const name of ["payNow", "totalText"])
+                    verify(!covers(stack, findNamed(screen, name)), size.join("×") + ": the notifications cover " + name)
+            }
+            root.width = 1280
+            root.height = 800
             fixture.advance(4999)
             compare(allNamed(stack, "toast").length, 6)
             fixture.advance(1)

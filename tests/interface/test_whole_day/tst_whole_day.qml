@@ -76,8 +76,8 @@ Item {
             compare(pairingCode.text, "")
             tryVerify(() => find.named(overlay, "activateButton").visible)
 
-            // Activate, then branch, shop and staff member.
-            clickButton("activateButton", overlay)
+            // Activate (Enter does what the button does), then branch, shop and staff member.
+            keyClick(Qt.Key_Return)
             tryVerify(() => find.named(overlay, "branchList").visible && find.named(overlay, "branchList").count === 2, 10000)
             verify(!find.named(overlay, "activateButton").visible)
             mouseClick(firstDelegateOf("branchList"))
@@ -166,9 +166,9 @@ Item {
             const printed = fixture.printedText()
             for (const expected of ["TILLORA DEMO STORES", "Main Floor", "Lekki, ground floor", "Tel: +234 1 555 0100",
                                     "Apple Juice 1L", "Orange Juice 1L", "Lemon Soda 50cl", "Red Apples (kg)", "1.250 kg x",
-                                    "Hand Wash 500ml", "TOTAL:", total, "CASH", change])
+                                    "Hand Wash 500ml", "TOTAL:", total, "CASH", change, "keep receipt for returns"])
                 verify(printed.indexOf(expected) >= 0, expected + " on the printed receipt")
-            for (const madeUp of ["Commercial Plaza", "(555) 019", "keep receipt for returns"])
+            for (const madeUp of ["Commercial Plaza", "(555) 019"])
                 verify(printed.indexOf(madeUp) < 0, madeUp + " is not the shop's")
             verify(printed.indexOf("Thermal Receipt Preview") < 0, "only the receipt block is printed")
             compare(fixture.tones[fixture.tones.length - 1], "click")
