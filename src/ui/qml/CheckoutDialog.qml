@@ -119,6 +119,8 @@ DialogFrame {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 168; height: 168
                 source: PosApp.paymentQrSource
+                // Drawn once per setting: kept out of the shared picture cache, which outlives the window.
+                cache: false
                 fillMode: Image.PreserveAspectFit
                 smooth: false
             }
