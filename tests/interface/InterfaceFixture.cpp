@@ -18,6 +18,8 @@
 #include "support/SequenceRandom.h"
 #include "support/SymbolFrames.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -136,6 +138,27 @@ void InterfaceFixture::installKeys(QObject* window) {
         return;
     m_keys = std::make_unique<KeyEventFilter>(*m_app);
     quickWindow->installEventFilter(m_keys.get());
+}
+
+void InterfaceFixture::readerTypes(QObject* window, const QString& code) {
+    auto* target = qobject_cast<QWindow*>(window);
+    if (!target)
+        return;
+    const auto send = [&](QEvent::Type type, int key, const QString& text) {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(m_readerStamp);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    const auto press = [&](int key, const QString& text) {
+        send(QEvent::KeyPress, key, text);
+        send(QEvent::KeyRelease, key, text);
+        m_readerStamp += 2;
+    };
+    for (const QChar character : code)
+        press(character.toUpper().unicode(), QString(character));
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    // Whatever comes after is a person again.
+    m_readerStamp += 1000;
 }
 
 void InterfaceFixture::clearToasts() {

@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE void setOnline(bool online);
     // The shell's key handling on the test's window.
     Q_INVOKABLE void installKeys(QObject* window);
+    // A keyboard-style reader types `code` and Enter into `window`, its keys stamped 2 ms apart.
+    // The stamps are the events' own, so a slow build cannot stretch the burst into a person's pace.
+    Q_INVOKABLE void readerTypes(QObject* window, const QString& code);
     Q_INVOKABLE void clearTones() { m_tones.played.clear(); }
     Q_INVOKABLE void clearToasts();
     // The camera now sees a QR code holding `text`; nothing for an empty text.
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<PosApp> m_app;
     std::unique_ptr<QObject> m_keys;
+    quint64 m_readerStamp = quint64{1} << 40;
 };
 
 } // namespace tillora::testing

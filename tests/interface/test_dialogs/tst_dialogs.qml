@@ -276,10 +276,7 @@ Item {
             verify(PosApp.checkout.showCheckoutModal)
 
             // A reader scans a product while the payment is open: the code is neither cash nor a sale.
-            wait(100)
-            keyClick("5"); keyClick("0"); keyClick("1"); keyClick("2"); keyClick("3"); keyClick("4"); keyClick("5")
-            keyClick("6"); keyClick("7"); keyClick("8"); keyClick("9"); keyClick("0"); keyClick("0")
-            keyClick(Qt.Key_Return)
+            fixture.readerTypes(root.Window.window, "5012345678900")
             compare(PosApp.checkout.cashGiven, "50")
             compare(cash.text, "50")
             verify(PosApp.checkout.showCheckoutModal)
