@@ -385,16 +385,19 @@ TEST(BackofficeOutage, QueuedSalesDrainByThemselvesWhenTheBackOfficeAnswersAgain
         Terminal terminal(server->baseUrl());
         bool down = true;
         // Virtual time moves from one timer to the next; before it moves, a run in progress gets
-        // the real time its exchange needs (a back office that never answers, none).
+        // the real time its exchange needs (a back office that never answers, none: once the run's
+        // post has reached it, only the post's time limit on the clock ends the run).
         const auto pass = [&](qint64 ms) {
+            std::size_t heardBeforeRun = server->requests().size();
             for (qint64 passed = 0; passed < ms;) {
                 QElapsedTimer waited;
                 waited.start();
-                const std::size_t heard = server->requests().size();
                 do
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 while (terminal.app->pendingSales()->isRunning() && waited.elapsed() < 2000 &&
-                       !(down && outage.stalls && server->requests().size() > heard));
+                       !(down && outage.stalls && server->requests().size() > heardBeforeRun));
+                if (!terminal.app->pendingSales()->isRunning())
+                    heardBeforeRun = server->requests().size();
                 const qint64 step =
                     std::clamp<qint64>(terminal.clock.untilNextTimer().value_or(ms), 1, ms - passed);
                 terminal.clock.advance(step);
