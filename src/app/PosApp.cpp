@@ -383,6 +383,8 @@ void PosApp::followSession() {
         if (!m_scanner->isCameraScanning()) // starting a running camera would stop it
             m_scanner->startCameraScan(false);
     }
+    if (opened && m_started && isOnlineMode())
+        m_queueWorker->sessionOpened();
     if (opened && m_started && isOnlineMode() && m_catalog->products().empty() &&
         !m_catalog->isLoadingCatalog())
         load_stock();

@@ -18,6 +18,16 @@ namespace {
 
 constexpr qint64 PairingScanDelayMs = 1000;
 
+// A refusal from the back office that names no field: not the PIN but the one asking, such as a
+// terminal it no longer knows. An expired session (401) and a throttle (429) are not that.
+bool refusesTheTerminal(const ApiResult& result) {
+    const Json& status = result.status();
+    if (!status.is_number_integer())
+        return false;
+    const int code = status.get<int>();
+    return code >= 400 && code < 500 && code != 401 && code != 429;
+}
+
 } // namespace
 
 SessionFlow::SessionFlow(Parts parts, QObject* parent)
@@ -215,6 +225,41 @@ QCoro::Task<> SessionFlow::activateTask() {
     emit catalogueReloadRequested();
 }
 
+void SessionFlow::checkPairing() {
+    (void)checkPairingTask();
+}
+
+// Only the activation's answer may forget the pairing: a refused sign-in is a reason to ask, not
+// proof. Whatever it answers, the queued sales stay where they are.
+QCoro::Task<> SessionFlow::checkPairingTask() {
+    if (m_activationInFlight)
+        co_return;
+    const auto self = m_lifetime.watch();
+    const ScopedFlag running(self, m_activationInFlight);
+    const ApiResult result = co_await m_parts.authStore.activate_and_load_data();
+    if (!self.alive())
+        co_return;
+    if (!m_parts.authStore.isPaired()) {
+        m_parts.signIn.setErrors({}, {});
+        notify("warning", "Pair This Terminal",
+               QStringLiteral(
+                   "The back office no longer knows this terminal. Scan or type a new pairing code."));
+        co_return;
+    }
+    if (result.success()) {
+        m_parts.signIn.setErrors({}, QStringLiteral("The back office still knows this terminal. Try the PIN "
+                                                    "again, or ask a manager to check its account."));
+        emit catalogueReloadRequested();
+        co_return;
+    }
+    const std::string message = result.message();
+    m_parts.signIn.setErrors({},
+                             message.empty()
+                                 ? QStringLiteral("The back office could not be asked. Try again.")
+                                 : QString::fromStdString(message),
+                             true);
+}
+
 void SessionFlow::set_device_branche(int index) {
     const auto& list = m_parts.authStore.branches();
     if (index >= 0 && static_cast<std::size_t>(index) < list.size())
@@ -336,13 +381,17 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
     }
     const std::string message = result.message();
     const auto errors = result.statusIs(422) ? result.fieldErrors() : std::nullopt;
+    const bool terminalRefused = (!errors || errors->isEmpty()) && refusesTheTerminal(result);
     if (errors) {
-        form.setErrors(*errors, message.empty() ? QStringLiteral("Please fix validation errors.")
-                                                : QString::fromStdString(message));
+        form.setErrors(*errors,
+                       message.empty() ? QStringLiteral("Please fix validation errors.")
+                                       : QString::fromStdString(message),
+                       terminalRefused);
     } else {
-        form.setErrors({}, message.empty()
-                               ? QStringLiteral("Authentication failed. Please verify credentials.")
-                               : QString::fromStdString(message));
+        form.setErrors({},
+                       message.empty() ? QStringLiteral("Authentication failed. Please verify credentials.")
+                                       : QString::fromStdString(message),
+                       terminalRefused);
         if (m_parts.authStore.offlineSignInWaitMs() > 0)
             countDownSignInWait();
     }

@@ -64,6 +64,9 @@ public:
     // The pairing form's big button: the typed code when the field holds one, else the camera.
     Q_INVOKABLE void registerTerminal(const QString& typed);
     Q_INVOKABLE void activate_and_load_data();
+    // After a refused sign-in: asks the back office whether it still knows this terminal, and
+    // returns to the pairing form when it does not.
+    Q_INVOKABLE void checkPairing();
     // From the interface: the position of the record in the session store's list.
     Q_INVOKABLE void set_device_branche(int index);
     Q_INVOKABLE void set_device_store(int index);
@@ -86,6 +89,7 @@ public:
     QCoro::Task<> triggerManualVerificationTask();
     QCoro::Task<> requestActivationTask(ScanCode code);
     QCoro::Task<> activateTask();
+    QCoro::Task<> checkPairingTask();
     QCoro::Task<> submitLoginTask();
 
 signals:

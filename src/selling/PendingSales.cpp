@@ -180,6 +180,10 @@ QString PendingSales::waitingSummary() const {
     return queueSummaryText(m_queueState, m_clock.nowMs());
 }
 
+QString PendingSales::keptSalesNote() const {
+    return keptSalesText(m_queueState);
+}
+
 bool PendingSales::waitingOverdue() const {
     return isQueueOverdue(m_queueState, m_clock.nowMs());
 }

@@ -97,6 +97,7 @@ class PendingSales : public QObject,
     Q_PROPERTY(QString autoSyncStatus READ getAutoSyncStatus NOTIFY statusChanged)
     Q_PROPERTY(QString waitingSummary READ waitingSummary NOTIFY statusChanged)
     Q_PROPERTY(bool waitingOverdue READ waitingOverdue NOTIFY statusChanged)
+    Q_PROPERTY(QString keptSalesNote READ keptSalesNote NOTIFY statusChanged)
 
 public:
     // Where queues of earlier versions were kept, as one list (with the answers beside it); read
@@ -175,6 +176,7 @@ public:
     [[nodiscard]] QueueState queueState() const { return m_queueState; }
     [[nodiscard]] QString waitingSummary() const;
     [[nodiscard]] bool waitingOverdue() const;
+    [[nodiscard]] QString keptSalesNote() const;
 
 signals:
     void countChanged();

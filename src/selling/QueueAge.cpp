@@ -32,6 +32,15 @@ QString queueSummaryText(const QueueState& queue, std::int64_t nowMs) {
     return text;
 }
 
+QString keptSalesText(const QueueState& queue) {
+    if (queue.waiting <= 0)
+        return {};
+    const QString sales = queue.waiting == 1
+                              ? QStringLiteral("1 sale waiting to sync is")
+                              : QStringLiteral("%1 sales waiting to sync are").arg(queue.waiting);
+    return sales + QStringLiteral(" kept on this terminal and sent once it is paired and signed in again.");
+}
+
 bool isQueueOverdue(const QueueState& queue, std::int64_t nowMs) {
     return queue.waiting > 0 &&
            (queue.needAttention > 0 || (queue.oldestAtMs && nowMs - *queue.oldestAtMs > OverdueAfterMs));

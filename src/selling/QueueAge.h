@@ -20,6 +20,8 @@ constexpr std::int64_t OverdueAfterMs = 24LL * 60 * 60 * 1000;
 // "3 waiting · oldest 2 h · 1 needs attention"; empty when nothing waits. A clock set back
 // before the oldest sale reads as no age rather than a negative one.
 [[nodiscard]] QString queueSummaryText(const QueueState& queue, std::int64_t nowMs);
+// What the pairing form says of the sales that wait while the terminal pairs again; empty when none.
+[[nodiscard]] QString keptSalesText(const QueueState& queue);
 [[nodiscard]] bool isQueueOverdue(const QueueState& queue, std::int64_t nowMs);
 
 } // namespace tillora

@@ -29,6 +29,12 @@ void QueueWorker::backOfficeBack() {
     retryIn(ReconnectDelayMs);
 }
 
+void QueueWorker::sessionOpened() {
+    cancelRetry();
+    m_nextRetryMs = FirstRetryMs;
+    (void)run();
+}
+
 void QueueWorker::queueChanged() {
     if (!m_timer && !m_running && m_queue.hasSalesToSend())
         retryLater();

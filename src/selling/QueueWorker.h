@@ -40,6 +40,8 @@ public:
     void backOfficeAnswered();
     // The back office is reachable again: the backoff starts over, with a run shortly.
     void backOfficeBack();
+    // A session opened: what a run without one could not post may go now, without the backoff.
+    void sessionOpened();
     // The queue changed (a sale was queued): a retry is set when sales wait and none is.
     void queueChanged();
 

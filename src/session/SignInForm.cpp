@@ -16,9 +16,10 @@ void SignInForm::setPinEntry(const QString& digits) {
     assignProperty(this, m_pinEntry, digits, &SignInForm::fieldsChanged);
 }
 
-void SignInForm::setErrors(QVariantMap fieldErrors, const QString& generalError) {
+void SignInForm::setErrors(QVariantMap fieldErrors, const QString& generalError, bool terminalRefused) {
     m_loginErrors = std::move(fieldErrors);
     m_loginGeneralError = generalError;
+    m_terminalRefused = terminalRefused;
     emit errorsChanged();
 }
 

@@ -15,6 +15,8 @@ class SignInForm : public QObject {
     Q_PROPERTY(QVariantMap loginErrors READ loginErrors NOTIFY errorsChanged)
     Q_PROPERTY(QString loginGeneralError READ loginGeneralError NOTIFY errorsChanged)
     Q_PROPERTY(bool isLoggingIn READ isLoggingIn NOTIFY isLoggingInChanged)
+    // The back office refused this terminal rather than the PIN: the overlay offers to pair again.
+    Q_PROPERTY(bool terminalRefused READ terminalRefused NOTIFY errorsChanged)
 
 public:
     explicit SignInForm(QObject* parent = nullptr)
@@ -26,11 +28,12 @@ public:
     [[nodiscard]] QVariantMap loginErrors() const { return m_loginErrors; }
     [[nodiscard]] QString loginGeneralError() const { return m_loginGeneralError; }
     [[nodiscard]] bool isLoggingIn() const { return m_isLoggingIn; }
+    [[nodiscard]] bool terminalRefused() const { return m_terminalRefused; }
 
     void setEmail(const QString& email);
     void setPassword(const QString& password);
     void setPinEntry(const QString& digits);
-    void setErrors(QVariantMap fieldErrors, const QString& generalError);
+    void setErrors(QVariantMap fieldErrors, const QString& generalError, bool terminalRefused = false);
     void setLoggingIn(bool running);
 
 signals:
@@ -45,6 +48,7 @@ private:
     QVariantMap m_loginErrors;
     QString m_loginGeneralError;
     bool m_isLoggingIn = false;
+    bool m_terminalRefused = false;
 };
 
 } // namespace tillora

@@ -175,6 +175,11 @@ void InterfaceFixture::setBackOfficeReachable(bool reachable) {
     m_backend->reachable = reachable;
 }
 
+void InterfaceFixture::forgetTerminals() {
+    if (m_backend->shop)
+        m_backend->shop->forgetTerminals();
+}
+
 void InterfaceFixture::holdNextAnswer() {
     m_backend->scripted.hang();
 }

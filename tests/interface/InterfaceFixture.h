@@ -47,6 +47,8 @@ public:
     // On fakes: the next request gets no answer until its time limit.
     Q_INVOKABLE void holdNextAnswer();
     Q_INVOKABLE int backOfficeSales() const;
+    // Demo back office: the shop forgets every terminal and session; this one must pair again.
+    Q_INVOKABLE void forgetTerminals();
     // The receipt printed last, as pdftotext reads it; and pdfinfo's page size line.
     Q_INVOKABLE QString printedText() const;
     Q_INVOKABLE QString printedPageSize() const;

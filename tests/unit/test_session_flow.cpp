@@ -1142,3 +1142,78 @@ TEST(OfflineSignIn, TheWaitIsShownCountingDown) {
     s.enterPin("1234");
     EXPECT_TRUE(s.store->isOpen());
 }
+
+// A sign-in refused for the terminal, not the PIN, offers to pair again; only the activation's
+// answer may then forget the pairing, and the chosen shop and cashier stay for the next pairing.
+TEST(RefusedTerminal, OnlyTheActivationsAnswerSendsItBackToPairing) {
+    struct Case {
+        const char* name;
+        std::function<void(Session&)> answer;
+        bool terminalRefused;
+    };
+    const Case refusals[] = {
+        {"not paired",
+         [](Session& s) { s.transport.answer(422, R"({"message":"This terminal is not paired."})"); }, true},
+        {"forbidden", [](Session& s) { s.transport.answer(403, R"({"message":"Terminal disabled."})"); },
+         true},
+        {"wrong PIN",
+         [](Session& s) {
+             s.transport.answer(422, R"({"message":"These credentials do not match our records.",
+                                          "errors":{"password":["The PIN is incorrect."]}})");
+         },
+         false},
+        {"throttled", [](Session& s) { s.transport.answer(429, R"({"message":"Too many attempts."})"); },
+         false},
+        {"server fault", [](Session& s) { s.transport.answer(500, R"({"message":"Server Error"})"); }, false},
+        {"no answer", [](Session& s) { s.transport.fail(QStringLiteral("Connection refused")); }, false},
+    };
+    for (const Case& c : refusals) {
+        Session s;
+        s.storage.values["terminal_token"] = "term-1";
+        s.start();
+        c.answer(s);
+        s.store->chooseStaff(sessionRecordFromJson(Json::parse(Ada)));
+        s.enterPin("1234");
+        EXPECT_EQ(s.form->terminalRefused(), c.terminalRefused) << c.name;
+        EXPECT_TRUE(s.store->isPaired()) << c.name << ": a refused sign-in forgets nothing";
+    }
+
+    const auto refused = [](Session& s) {
+        s.storage.values["terminal_token"] = "term-1";
+        s.storage.values["staff"] = Ada;
+        s.start();
+        s.transport.answer(422, R"({"message":"This terminal is not paired."})");
+        s.enterPin("1234");
+        EXPECT_TRUE(s.form->terminalRefused());
+        s.transport.requests.clear();
+    };
+    {
+        Session s;
+        refused(s);
+        s.transport.answer(200, R"({"success":false,"status":"pairing"})");
+        s.flow->checkPairing();
+        EXPECT_EQ(s.sentPaths(), std::vector<std::string>{"/api/auth/device-activation"});
+        EXPECT_FALSE(s.store->isPaired());
+        EXPECT_FALSE(s.form->terminalRefused());
+        EXPECT_TRUE(s.toastTitles().contains(QStringLiteral("Pair This Terminal")));
+        EXPECT_EQ(s.storage.values["staff"], Ada) << "the cashier chosen stays for the next pairing";
+    }
+    {
+        Session s;
+        refused(s);
+        s.transport.answer(200, R"({"success":true,"status":"active","branches":[{"id":1,"name":"Lekki"}],
+            "stores":[{"id":2,"name":"Main"}],"staffs":[{"id":1,"name":"Ada","email":"ada@shop.test"}]})");
+        s.flow->checkPairing();
+        EXPECT_TRUE(s.store->isPaired());
+        EXPECT_FALSE(s.form->terminalRefused());
+        EXPECT_TRUE(s.form->loginGeneralError().startsWith(QStringLiteral("The back office still knows")));
+    }
+    {
+        Session s;
+        refused(s);
+        s.transport.fail(QStringLiteral("Connection refused"));
+        s.flow->checkPairing();
+        EXPECT_TRUE(s.store->isPaired()) << "no answer is no reason to forget the pairing";
+        EXPECT_TRUE(s.form->terminalRefused()) << "the way out stays offered";
+    }
+}

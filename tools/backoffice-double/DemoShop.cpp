@@ -236,6 +236,11 @@ Answer DemoShop::registerDevice(const Json& body) {
     return reply(200, Json{{"success", true}, {"key", key}});
 }
 
+void DemoShop::forgetTerminals() {
+    m_terminals.clear();
+    m_sessions.clear();
+}
+
 Answer DemoShop::activate(const Json& body) const {
     const auto terminal = m_terminals.find(text(body, "terminal_token"));
     if (terminal == m_terminals.end())

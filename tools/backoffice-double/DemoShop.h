@@ -30,6 +30,9 @@ public:
     [[nodiscard]] const Json& staffs() const { return m_staffs; }
     [[nodiscard]] const Json& products() const { return m_products; }
     [[nodiscard]] int salesCount() const;
+    // The shop drops every terminal and its sessions, as when an account is moved or reset: a
+    // terminal must pair again.
+    void forgetTerminals();
 
     // The PIN of each seeded staff member's e-mail.
     static const std::map<std::string, std::string>& pins();

@@ -96,8 +96,22 @@ Item {
                     border.width: 1; border.color: Theme.alpha(Theme.danger, 0.4)
                     // Room for two lines, which the back office's refusals fit in.
                     implicitHeight: Math.max(generalText.implicitHeight, overlay.steps.showPinPad ? 2 * generalLine.height : 0) + 24
+                        + (pairAgain.visible ? pairAgain.height + 8 : 0)
                     FontMetrics { id: generalLine; font: generalText.font }
                     Text { textFormat: Text.PlainText; id: generalText; x: 12; y: 12; width: parent.width - 24; wrapMode: Text.Wrap; text: overlay.signIn.loginGeneralError; color: Theme.dangerText; font.pixelSize: 12; font.family: Theme.sansFamily }
+                    // The remedy beside the refusal, where it shows at every window size.
+                    PushButton {
+                        id: pairAgain
+                        objectName: "pairAgain"
+                        visible: overlay.signIn.terminalRefused && overlay.steps.showPinPad
+                        takesClicks: !overlay.signIn.isLoggingIn
+                        x: 12; y: parent.height - height - 12
+                        width: parent.width - 24; height: 36; radius: 12
+                        color: hovered && takesClicks ? Theme.alpha(Theme.danger, 0.25) : "transparent"
+                        border.width: 1; border.color: Theme.alpha(Theme.danger, 0.6)
+                        onClicked: PosApp.session.checkPairing()
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "Pair This Terminal Again"; color: parent.takesClicks ? Theme.dangerText : Theme.muted; font.pixelSize: 12; font.weight: Font.DemiBold; font.family: Theme.sansFamily }
+                    }
                 }
 
                 Column {
@@ -137,6 +151,17 @@ Item {
                         }
                     }
                     Text { textFormat: Text.PlainText; visible: overlay.passwordError !== ""; text: overlay.passwordError; color: Theme.danger; font.pixelSize: 10; font.family: Theme.sansFamily }
+                    Text {
+                        objectName: "keptSales"
+                        textFormat: Text.PlainText
+                        visible: text !== ""
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: PosApp.pendingSales.keptSalesNote
+                        color: Theme.warning
+                        font.pixelSize: 11
+                        font.family: Theme.sansFamily
+                    }
                     Item { width: 1; height: 8 }
                     GradientButton {
                         objectName: "registerButton"
@@ -237,7 +262,8 @@ Item {
                         FontMetrics { id: passwordLine; font: passwordText.font } }
                     PushButton {
                         objectName: "switchCashier"
-                        visible: overlay.steps.canSwitchCashier && overlay.steps.showPinPad
+                        // Another cashier is refused as this one was when the terminal itself is.
+                        visible: overlay.steps.canSwitchCashier && overlay.steps.showPinPad && !overlay.signIn.terminalRefused
                         takesClicks: !overlay.signIn.isLoggingIn
                         width: parent.width; height: 36; radius: 12
                         color: hovered && takesClicks ? Theme.surface : "transparent"

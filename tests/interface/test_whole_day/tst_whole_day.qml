@@ -6,7 +6,8 @@ import ".."
 
 // A whole day at the counter against the demo back office: pair, activate, choose, PIN, sell five
 // ways (a card, a typed code, a pack's barcode, a scale's label, a labelled unit), a second basket, cash with change and a printed receipt, a sale while offline that syncs
-// on return, the shift report, and a lock lifted by the PIN.
+// on return, the shift report, a lock lifted by the PIN, and a terminal the shop forgot paired again
+// with its waiting sale kept.
 Item {
     id: root
     width: 1280
@@ -347,6 +348,50 @@ Item {
             compare(PosApp.shift.summary.openingFloatText, "₦25.00")
             compare(PosApp.shift.summary.salesCountText, "0")
             tryVerify(() => find.named(layers, "floatDialog").item === null)
+
+            // The shop forgets this terminal while a sale waits offline: the PIN is refused for the
+            // terminal, the way out pairs it again, and the waiting sale is kept and then sent.
+            fixture.setBackOfficeReachable(false)
+            fixture.setOnline(false)
+            mouseClick(cardNamed("Apple Juice 1L"))
+            keyClick(Qt.Key_F9)
+            clickButton("submitSale", find.named(layers, "checkoutDialog").item)
+            tryVerify(() => PosApp.checkout.showSuccess, 10000)
+            fixture.advance(1200)
+            click("closeReceipt", find.named(layers, "receiptDialog").item)
+            compare(PosApp.pendingSales.count, 1)
+            const heldBefore = fixture.backOfficeSales()
+            fixture.forgetTerminals()
+            click("sessionBadge", screen)
+            tryVerify(() => find.named(layers, "sessionDialog").item !== null)
+            click("lockTerminal", find.named(layers, "sessionDialog").item)
+            tryVerify(() => overlay.visible)
+            fixture.setBackOfficeReachable(true)
+            fixture.setOnline(true)
+            verify(!find.named(overlay, "pairAgain").visible, "not offered before a refusal")
+            enterPin("1357")
+            tryCompare(PosApp.signIn, "loginGeneralError", "This terminal is not paired.", 15000)
+            tryVerify(() => find.named(overlay, "pairAgain").visible)
+            compare(PosApp.pendingSales.count, 1)
+            const pairAgain = find.named(overlay, "pairAgain")
+            const pairAgainAt = pairAgain.mapToItem(root, 0, 0)
+            verify(pairAgainAt.y >= 0 && pairAgainAt.y + pairAgain.height <= root.height, "the way out is on screen")
+            click("pairAgain", overlay)
+            tryVerify(() => find.named(overlay, "pairingForm").visible, 15000)
+            compare(find.named(overlay, "keptSales").text,
+                    "1 sale waiting to sync is kept on this terminal and sent once it is paired and signed in again.")
+            compare(PosApp.pendingSales.count, 1)
+            mouseClick(find.named(overlay, "pairingCode"))
+            typeText("PAIR-DEMO")
+            keyClick(Qt.Key_Return)
+            tryCompare(PosApp.authStore, "isPaired", true, 10000)
+            // The shop, branch and cashier chosen before are still chosen: the PIN is next.
+            tryVerify(() => find.named(overlay, "pinPadLoader").active, 10000)
+            enterPin("1357")
+            tryCompare(PosApp, "showAuthOverlay", false, 15000)
+            // The session that opens sends it at once, not after the backoff its refused post set.
+            tryCompare(PosApp.pendingSales, "count", 0, 5000)
+            compare(fixture.backOfficeSales(), heldBefore + 1)
         }
     }
 }
