@@ -25,6 +25,10 @@ Item {
             const item = find.named(scope || root, name)
             verify(item, name)
             verify(item.visible, name + " shown")
+            // A row or column places an item that just appeared at its next polish: clicked
+            // before it, every button of the row still stands at the row's origin.
+            if (item.parent)
+                waitForItemPolished(item.parent)
             mouseClick(item)
         }
         function clickButton(name, scope) {
