@@ -152,4 +152,55 @@ QtObject {
                               .map(c => ({ item: c.item, rect: visibleRect(c, root) }))
                               .filter(t => t.rect !== null)
     }
+
+    // Controls whose outline must stand out from what lies around them (keys, tiles, picture
+    // panels), by their object names.
+    readonly property var outlined: [/^pinKey_/, /^method_/, /^pictureArea$/]
+    function outlinedItems(item, out) {
+        out = out || []
+        if (!item || !shown(item))
+            return out
+        if (outlined.some(pattern => pattern.test(item.objectName || "")))
+            out.push(item)
+        const kids = item.children || []
+        for (let i = 0; i < kids.length; ++i)
+            outlinedItems(kids[i], out)
+        return out
+    }
+    function colourContrast(a, b) {
+        return ratio(luminance(a.r, a.g, a.b), luminance(b.r, b.g, b.b))
+    }
+    // A control's boundary against its surroundings (non-text contrast: 3:1). Along each side, the
+    // outline (its edge pixel) or its fill (a few pixels in) against what lies a few pixels
+    // outside; the median of the samples, so a neighbour or a corner's rounding cannot decide it.
+    function boundaryContrast(item, image, root) {
+        const r = rectIn(item, root)
+        const samples = []
+        const at = (x, y) => image.pixel(Math.max(0, Math.min(root.width - 1, Math.floor(x))),
+                                         Math.max(0, Math.min(root.height - 1, Math.floor(y))))
+        for (const f of [0.3, 0.5, 0.7]) {
+            const sides = [
+                { edge: [r.x + f * r.w, r.y + 0.5], fill: [r.x + f * r.w, r.y + 4], out: [r.x + f * r.w, r.y - 3] },
+                { edge: [r.x + f * r.w, r.y + r.h - 0.5], fill: [r.x + f * r.w, r.y + r.h - 4], out: [r.x + f * r.w, r.y + r.h + 3] },
+                { edge: [r.x + 0.5, r.y + f * r.h], fill: [r.x + 4, r.y + f * r.h], out: [r.x - 3, r.y + f * r.h] },
+                { edge: [r.x + r.w - 0.5, r.y + f * r.h], fill: [r.x + r.w - 4, r.y + f * r.h], out: [r.x + r.w + 3, r.y + f * r.h] }
+            ]
+            for (const side of sides) {
+                const outside = at(side.out[0], side.out[1])
+                samples.push(Math.max(colourContrast(at(side.edge[0], side.edge[1]), outside),
+                                      colourContrast(at(side.fill[0], side.fill[1]), outside)))
+            }
+        }
+        samples.sort((a, b) => a - b)
+        return samples[Math.floor(samples.length / 2)]
+    }
+    function boundaryProblems(layer, image, root) {
+        const problems = []
+        for (const item of outlinedItems(layer)) {
+            const contrast = boundaryContrast(item, image, root)
+            if (contrast < 3)
+                problems.push(describe(item) + " stands out from its surroundings by only " + contrast.toFixed(2))
+        }
+        return problems
+    }
 }

@@ -160,6 +160,14 @@ int main(int argc, char** argv) {
         ok &= shot.save(folder, "20-checkout-cash");
         app.checkout()->setSelectedPayment(QStringLiteral("card"));
         ok &= shot.save(folder, "21-checkout-card");
+        // The light theme's payment tiles and their outlines, at the usual and the widest window.
+        app.appearance()->toggleTheme();
+        ok &= shot.save(folder, "21b-checkout-card-light");
+        {
+            Shot wide(till, 1920, 1080);
+            ok &= wide.save(folder, "21c-checkout-card-1920x1080-light");
+        }
+        app.appearance()->toggleTheme();
         app.checkout()->setSelectedPayment(QStringLiteral("cash"));
         app.checkout()->processCheckout();
         waitFor([&] { return app.checkout()->showSuccess(); });
@@ -211,6 +219,17 @@ int main(int argc, char** argv) {
         QTest::qWait(50);
         ok &= shot.save(folder, "30-switch-cashier");
         app.session()->keepCashier();
+        // A sign-in the back office refused for the terminal: the way out beside the refusal.
+        app.signIn()->setErrors({}, QStringLiteral("This terminal is not paired."), true);
+        ok &= shot.save(folder, "32-pair-again");
+        app.appearance()->toggleTheme();
+        ok &= shot.save(folder, "32b-pair-again-light");
+        app.appearance()->toggleTheme();
+        {
+            Shot minimum(till, 900, 650);
+            ok &= minimum.save(folder, "32c-pair-again-900x650");
+        }
+        app.signIn()->setErrors({}, {});
     }
     {
         // The smallest window in the light theme, where the layout is tightest.

@@ -31,7 +31,7 @@ DialogFrame {
                 height: 68
                 radius: 12
                 border.width: 1
-                border.color: chosen ? Theme.accent : Theme.white10
+                border.color: chosen ? Theme.accent : Theme.controlBorder
                 color: chosen ? Theme.alpha(Theme.accent, 0.2) : (hovered ? Theme.alpha(Theme.surface, 0.5) : "transparent")
                 onClicked: dialog.checkout.selectedPayment = modelData.value
                 Column {

@@ -122,6 +122,9 @@ Rectangle {
                     color: modelData === "✓" ? Theme.alpha(Theme.success, hovered ? 0.5 : 0.3)
                          : modelData === "C" ? Theme.alpha(Theme.danger, hovered ? 0.4 : 0.2)
                          : Theme.alpha(Theme.text, hovered ? 0.1 : 0.05)
+                    // The dark theme's tinted keys stand out by their fill; the light theme's need an outline.
+                    border.width: Theme.dark ? 0 : 1
+                    border.color: modelData === "✓" ? Theme.success : modelData === "C" ? Theme.danger : Theme.controlBorder
                     onClicked: PosApp.session.pin_input(modelData)
                     Text {
                         textFormat: Text.PlainText

@@ -38,6 +38,7 @@ Item {
 
             Rectangle {
                 id: imageArea
+                objectName: "pictureArea"
                 width: parent.width
                 height: width * 9 / 16
                 radius: 12

@@ -37,6 +37,8 @@ QtObject {
     readonly property color scrollTrack: dark ? "#4d1e1e32" : "#80f3f4f6"
     readonly property color scrollThumb: dark ? "#4d00d4ff" : "#4d0e7490"
     readonly property color scrollThumbHover: dark ? "#8000d4ff" : "#800e7490"
+    // The outline of keys and tiles: on the light theme's pale surfaces it must stand out 3:1.
+    readonly property color controlBorder: dark ? white10 : "#6b7280"
     readonly property color white10: Qt.rgba(1, 1, 1, 0.1)
     readonly property color white5: Qt.rgba(1, 1, 1, 0.05)
 

@@ -136,6 +136,11 @@ Item {
                         const where = size[0] + "×" + size[1] + " " + (dark ? "dark" : "light") + ", " + state.name + ": "
                         for (const p of probe.layoutProblems(layer, root).concat(contrastProblems(layer)))
                             problems.push(where + p)
+                        // On the light theme's pale surfaces a faint outline vanishes: keys, payment
+                        // tiles and picture panels must stand out 3:1.
+                        if (!dark)
+                            for (const p of probe.boundaryProblems(layer, grabImage(root), root))
+                                problems.push(where + p)
                         state.leave()
                     }
                 }
