@@ -18,16 +18,6 @@ namespace {
 
 constexpr qint64 PairingScanDelayMs = 1000;
 
-// A refusal from the back office that names no field: not the PIN but the one asking, such as a
-// terminal it no longer knows. An expired session (401) and a throttle (429) are not that.
-bool refusesTheTerminal(const ApiResult& result) {
-    const Json& status = result.status();
-    if (!status.is_number_integer())
-        return false;
-    const int code = status.get<int>();
-    return code >= 400 && code < 500 && code != 401 && code != 429;
-}
-
 } // namespace
 
 SessionFlow::SessionFlow(Parts parts, QObject* parent)
@@ -381,7 +371,7 @@ QCoro::Task<> SessionFlow::submitLoginTask() {
     }
     const std::string message = result.message();
     const auto errors = result.statusIs(422) ? result.fieldErrors() : std::nullopt;
-    const bool terminalRefused = (!errors || errors->isEmpty()) && refusesTheTerminal(result);
+    const bool terminalRefused = result.refusesTheCaller();
     if (errors) {
         form.setErrors(*errors,
                        message.empty() ? QStringLiteral("Please fix validation errors.")

@@ -2,6 +2,8 @@
 
 #include "JsonVariant.h"
 
+#include <cstdint>
+
 namespace tillora {
 namespace {
 const Json& nullJson() {
@@ -23,6 +25,17 @@ const Json& ApiResult::status() const {
 bool ApiResult::statusIs(int code) const {
     const Json& value = status();
     return value.is_number() && value.get<double>() == code;
+}
+
+bool ApiResult::refusesTheCaller() const {
+    const Json& value = status();
+    if (!value.is_number_integer())
+        return false;
+    const auto code = value.get<std::int64_t>();
+    if (code < 400 || code >= 500 || code == 401 || code == 429)
+        return false;
+    const auto errors = fieldErrors();
+    return !errors || errors->isEmpty();
 }
 
 bool ApiResult::statusIs(const char* text) const {

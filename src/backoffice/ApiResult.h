@@ -20,6 +20,9 @@ struct ApiResult {
     [[nodiscard]] const Json& status() const;
     [[nodiscard]] bool statusIs(int code) const;
     [[nodiscard]] bool statusIs(const char* text) const;
+    // A refusal from the back office that names no field: not the password but the one asking,
+    // such as a terminal it no longer knows. An expired session (401) and a throttle (429) are not.
+    [[nodiscard]] bool refusesTheCaller() const;
     [[nodiscard]] std::string message() const;
     [[nodiscard]] const Json& member(const char* key) const;
     // A 422's field errors as the sign-in form shows them; nothing when the answer has none.
