@@ -61,6 +61,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
                      *m_receiptNumbers, ports.clock, ports.random, *this, session, Currency},
                     this);
     m_drops = new DropConfirmation(*m_baskets, this);
+    m_customerDisplay = new CustomerDisplay(*m_baskets, *m_checkout, Currency, this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
     m_session = std::make_unique<SessionFlow>(
@@ -159,6 +160,9 @@ PosApp::PosApp(Ports ports, QObject* parent)
     // The receipt's header follows the activation's records and the chosen shop.
     connect(&session, &AuthStore::sessionChanged, this, &PosApp::receiptHeaderChanged);
     connect(&session, &AuthStore::choicesChanged, this, &PosApp::receiptHeaderChanged);
+    connect(this, &PosApp::receiptHeaderChanged, m_customerDisplay,
+            [this] { m_customerDisplay->setShopName(receiptHeader().title); });
+    m_customerDisplay->setShopName(receiptHeader().title);
 }
 
 void PosApp::printLastReceipt() {

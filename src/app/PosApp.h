@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/CounterKeys.h"
+#include "app/CustomerDisplay.h"
 #include "app/Notifications.h"
 #include "app/SessionFlow.h"
 #include "app/StorageHealth.h"
@@ -63,6 +64,7 @@ class PosApp : public QObject, public Feedback, public CounterDevices, public Re
     Q_PROPERTY(tillora::ShiftDesk* shift READ shiftDesk CONSTANT)
     Q_PROPERTY(tillora::SalesJournal* journal READ journal CONSTANT)
     Q_PROPERTY(tillora::Refunds* refunds READ refunds CONSTANT)
+    Q_PROPERTY(tillora::CustomerDisplay* customerDisplay READ customerDisplay CONSTANT)
     Q_PROPERTY(tillora::CameraScanner* scanner READ scanner CONSTANT)
     Q_PROPERTY(tillora::CodeScanner* codes READ codes CONSTANT)
     Q_PROPERTY(tillora::SignInForm* signIn READ signIn CONSTANT)
@@ -119,6 +121,7 @@ public:
     [[nodiscard]] ShiftDesk* shiftDesk() const { return m_shiftDesk; }
     [[nodiscard]] SalesJournal* journal() const { return m_journal; }
     [[nodiscard]] Refunds* refunds() const { return m_refunds; }
+    [[nodiscard]] CustomerDisplay* customerDisplay() const { return m_customerDisplay; }
     [[nodiscard]] DropConfirmation* drops() const { return m_drops; }
     [[nodiscard]] CameraScanner* scanner() const { return m_scanner; }
     [[nodiscard]] CodeScanner* codes() const { return m_codes; }
@@ -251,6 +254,7 @@ private:
     Checkout* m_checkout = nullptr;
     SalesJournal* m_journal = nullptr;
     Refunds* m_refunds = nullptr;
+    CustomerDisplay* m_customerDisplay = nullptr;
     DropConfirmation* m_drops = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;

@@ -48,6 +48,13 @@ double Checkout::changeAmount() const {
     return dueTotals().changeFor(typedCash());
 }
 
+QString Checkout::tenderedText() const {
+    if (m_selectedPayment != QLatin1String("cash") || m_cashGiven.trimmed().isEmpty() ||
+        !cashProblem().isEmpty())
+        return {};
+    return moneyText(m_parts.currency, typedCash());
+}
+
 QString Checkout::cashProblem() const {
     if (m_selectedPayment != QLatin1String("cash"))
         return {};

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] QString selectedPayment() const { return m_selectedPayment; }
     [[nodiscard]] QString cashGiven() const { return m_cashGiven; }
     [[nodiscard]] double changeAmount() const;
+    // The cash tendered as money text, once what is typed is an amount that pays; else empty.
+    [[nodiscard]] QString tenderedText() const;
     [[nodiscard]] QString changeText() const;
     // The total of the sale being completed, or of the active basket when none is.
     [[nodiscard]] QString amountDueText() const;

@@ -1,4 +1,5 @@
 #include "KeyEventFilter.h"
+#include "app/CustomerDisplaySetting.h"
 #include "app/PosApp.h"
 #include "app/StorageHealth.h"
 #include "platform/DataFolderCheck.h"
@@ -33,8 +34,10 @@
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
@@ -198,6 +201,39 @@ void awaitKey(const tillora::VaultKeyRequest& request, tillora::SodiumCredential
     retry->start();
 }
 
+// The customer's window, full screen on the screen the setting names. A screen that is not there
+// today (a display unplugged) leaves the till as it is, with a line saying why.
+std::unique_ptr<QQuickWindow> openCustomerDisplay(QQmlApplicationEngine& engine, QQuickWindow& till,
+                                                  int screenNumber) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screenNumber > screens.size()) {
+        std::fprintf(
+            stderr,
+            "TILLORA_CUSTOMER_DISPLAY names screen %d, but this desktop has %lld: the customer display "
+            "stays closed\n",
+            screenNumber, static_cast<long long>(screens.size()));
+        return nullptr;
+    }
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tillora/CustomerDisplay.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window) {
+        std::fprintf(stderr, "The customer display could not be created\n");
+        return nullptr;
+    }
+    QScreen* screen = screens.at(screenNumber - 1);
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    // Shown without being activated: the keyboard stays with the cashier's window.
+    window->setWindowStates(Qt::WindowFullScreen);
+    window->setVisible(true);
+    // Two windows: closing the cashier's still ends the terminal, as it does alone.
+    QObject::connect(&till, &QWindow::visibleChanged, qApp, [](bool visible) {
+        if (!visible)
+            QCoreApplication::quit();
+    });
+    return window;
+}
+
 int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -276,6 +312,11 @@ int run(int argc, char** argv) {
     const QString paymentQr = qEnvironmentVariable("TILLORA_PAYMENT_QR");
     if (!paymentQr.isEmpty() && !tillora::PosApp::fitsPaymentQr(paymentQr))
         throw std::runtime_error("the setting TILLORA_PAYMENT_QR is longer than a QR code holds");
+    const auto customerDisplay =
+        tillora::parseCustomerDisplaySetting(qEnvironmentVariable("TILLORA_CUSTOMER_DISPLAY"));
+    if (!customerDisplay.problem.isEmpty())
+        throw std::runtime_error(
+            ("the setting TILLORA_CUSTOMER_DISPLAY " + customerDisplay.problem).toStdString());
     const QString floatRequired = qEnvironmentVariable("TILLORA_FLOAT_REQUIRED");
     if (!floatRequired.isEmpty() && floatRequired != QLatin1String("0") &&
         floatRequired != QLatin1String("1"))
@@ -334,6 +375,8 @@ int run(int argc, char** argv) {
         app.scanner()->enumerate_cameras();
         checkStoreInBackground(*opened.store, *app.storageHealth(), app);
     });
+    const std::unique_ptr<QQuickWindow> customerWindow =
+        customerDisplay.screen ? openCustomerDisplay(engine, *window, *customerDisplay.screen) : nullptr;
     if (!qEnvironmentVariableIsEmpty("TILLORA_EXIT_AFTER_FIRST_FRAME"))
         exitAfterFirstFrame(*window, sinceStart);
     // From here on a desktop shutdown's SIGTERM ends the terminal as closing its window does.

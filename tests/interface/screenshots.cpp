@@ -21,20 +21,23 @@ using tillora::testing::InterfaceFixture;
 namespace {
 
 InterfaceFixture* current = nullptr;
+constexpr const char* CustomerWindow = "qrc:/qt/qml/Tillora/CustomerDisplay.qml";
 
 // One window over the current fixture's terminal.
 class Shot {
 public:
-    explicit Shot(InterfaceFixture& fixture, int width = 1280, int height = 800) {
+    explicit Shot(InterfaceFixture& fixture, int width = 1280, int height = 800,
+                  const char* window = "qrc:/qt/qml/Tillora/Main.qml") {
         current = &fixture;
         fixture.exposeTo(m_engine);
-        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tillora/Main.qml")));
+        m_engine.load(QUrl(QString::fromLatin1(window)));
         m_window = m_engine.rootObjects().isEmpty()
                        ? nullptr
                        : qobject_cast<QQuickWindow*>(m_engine.rootObjects().constFirst());
         if (m_window) {
             m_window->setMinimumSize(QSize(320, 320));
             m_window->resize(width, height);
+            m_window->show(); // the customer's window is shown by the shell, not by itself
         }
     }
     bool save(const QDir& folder, const char* name) {
@@ -160,6 +163,17 @@ int main(int argc, char** argv) {
         ok &= shot.save(folder, "20-checkout-cash");
         app.checkout()->setSelectedPayment(QStringLiteral("card"));
         ok &= shot.save(folder, "21-checkout-card");
+        {
+            // The customer's screen while the cashier takes the cash, at a pole display's size.
+            app.checkout()->setSelectedPayment(QStringLiteral("cash"));
+            app.checkout()->setCashGiven(QStringLiteral("60"));
+            Shot customer(till, 1024, 600, CustomerWindow);
+            ok &= customer.save(folder, "40-customer-display-paying");
+            app.appearance()->toggleTheme();
+            ok &= customer.save(folder, "41-customer-display-paying-light");
+            app.appearance()->toggleTheme();
+            app.checkout()->setSelectedPayment(QStringLiteral("card"));
+        }
         // The light theme's payment tiles and their outlines, at the usual and the widest window.
         app.appearance()->toggleTheme();
         ok &= shot.save(folder, "21b-checkout-card-light");
@@ -174,8 +188,16 @@ int main(int argc, char** argv) {
         ok &= shot.save(folder, "22-success");
         till.advance(1200);
         ok &= shot.save(folder, "23-receipt");
+        {
+            Shot customer(till, 1024, 600, CustomerWindow);
+            ok &= customer.save(folder, "42-customer-display-thanks");
+        }
         app.checkout()->setShowReceiptModal(false);
         till.clearToasts();
+        {
+            Shot customer(till, 1920, 1080, CustomerWindow);
+            ok &= customer.save(folder, "43-customer-display-welcome-1920x1080");
+        }
         app.shiftDesk()->moveCash(true, QStringLiteral("50"), QStringLiteral("change from the bank"));
         app.shiftDesk()->moveCash(false, QStringLiteral("12.50"), QStringLiteral("window cleaner"));
         till.clearToasts();

@@ -1,4 +1,5 @@
 #include "app/Appearance.h"
+#include "app/CustomerDisplaySetting.h"
 #include "app/Notifications.h"
 #include "app/PosApp.h"
 #include "backoffice/ProductCodec.h"
@@ -18,6 +19,7 @@
 
 #include "support/QtPrinters.h"
 #include <QAbstractItemModelTester>
+#include <QTest>
 
 #include <functional>
 
@@ -570,4 +572,81 @@ TEST(PosAppStartup, SigningOutAndInAgainInOneRunLoadsTheCatalogueAndSellsFromIt)
     EXPECT_EQ(t.storedProducts()[0]["available_stock"], 2);
     t.clock.advance(Checkout::SuccessPopupMs);
     EXPECT_EQ(t.catalog().products().availableStock(0), 2);
+}
+
+// The customer's screen follows one sale through: the lines and total as they are rung up, the
+// cash typed once it pays and its change, the thanks with what was paid while the receipt shows,
+// then the shop's welcome; a line scanned for the next customer during the receipt is shown at once.
+TEST(CustomerDisplay, MirrorsTheSaleTheTillHolds) {
+    Till till;
+    till.signIn();
+    till.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":9},
+                   {"id":2,"uuid":"#P2","name":"Rice","sale_price":12.5,"available_stock":9}])");
+    till.start();
+    const CustomerDisplay& shown = *till.app->customerDisplay();
+    const auto state = [&] {
+        return (shown.phase() + "|" + shown.totalText() + "|" + shown.itemsText() + "|" + shown.paidText() +
+                "|" + shown.changeText())
+            .toStdString();
+    };
+    EXPECT_EQ(state(), "idle||||");
+    till.baskets().addToCart(0);
+    till.baskets().addToCart(0);
+    EXPECT_EQ(state(), "basket|₦10.00|2 items||");
+    EXPECT_EQ(shown.lines()->rowCount(), 1);
+    till.checkout().openCheckout();
+    EXPECT_EQ(state(), "basket|₦10.00|2 items|₦10.00|₦0.00") << "the whole amount is offered";
+    till.checkout().setCashGiven(QStringLiteral("5"));
+    EXPECT_EQ(state(), "basket|₦10.00|2 items||") << "short cash is not shown as paid";
+    till.checkout().setCashGiven(QStringLiteral("20"));
+    EXPECT_EQ(state(), "basket|₦10.00|2 items|₦20.00|₦10.00");
+    till.transport.answer(201);
+    till.checkout().processCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.checkout().showSuccess(); }));
+    EXPECT_EQ(state(), "thanks|₦10.00||₦20.00|₦10.00");
+    till.clock.advance(1200);
+    EXPECT_TRUE(till.checkout().showReceiptModal());
+    EXPECT_EQ(state(), "thanks|₦10.00||₦20.00|₦10.00");
+    till.baskets().addToCart(1);
+    EXPECT_EQ(state(), "basket|₦12.50|1 item||") << "the next customer's line";
+    till.baskets().removeFromCart(0);
+    till.checkout().setShowReceiptModal(false);
+    EXPECT_EQ(state(), "idle||||");
+
+    till.baskets().addToCart(1);
+    till.checkout().openCheckout();
+    till.checkout().setSelectedPayment(QStringLiteral("card"));
+    EXPECT_EQ(state(), "basket|₦12.50|1 item||");
+    till.transport.answer(201);
+    till.checkout().processCheckout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return till.checkout().showSuccess(); }));
+    EXPECT_EQ(state(), "thanks|₦12.50||By card|");
+}
+
+TEST(CustomerDisplaySetting, AScreenNumberOrOff) {
+    struct Case {
+        const char* value;
+        std::optional<int> screen;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, false},
+        {"off", std::nullopt, false},
+        {"OFF", std::nullopt, false},
+        {"1", 1, false},
+        {" 2 ", 2, false},
+        {"16", 16, false},
+        {"0", std::nullopt, true},
+        {"17", std::nullopt, true},
+        {"-1", std::nullopt, true},
+        {"+2", std::nullopt, true},
+        {"2abc", std::nullopt, true},
+        {"HDMI-1", std::nullopt, true},
+        {"٢", std::nullopt, true}, // an Arabic-Indic two: digits a shop never typed
+    };
+    for (const Case& c : cases) {
+        const CustomerDisplaySetting setting = parseCustomerDisplaySetting(QString::fromUtf8(c.value));
+        EXPECT_EQ(setting.screen, c.screen) << c.value;
+        EXPECT_EQ(!setting.problem.isEmpty(), c.refused) << c.value;
+    }
 }

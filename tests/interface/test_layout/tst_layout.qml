@@ -157,6 +157,60 @@ Item {
             verify(problems.length === 0, problems.length + " problems")
         }
 
+        // The customer's screen in each of its phases, at each size and in both themes.
+        function test_1b_customer_display() {
+            const customer = Qt.createComponent("qrc:/qt/qml/Tillora/CustomerScreen.qml").createObject(root, { z: 100 })
+            verify(customer)
+            customer.anchors.fill = root
+            const phases = [
+                { name: "a basket being paid", enter: () => {
+                        PosApp.baskets.clearCart()
+                        for (let i = 0; i < 8; ++i)
+                            PosApp.baskets.addToCart(i % 4)
+                        PosApp.baskets.addToCart(2)
+                        PosApp.baskets.updateQuantity(PosApp.baskets.lineCount - 1, 12)
+                        PosApp.checkout.selectedPayment = "cash"
+                        PosApp.openCheckout()
+                        PosApp.checkout.cashGiven = "10000"
+                        compare(PosApp.customerDisplay.phase, "basket")
+                    }, leave: () => { PosApp.checkout.showCheckoutModal = false } },
+                { name: "thanks", enter: () => {
+                        PosApp.openCheckout()
+                        PosApp.checkout.cashGiven = "10000"
+                        PosApp.checkout.processCheckout()
+                        tryVerify(() => PosApp.checkout.showSuccess, 5000)
+                        fixture.advance(1200)
+                        compare(PosApp.customerDisplay.phase, "thanks")
+                    }, leave: () => { PosApp.checkout.showReceiptModal = false; fixture.clearToasts() } },
+                { name: "welcome", enter: () => compare(PosApp.customerDisplay.phase, "idle"), leave: () => {} }
+            ]
+            const problems = []
+            for (const phase of phases) {
+                phase.enter()
+                for (const size of sizes) {
+                    root.width = size[0]
+                    root.height = size[1]
+                    for (const dark of [true, false]) {
+                        if (PosApp.appearance.pageDark !== dark) {
+                            PosApp.appearance.toggleTheme()
+                            wait(300)
+                        }
+                        wait(50)
+                        const where = size[0] + "×" + size[1] + " " + (dark ? "dark" : "light") + ", customer display, " + phase.name + ": "
+                        for (const p of probe.layoutProblems(customer, root).concat(contrastProblems(customer)))
+                            problems.push(where + p)
+                    }
+                }
+                phase.leave()
+            }
+            root.width = 1280
+            root.height = 800
+            customer.destroy()
+            for (const p of problems)
+                console.warn(p)
+            verify(problems.length === 0, problems.length + " problems")
+        }
+
         function test_2_sign_in_overlay() {
             PosApp.session.lockTerminal()
             tryVerify(() => find.named(layers, "authOverlay").visible)
