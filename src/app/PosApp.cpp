@@ -62,6 +62,7 @@ PosApp::PosApp(Ports ports, QObject* parent)
                     this);
     m_drops = new DropConfirmation(*m_baskets, this);
     m_customerDisplay = new CustomerDisplay(*m_baskets, *m_checkout, Currency, this);
+    m_basketKeeper = new BasketKeeper({*m_baskets, ports.storage, ports.clock}, this);
     m_scanner = new CameraScanner({ports.camera, ports.decoder, ports.clock, *this}, this);
     m_codes = new CodeScanner({*m_catalog, *m_scanner, *m_baskets, *this, ports.clock}, this);
     m_session = std::make_unique<SessionFlow>(
@@ -326,7 +327,11 @@ void PosApp::tone(const QString& kind) {
     m_ports.tones.play(kind);
 }
 
-PosApp::~PosApp() = default;
+PosApp::~PosApp() {
+    // The baskets are written while every unit is still there.
+    if (m_started)
+        m_basketKeeper->saveNow();
+}
 
 QVariantMap PosApp::config() const {
     return {{QStringLiteral("store_name"), StoreName},
@@ -348,7 +353,14 @@ void PosApp::init() {
     restorePendingSales();
     m_journal->prune();
 
-    m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
+    // After the queue: a basket whose sale a stop cut short is queued by now, and stays out.
+    if (m_basketKeeper->restore())
+        m_catalog->subtractHolds();
+    else
+        m_baskets->startWith(newCart(m_ports.clock, m_ports.random));
+    connect(m_baskets, &Baskets::cartsChanged, m_basketKeeper, &BasketKeeper::saveSoon);
+    connect(m_baskets, &Baskets::linesChanged, m_basketKeeper, &BasketKeeper::saveSoon);
+    connect(m_baskets, &Baskets::customerChanged, m_basketKeeper, &BasketKeeper::saveSoon);
     m_shiftBook->restore();
     m_checkout->announceUnshownSale();
 

@@ -12,6 +12,7 @@
 #include "scanning/CodeScanner.h"
 #include "scanning/Feedback.h"
 #include "scanning/ReaderBurst.h"
+#include "selling/BasketKeeper.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
@@ -255,6 +256,7 @@ private:
     SalesJournal* m_journal = nullptr;
     Refunds* m_refunds = nullptr;
     CustomerDisplay* m_customerDisplay = nullptr;
+    BasketKeeper* m_basketKeeper = nullptr;
     DropConfirmation* m_drops = nullptr;
     CameraScanner* m_scanner = nullptr;
     CodeScanner* m_codes = nullptr;

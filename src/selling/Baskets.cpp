@@ -115,6 +115,29 @@ void Baskets::startWith(Cart first) {
     emit cartsChanged();
 }
 
+void Baskets::startWith(std::vector<Cart> carts, std::size_t active) {
+    if (carts.empty())
+        return;
+    m_carts = std::move(carts);
+    m_activeCartIndex = static_cast<int>(std::min(active, m_carts.size() - 1));
+    loadWorkingCopy();
+    emit cartsChanged();
+}
+
+std::vector<Cart> Baskets::openCarts() const {
+    std::vector<Cart> carts = m_carts;
+    if (carts.empty())
+        return carts;
+    Cart& active = carts[activePosition()];
+    active.items = m_lines.lines();
+    active.customerName = m_customerName.toStdString();
+    active.customerPhone = m_customerPhone.toStdString();
+    active.customerEmail = m_customerEmail.toStdString();
+    active.discount = m_orderDiscount;
+    active.scannedLabels = m_scannedLabels;
+    return carts;
+}
+
 void Baskets::sync_current_cart_state() {
     if (m_carts.empty())
         return;

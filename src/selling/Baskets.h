@@ -97,6 +97,10 @@ public:
 
     // Start-up: exactly one new basket, active, with the working copy taken from it.
     void startWith(Cart first);
+    // Start-up: the baskets kept from the last run, `active` among them (none: nothing changes).
+    void startWith(std::vector<Cart> carts, std::size_t active);
+    // Every open basket as it stands, the active one with what is on the screen now.
+    [[nodiscard]] std::vector<Cart> openCarts() const;
 
     Q_INVOKABLE void sync_current_cart_state();
     Q_INVOKABLE void create_cart();

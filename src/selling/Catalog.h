@@ -97,6 +97,10 @@ public:
     // Positions of the products that pass the category and search tests, in catalogue order.
     [[nodiscard]] std::vector<std::size_t> filter(const QString& category, const QString& search) const;
 
+    // The open baskets' units taken from the counts again: at start-up, for baskets brought back
+    // after the catalogue was restored.
+    void subtractHolds();
+
 signals:
     void categoriesChanged();
     void activeCategoryChanged();
@@ -108,7 +112,6 @@ signals:
     void storageFailed(const QString& what);
 
 private:
-    void subtractHolds();
     void rebuildIndex();
     void rebuildCategories();
     void refilter();

@@ -7,6 +7,7 @@
 #include "platform/SqliteLocalStore.h"
 #include "platform/TonePlayer.h"
 #include "scanning/CameraScanner.h"
+#include "selling/BasketKeeper.h"
 #include "selling/Baskets.h"
 #include "selling/Catalog.h"
 #include "selling/Checkout.h"
@@ -648,5 +649,87 @@ TEST(CustomerDisplaySetting, AScreenNumberOrOff) {
         const CustomerDisplaySetting setting = parseCustomerDisplaySetting(QString::fromUtf8(c.value));
         EXPECT_EQ(setting.screen, c.screen) << c.value;
         EXPECT_EQ(!setting.problem.isEmpty(), c.refused) << c.value;
+    }
+}
+
+// Open baskets come back after a restart with their customer details and their stock held again;
+// a basket kept too long, or kept in a form that cannot be read, starts the lane afresh.
+TEST(OpenBaskets, ComeBackAfterARestartWithTheirStockHeld) {
+    const auto stockOf = [](Till& till, std::size_t row) {
+        return till.catalog().products().availableStock(row);
+    };
+    const auto setUp = [](Till& till) {
+        till.signIn();
+        till.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":9},
+                       {"id":2,"uuid":"#P2","name":"Rice","sale_price":12.5,"available_stock":9}])");
+        till.start();
+        till.baskets().addToCart(0);
+        till.baskets().addToCart(0);
+        till.baskets().setCustomerName(QStringLiteral("Mrs Bello"));
+        till.baskets().create_cart();
+        till.baskets().addToCart(1);
+    };
+    {
+        Till till;
+        setUp(till);
+        till.clock.advance(BasketKeeper::SaveDelayMs);
+        till.baskets().addToCart(1); // not yet written when the terminal closes: closing writes it
+        till.app.reset();
+        till.start();
+        ASSERT_EQ(till.baskets().cartCount(), 2);
+        EXPECT_EQ(till.baskets().activeCartIndex(), 1);
+        EXPECT_EQ(till.baskets().lines().at(0).quantity, 2);
+        EXPECT_EQ(stockOf(till, 0), 7) << "held again";
+        EXPECT_EQ(stockOf(till, 1), 7);
+        till.baskets().switch_cart(0);
+        EXPECT_EQ(till.baskets().customerName(), QStringLiteral("Mrs Bello"));
+        EXPECT_EQ(till.baskets().lines().at(0).quantity, 2);
+    }
+    const std::pair<const char*, std::function<void(Till&)>> lost[] = {
+        {"kept too long", [](Till& till) { till.clock.advance(BasketKeeper::KeptForMs + 1); }},
+        {"damaged", [](Till& till) { till.storage.values[BasketKeeper::Key] = "{\"carts\":[{"; }},
+        {"no basket in it", [](Till& till) { till.storage.values[BasketKeeper::Key] = R"({"carts":[]})"; }},
+    };
+    for (const auto& [name, spoil] : lost) {
+        Till till;
+        setUp(till);
+        till.app.reset();
+        spoil(till);
+        till.start();
+        EXPECT_EQ(till.baskets().cartCount(), 1) << name;
+        EXPECT_EQ(till.baskets().lineCount(), 0) << name;
+        EXPECT_EQ(stockOf(till, 0), 9) << name << ": nothing held";
+    }
+}
+
+// A stop between a sale and the basket's next save leaves the sold basket in the kept record: it
+// must not come back, whether the back office took the sale or it waits in the queue, or the
+// customer would be charged twice.
+TEST(OpenBaskets, ABasketWhoseSaleTheStoreHoldsNeverComesBack) {
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "accepted" : "queued");
+        Till till;
+        till.signIn();
+        till.stock(R"([{"id":1,"uuid":"#P1","name":"Soap","sale_price":5,"available_stock":9}])");
+        till.start();
+        till.baskets().addToCart(0);
+        till.baskets().create_cart();
+        till.baskets().addToCart(0);
+        till.clock.advance(BasketKeeper::SaveDelayMs);
+        const std::string beforeTheSale = till.storage.values[BasketKeeper::Key];
+        if (accepted)
+            till.transport.answer(201);
+        else
+            till.transport.fail(QStringLiteral("Connection refused"));
+        till.checkout().openCheckout();
+        till.checkout().setCashGiven(QStringLiteral("5"));
+        till.checkout().processCheckout();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return till.checkout().showSuccess(); }));
+        till.app.reset();
+        till.storage.values[BasketKeeper::Key] = beforeTheSale;
+        till.start();
+        ASSERT_EQ(till.baskets().cartCount(), 1) << "only the basket not sold";
+        EXPECT_EQ(till.baskets().lines().size(), 1u);
+        EXPECT_EQ(till.catalog().products().availableStock(0), 7) << "one sold, one held";
     }
 }
