@@ -33,6 +33,11 @@ struct Screen {
         catalogue[12345]["uuid"] = "#6150000012345"; // what a reader types for it
         till.stock(dumpJson(catalogue).c_str());
         till.start();
+        // The catalogue fetch that follows the first frame, refused here: the stored catalogue
+        // stays, and its categories are listed as after any fetch.
+        till.transport.fail(QStringLiteral("Connection refused"));
+        till.app->load_stock();
+        (void)QTest::qWaitFor([this] { return !till.catalog().isLoadingCatalog(); }, 10000);
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -90,6 +95,47 @@ void GridScrollPage(benchmark::State& state) {
 }
 BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond);
 
+// From one category tab to the next (and back to all), until the frame is drawn.
+void GridCategorySwitch(benchmark::State& state) {
+    Screen& s = screen();
+    QStringList categories = s.till.catalog().categories();
+    if (categories.size() < 2) {
+        state.SkipWithError("the catalogue has no categories to switch between");
+        return;
+    }
+    int next = 0;
+    for (auto _ : state) {
+        s.till.catalog().setActiveCategory(categories.at(next));
+        next = (next + 1) % static_cast<int>(categories.size());
+        s.frame();
+    }
+    s.till.catalog().setActiveCategory(categories.first());
+    state.counters["categories"] = static_cast<double>(categories.size());
+}
+BENCHMARK(GridCategorySwitch)->Unit(benchmark::kMillisecond);
+
+// A tap on a product until its line shows in the basket and the frame is drawn.
+void AddToBasketFrame(benchmark::State& state) {
+    Screen& s = screen();
+    int product = 0;
+    for (auto _ : state) {
+        if (!s.till.baskets().addToCart(product)) {
+            state.SkipWithError("the product did not go into the basket");
+            break;
+        }
+        s.frame();
+        product = (product + 1) % 24;
+        if (s.till.baskets().lineCount() >= 12) {
+            state.PauseTiming();
+            s.till.baskets().clearCart();
+            s.frame();
+            state.ResumeTiming();
+        }
+    }
+    s.till.baskets().clearCart();
+}
+BENCHMARK(AddToBasketFrame)->Unit(benchmark::kMillisecond);
+
 void ReaderCodeToBasket(benchmark::State& state) {
     Screen& s = screen();
     QQuickItem* field = s.named("barcode-input");
@@ -141,7 +187,8 @@ struct QueuedDialog {
     }
     void open() {
         QQmlComponent component(view.engine());
-        component.setData("import QtQuick\nimport Tillora\nItem { PendingSalesDialog { anchors.fill: parent } }", QUrl());
+        component.setData(
+            "import QtQuick\nimport Tillora\nItem { PendingSalesDialog { anchors.fill: parent } }", QUrl());
         view.setContent(QUrl(), &component, component.create());
         benchmark::DoNotOptimize(view.grabWindow().width());
     }
