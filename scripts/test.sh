@@ -36,9 +36,9 @@ stage "tests" ctest --preset dev --output-on-failure
 # (Under Turkish, Qt's PDF writer keeps the Turkish form of the letter i without its text, so the
 # whole day, which reads the printed receipt's text back, runs under German only.)
 stage "tests under LC_ALL=de_DE.UTF-8" \
-  env LC_ALL=de_DE.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_"
+  env LC_ALL=de_DE.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_|^soak_"
 stage "tests under LC_ALL=tr_TR.UTF-8" \
-  env LC_ALL=tr_TR.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_|^test_whole_day$"
+  env LC_ALL=tr_TR.UTF-8 ctest --preset dev --output-on-failure -E "^NoSaleLost|^shell_|^soak_|^test_whole_day$"
 stage "clang-tidy" bash scripts/lint.sh build/dev
 stage "the Debian package" bash scripts/check-package.sh build/dev
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer: a bad read, a leak or
