@@ -126,28 +126,24 @@ void Baskets::startWith(std::vector<Cart> carts, std::size_t active) {
 
 std::vector<Cart> Baskets::openCarts() const {
     std::vector<Cart> carts = m_carts;
-    if (carts.empty())
-        return carts;
-    Cart& active = carts[activePosition()];
+    if (!carts.empty())
+        writeWorkingCopyInto(carts[activePosition()]);
+    return carts;
+}
+
+void Baskets::writeWorkingCopyInto(Cart& active) const {
     active.items = m_lines.lines();
     active.customerName = m_customerName.toStdString();
     active.customerPhone = m_customerPhone.toStdString();
     active.customerEmail = m_customerEmail.toStdString();
     active.discount = m_orderDiscount;
     active.scannedLabels = m_scannedLabels;
-    return carts;
 }
 
 void Baskets::sync_current_cart_state() {
     if (m_carts.empty())
         return;
-    Cart& active = m_carts[activePosition()];
-    active.items = m_lines.lines();
-    active.customerName = m_customerName.toStdString();
-    active.customerPhone = m_customerPhone.toStdString();
-    active.customerEmail = m_customerEmail.toStdString();
-    active.discount = m_orderDiscount;
-    active.scannedLabels = m_scannedLabels;
+    writeWorkingCopyInto(m_carts[activePosition()]);
     emit cartsChanged();
 }
 

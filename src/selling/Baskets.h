@@ -132,6 +132,8 @@ signals:
 
 private:
     void loadWorkingCopy();
+    // What the screen holds of the active basket, into its record.
+    void writeWorkingCopyInto(Cart& active) const;
     // The product at `catalogueIndex` when `units` of it may go into the active basket; otherwise
     // nothing, with the reason told.
     [[nodiscard]] std::optional<Product> sellable(int catalogueIndex, double units);
