@@ -3,6 +3,7 @@
 #include "Baskets.h"
 #include "OpenBasketsCodec.h"
 #include "PendingSales.h"
+#include "StoreCodec.h"
 #include "platform/LocalStore.h"
 
 namespace tillora {
@@ -28,10 +29,20 @@ bool BasketKeeper::mayBeSold(const std::string& basketId) const {
     const QueuedRead queued = m_parts.storage.queueRead(basketId);
     if (queued.hasValue() || queued.failed())
         return true;
-    // A sale still held in flight (its queueing at this start failed) names the basket too.
+    // A sale still held in flight (its queueing at this start failed) names the basket too; a
+    // hold that cannot be read may name it.
     const StoredRead inFlight = m_parts.storage.readChecked(PendingSales::InFlightKey);
-    return inFlight.failed() ||
-           (inFlight.hasValue() && inFlight.value.find('"' + basketId + '"') != std::string::npos);
+    if (inFlight.failed())
+        return true;
+    if (!inFlight.hasValue())
+        return false;
+    const auto held = heldSalesFromText(inFlight.value);
+    if (!held)
+        return true;
+    for (const HeldSale& sale : *held)
+        if (sale.sale.transactionId == basketId)
+            return true;
+    return false;
 }
 
 bool BasketKeeper::restore() {
