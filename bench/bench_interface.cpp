@@ -5,6 +5,7 @@
 #include "QueuedSaleFixture.h"
 #include "platform/SqliteLocalStore.h"
 #include "support/Till.h"
+#include "ui/images/InterfaceImages.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -40,6 +41,7 @@ struct Screen {
         (void)QTest::qWaitFor([this] { return !till.catalog().isLoadingCatalog(); }, 10000);
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        addInterfaceImages(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 800);
         QQmlComponent component(view.engine());
@@ -49,7 +51,18 @@ struct Screen {
         (void)QTest::qWaitForWindowExposed(&view);
         frame();
     }
-    void frame() { benchmark::DoNotOptimize(view.grabWindow().width()); }
+    void frame() {
+        benchmark::DoNotOptimize(view.grabWindow().width());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The pause a cashier leaves between two steps, untimed: the event loop runs, as between any
+    // two frames of the terminal, and the grid makes the cards beyond its edge in that time.
+    void settle(benchmark::State& state) {
+        state.PauseTiming();
+        QTest::qWait(SettleMs);
+        state.ResumeTiming();
+    }
+    static constexpr int SettleMs = 250;
     QQuickItem* named(const char* name) {
         return view.rootObject()->findChild<QQuickItem*>(QLatin1String(name));
     }
@@ -76,13 +89,30 @@ void GridSearchKeystroke(benchmark::State& state) {
         length = length % typed.size() + 1;
         s.till.catalog().setSearch(typed.left(length));
         s.frame();
+        s.settle(state);
     }
     s.till.catalog().setSearch({});
     state.counters["matches_last"] = static_cast<double>(s.till.catalog().filteredModel()->rowCount());
 }
-BENCHMARK(GridSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void GridScrollPage(benchmark::State& state) {
+    Screen& s = screen();
+    QQuickItem* grid = s.named("productGrid");
+    qreal y = 0;
+    for (auto _ : state) {
+        y += 800;
+        grid->setProperty("contentY", y);
+        s.frame();
+        s.settle(state);
+    }
+    grid->setProperty("contentY", 0);
+}
+BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Pages one after the other with no pause between them, as a hard flick moves the grid: every
+// card of the page is made in the frame.
+void GridScrollPageBackToBack(benchmark::State& state) {
     Screen& s = screen();
     QQuickItem* grid = s.named("productGrid");
     qreal y = 0;
@@ -93,7 +123,7 @@ void GridScrollPage(benchmark::State& state) {
     }
     grid->setProperty("contentY", 0);
 }
-BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridScrollPageBackToBack)->Unit(benchmark::kMillisecond);
 
 // From one category tab to the next (and back to all), until the frame is drawn.
 void GridCategorySwitch(benchmark::State& state) {
@@ -108,11 +138,12 @@ void GridCategorySwitch(benchmark::State& state) {
         s.till.catalog().setActiveCategory(categories.at(next));
         next = (next + 1) % static_cast<int>(categories.size());
         s.frame();
+        s.settle(state);
     }
     s.till.catalog().setActiveCategory(categories.first());
     state.counters["categories"] = static_cast<double>(categories.size());
 }
-BENCHMARK(GridCategorySwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridCategorySwitch)->Unit(benchmark::kMillisecond)->Iterations(39);
 
 // A tap on a product until its line shows in the basket and the frame is drawn.
 void AddToBasketFrame(benchmark::State& state) {
@@ -180,6 +211,7 @@ struct QueuedDialog {
         till.start();
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        addInterfaceImages(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 800);
         view.show();

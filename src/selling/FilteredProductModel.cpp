@@ -32,7 +32,27 @@ QHash<int, QByteArray> FilteredProductModel::roleNames() const {
 void FilteredProductModel::setRows(std::vector<std::size_t> rows) {
     if (rows == m_rows)
         return;
-    resetRows(std::move(rows));
+    // The grid keeps its cards and gives them their new products: after a reset it would make a
+    // whole page of cards anew, which took longer than a frame at 100k products.
+    const std::size_t kept = std::min(rows.size(), m_rows.size());
+    std::size_t first = 0;
+    while (first < kept && m_rows[first] == rows[first])
+        ++first;
+    std::size_t end = kept;
+    while (end > first && m_rows[end - 1] == rows[end - 1])
+        --end;
+    if (rows.size() < m_rows.size()) {
+        beginRemoveRows({}, static_cast<int>(rows.size()), static_cast<int>(m_rows.size()) - 1);
+        m_rows.resize(rows.size());
+        endRemoveRows();
+    } else if (rows.size() > m_rows.size()) {
+        beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(rows.size()) - 1);
+        m_rows.insert(m_rows.end(), rows.begin() + static_cast<std::ptrdiff_t>(m_rows.size()), rows.end());
+        endInsertRows();
+    }
+    m_rows = std::move(rows);
+    if (first < end)
+        emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(end) - 1));
 }
 
 void FilteredProductModel::resetRows(std::vector<std::size_t> rows) {

@@ -20,6 +20,7 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
+    // Other rows of the same catalogue: rows past the new end go or come, the rest change their data.
     void setRows(std::vector<std::size_t> rows);
     // The catalogue behind the rows was replaced: every card is drawn again, even where the
     // positions are the same, for what they point at may not be.

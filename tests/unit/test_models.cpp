@@ -80,3 +80,66 @@ TEST(ModelsUnderTest, ADayOfChangesKeepsEveryModelConsistent) {
 
     EXPECT_TRUE(t.problems.isEmpty()) << t.problems.join(QLatin1Char('\n')).toStdString();
 }
+
+namespace {
+
+// What a view that only follows the model's signals shows: the product names by row.
+struct FollowingView {
+    const QAbstractItemModel& model;
+    QStringList shown;
+
+    explicit FollowingView(const QAbstractItemModel& watched)
+        : model(watched) {
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(name(row));
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsRemoved,
+            [this](const QModelIndex&, int first, int last) { shown.remove(first, last - first + 1); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row)
+                                 shown.insert(row, name(row));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                             for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                                 shown[row] = name(row);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] {
+            shown.clear();
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown.append(name(row));
+        });
+    }
+    [[nodiscard]] QString name(int row) const { return model.index(row, 0).data(Qt::DisplayRole).toString(); }
+};
+
+} // namespace
+
+// The grid keeps its cards through a new category or search and is told which rows went, came or
+// now show another product; a card told nothing would go on showing the product it had.
+TEST(ModelsUnderTest, AViewFollowingTheFilteredSignalsShowsWhatTheFilterFound) {
+    TestedDesk t;
+    FollowingView view(*t.catalog().filteredModel());
+    struct Step {
+        const char* category;
+        const char* search;
+        QStringList expected;
+    };
+    const std::vector<Step> steps = {
+        {"Home", "", {"Soap", "Tape"}},       // fewer rows, the second another product
+        {"Food", "", {"Tea"}},                // fewer, the first another
+        {"All", "", {"Soap", "Tea", "Tape"}}, // more rows, the first another
+        {"All", "t", {"Tea", "Tape"}},        // the same end, the start gone
+        {"All", "zzz", {}},                   // nothing
+        {"Home", "", {"Soap", "Tape"}},       // from nothing
+        {"Home", "soap", {"Soap"}},           // the first kept, the tail gone
+        {"All", "", {"Soap", "Tea", "Tape"}}, // the first kept, rows added
+    };
+    for (const Step& step : steps) {
+        t.catalog().setActiveCategory(QString::fromLatin1(step.category));
+        t.catalog().setSearch(QString::fromLatin1(step.search));
+        EXPECT_EQ(view.shown, step.expected) << step.category << " / '" << step.search << "'";
+    }
+    EXPECT_EQ(t.problems, QStringList());
+}

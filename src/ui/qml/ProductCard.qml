@@ -18,7 +18,8 @@ Item {
     required property int catalogueIndex
 
     property bool imageFailed: false
-    GridView.onReused: imageFailed = false
+    // A card is given other products as the grid is scrolled or filtered; a picture that failed was another's.
+    onImageChanged: imageFailed = false
     readonly property bool hovered: area.containsMouse
 
     GlassPanel {
@@ -71,7 +72,14 @@ Item {
                         anchors.centerIn: parent
                         width: parent.width
                         spacing: 4
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: card.emoji ? card.emoji : "📦"; font.pixelSize: 30 }
+                        // A picture drawn once for each emoji: as text, its glyph is decoded again for every card.
+                        Image {
+                            objectName: "emojiPicture"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 40; height: 40
+                            sourceSize: Qt.size(40, 40)
+                            source: "image://emoji/" + encodeURIComponent(card.emoji ? card.emoji : "📦")
+                        }
                         Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 1; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.4) }
                         // Left out where the picture is too short for it: the name stands below anyway.
                         Text {
@@ -155,10 +163,15 @@ Item {
                 color: Theme.dangerText; font.family: Theme.sansFamily; font.pixelSize: 11; font.bold: true
             }
             Rectangle {
+                id: addMark
                 anchors.right: parent.right; anchors.bottom: parent.bottom
                 width: 28; height: 28; radius: 8
                 color: card.hovered ? Theme.accent : Theme.alpha(Theme.accent, 0.2)
-                Icon { anchors.centerIn: parent; name: "plus"; size: 16; color: card.hovered ? "white" : Theme.accent }
+                // The icon set's plus as two round-ended bars: its drawn path was made again for every card.
+                readonly property color markColor: card.hovered ? "white" : Theme.accent
+                readonly property real markLength: 16 * 14 / 24 + 2
+                Rectangle { anchors.centerIn: parent; width: 2; height: addMark.markLength; radius: 1; color: addMark.markColor }
+                Rectangle { anchors.centerIn: parent; width: addMark.markLength; height: 2; radius: 1; color: addMark.markColor }
             }
         }
     }

@@ -20,6 +20,12 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ThinScrollBar {}
         delegate: ProductCard { width: grid.cellWidth; height: grid.cellHeight }
+        // The cards stay and take the new products, so a new choice starts at the top by itself.
+        Connections {
+            target: PosApp.catalog
+            function onActiveCategoryChanged() { grid.positionViewAtBeginning() }
+            function onSearchChanged() { grid.positionViewAtBeginning() }
+        }
     }
 
     Column {

@@ -22,8 +22,7 @@ Item {
         function allNamed(item, name) { return find.allNamed(item, name) }
         function textsIn(item) { return find.visibleTexts(item) }
         function cardFor(name) {
-            const cards = allNamed(findNamed(screen, "productGrid"), "productCard")
-            for (const card of cards)
+            for (const card of shownCards())
                 if (card.parent.name === name)
                     return card
             return null
@@ -108,6 +107,90 @@ Item {
             verify(textsIn(findNamed(screen, "noProducts")).indexOf("No products found") >= 0)
             fixture.restoreCatalogue()
             tryVerify(() => !findNamed(screen, "noProducts").visible)
+        }
+
+        // The grid keeps its cards through a filter and gives them other products: what each card
+        // shows, its picture included, must be its new product's, and a new choice starts at the top.
+        function shownCards() {
+            const grid = findNamed(screen, "productGrid")
+            const cards = []
+            for (let i = 0; i < grid.count; ++i) {
+                const delegate = grid.itemAtIndex(i)
+                if (delegate)
+                    cards.push(findNamed(delegate, "productCard"))
+            }
+            return cards
+        }
+        function test_cards_follow_the_filter_data() {
+            return [
+                { tag: "category", category: "Home", search: "", names: ["Last Candle", "Sold Out Soap"],
+                  badges: ["1 left", "Out of stock"], prices: ["₦4.00", "₦3.00"] },
+                { tag: "search", category: "All", search: "bottled", names: ["Bottled Water"],
+                  badges: ["60 left"], prices: ["₦2.00"] },
+                { tag: "category and search", category: "Drinks", search: "juice", names: ["Orange Juice"],
+                  badges: ["11 left"], prices: ["₦15.00"] },
+                { tag: "back to all", category: "All", search: "",
+                  names: ["Orange Juice", "Bread Loaf", "Bottled Water", "Last Candle", "Sold Out Soap"],
+                  badges: ["11 left", "10 left", "60 left", "1 left", "Out of stock"],
+                  prices: ["₦15.00", "₦12.50", "₦2.00", "₦4.00", "₦3.00"] }
+            ]
+        }
+        function test_cards_follow_the_filter(data) {
+            PosApp.catalog.active_category = "Bakery"
+            waitForRendering(screen)
+            PosApp.catalog.active_category = data.category
+            PosApp.catalog.search = data.search
+            waitForRendering(screen)
+            const cards = shownCards()
+            compare(cards.map(card => card.parent.name), data.names)
+            compare(cards.map(card => findNamed(card, "stockBadge").children[0].text), data.badges)
+            compare(cards.map(card => findNamed(card, "priceText").text), data.prices)
+            for (const card of cards)
+                verify(textsIn(card).indexOf(card.parent.name) >= 0, "the card names " + card.parent.name)
+        }
+        function test_a_card_given_another_product_shows_its_picture() {
+            fixture.serveCatalogue(JSON.stringify([
+                { id: 1, uuid: "#A1", name: "Broken Picture", category: "One", sale_price: 1, available_stock: 5,
+                  image: "file:///nonexistent/broken.png" },
+                { id: 2, uuid: "#A2", name: "Good Picture", category: "Two", sale_price: 2, available_stock: 5,
+                  image: "qrc:/tillora/icons/tillora-64.png" }
+            ]))
+            tryVerify(() => cardFor("Good Picture") !== null)
+            tryVerify(() => findNamed(cardFor("Broken Picture"), "imageFallback").visible)
+            PosApp.catalog.active_category = "Two"
+            tryVerify(() => shownCards().length === 1)
+            const card = shownCards()[0]
+            compare(card.parent.name, "Good Picture")
+            tryVerify(() => !findNamed(card, "imageFallback").visible, 5000, "the good picture is shown, not the broken one's fallback")
+            PosApp.catalog.active_category = "All"
+            fixture.restoreCatalogue()
+            tryVerify(() => cardFor("Orange Juice") !== null)
+        }
+        function test_a_new_filter_starts_at_the_top() {
+            const products = []
+            for (let i = 1; i <= 60; ++i)
+                products.push({ id: i, uuid: "#S" + i, name: "Shelf item " + i, category: i % 2 ? "Odd" : "Even",
+                                sale_price: i, available_stock: 5 })
+            fixture.serveCatalogue(JSON.stringify(products))
+            const grid = findNamed(screen, "productGrid")
+            tryCompare(grid, "count", 60)
+            const toTheEnd = () => {
+                grid.contentY = grid.originY + grid.contentHeight - grid.height
+                waitForRendering(screen)
+                verify(grid.contentY > grid.originY + grid.height, "the grid is scrolled down")
+            }
+            toTheEnd()
+            PosApp.catalog.active_category = "Odd"
+            tryCompare(grid, "count", 30)
+            tryCompare(grid, "contentY", grid.originY)
+            toTheEnd()
+            PosApp.catalog.search = "item"
+            tryCompare(grid, "contentY", grid.originY)
+            compare(grid.count, 30)
+            PosApp.catalog.search = ""
+            PosApp.catalog.active_category = "All"
+            fixture.restoreCatalogue()
+            tryVerify(() => cardFor("Orange Juice") !== null)
         }
 
         function test_search_without_match_shows_no_products() {
