@@ -22,6 +22,7 @@
 #include <QCoroTask>
 
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -143,18 +144,21 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const int sales = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 5000;
     Lane lane;
+    // Each sale is timed alone, from the scan to the frame after its receipt: the lock every 500
+    // sales and the sync every 1,000 are not sales, and a window that held one would not compare.
+    std::vector<double> hundreds(static_cast<std::size_t>((sales + 99) / 100), 0.0);
     QElapsedTimer clock;
-    clock.start();
     long rssAt500 = 0;
-    double startMsPerSale = 0;
     for (int sale = 1; sale <= sales; ++sale) {
-        // Sales 601-800 of each thousand queue: the windows measured (401-500, the last 100) are
-        // all posted at once, so they compare.
+        // Sales 601-800 of each thousand queue: the windows compared (401-500, the last 100) are
+        // all posted at once.
         const bool away = sale % 1000 > 600 && sale % 1000 <= 800;
-        if (sale == 401)
-            clock.restart();
         lane.backOfficeAway = away;
-        if (!lane.sell(sale)) {
+        clock.start();
+        const bool sold = lane.sell(sale);
+        hundreds[static_cast<std::size_t>((sale - 1) / 100)] +=
+            static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        if (!sold) {
             QStringList toasts;
             for (const auto& toast : lane.till.app->notifications()->toasts())
                 toasts << toast.title + QStringLiteral(": ") + toast.message;
@@ -165,25 +169,28 @@ int main(int argc, char** argv) {
                          qPrintable(toasts.join(QStringLiteral(" | "))));
             return 1;
         }
-        if (sale == 500) {
-            startMsPerSale = static_cast<double>(clock.elapsed()) / 100.0;
+        if (sale == 500)
             rssAt500 = residentKb();
-        }
         if (sale % 500 == 0)
             lane.lockAndUnlock();
         if (sale % 1000 == 0 && !lane.syncWaiting()) {
             std::fprintf(stderr, "the waiting sales did not sync after sale %d\n", sale);
             return 1;
         }
-        if (sale == sales - 100)
-            clock.restart(); // the last hundred sales, from here
     }
-    const double endMsPerSale = static_cast<double>(clock.elapsed()) / 100.0;
+    // Every thousand's sales 401-500, the last of them posted at once, show the trend.
+    std::string trend;
+    for (std::size_t hundred = 4; hundred < hundreds.size(); hundred += 10)
+        trend += " " + std::to_string(hundred * 100 + 1) + "-" + std::to_string(hundred * 100 + 100) + ": " +
+                 QString::number(hundreds[hundred] / 100.0, 'f', 2).toStdString();
+    const double startMsPerSale = hundreds[4] / 100.0;
+    const double endMsPerSale = hundreds.back() / 100.0;
     const long rssAtEnd = residentKb();
     std::printf(
         "%d sales: resident %ld kB at sale 500, %ld kB at the end (%+ld kB); %.2f ms a sale at 401-500, "
         "%.2f ms at the last 100 (%+.0f %%)\n",
         sales, rssAt500, rssAtEnd, rssAtEnd - rssAt500, startMsPerSale, endMsPerSale,
         100.0 * (endMsPerSale - startMsPerSale) / startMsPerSale);
+    std::printf("ms a sale, sales%s\n", trend.c_str());
     return 0;
 }
