@@ -271,6 +271,11 @@ std::optional<QueuedSale> queuedSaleFromText(std::string_view text) {
     return parsed ? queuedSaleFromJson(*parsed) : std::nullopt;
 }
 
+bool mayHoldState(std::string_view text, std::string_view state) {
+    const std::string quoted = '"' + std::string(state) + '"';
+    return text.find(quoted) != std::string_view::npos;
+}
+
 SaleAnswer readSaleAnswer(const QByteArray& body) {
     SaleAnswer answer;
     const auto parsed = parseJson(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));

@@ -449,7 +449,7 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
                     std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow, ec);
             }
         }
-        result.store.reset(new SqliteLocalStore(db, file));
+        result.store.reset(new SqliteLocalStore(db, file, options.busyTimeoutMs));
         result.readOnly = options.readOnly;
         result.error.clear();
         if (!result.setAside.empty())
@@ -458,9 +458,11 @@ SqliteLocalStore::OpenResult SqliteLocalStore::open(const std::filesystem::path&
     return result;
 }
 
-SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
+SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file, int busyTimeoutMs)
     : m_db(db)
-    , m_file(std::move(file)) {
+    , m_file(std::move(file))
+    , m_busyTimeoutMs(busyTimeoutMs) {
+    sqlite3_wal_hook(m_db, &SqliteLocalStore::afterCommit, this);
     const auto hasTable = [this](const char* name) {
         Statement table(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
         if (!table.handle)
@@ -476,6 +478,32 @@ SqliteLocalStore::SqliteLocalStore(sqlite3* db, std::filesystem::path file)
 
 SqliteLocalStore::~SqliteLocalStore() {
     sqlite3_close_v2(m_db);
+}
+
+int SqliteLocalStore::afterCommit(void* self, sqlite3* db, const char* schema, int logPages) {
+    if (logPages >= BigLogPages)
+        static_cast<SqliteLocalStore*>(self)->emptyBigLog();
+    else if (logPages >= AutoCheckpointPages)
+        // What SQLite's own automatic checkpoint does; this hook takes its place.
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void SqliteLocalStore::emptyBigLog() {
+    // Never waits for a reader (the background check, another process): a checkpoint it holds
+    // off does what it can now, and the next commit or the end of the check tries again.
+    sqlite3_busy_timeout(m_db, 0);
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void SqliteLocalStore::checkpointBigLog() {
+    std::filesystem::path log = m_file;
+    log += "-wal";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(log, ec);
+    if (!ec && size >= static_cast<std::uintmax_t>(BigLogPages) * LogPageBytes)
+        emptyBigLog();
 }
 
 StoredRead SqliteLocalStore::readChecked(const std::string& key) const {

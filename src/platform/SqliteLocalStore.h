@@ -100,6 +100,9 @@ public:
     [[nodiscard]] static bool checkWhole(const std::filesystem::path& file);
     // Records that the file is damaged, for the next open.
     [[nodiscard]] bool markDamaged();
+    // Empties a write-ahead log that a big write left and a reader kept from being emptied; for
+    // when that reader (the background check) is done.
+    void checkpointBigLog();
 
     // Whether a value can be written now (a committed write and its removal); for start-up.
     [[nodiscard]] bool canWrite();
@@ -107,7 +110,16 @@ public:
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
 
 private:
-    SqliteLocalStore(sqlite3* db, std::filesystem::path file);
+    // A write that leaves more than this in the write-ahead log (a catalogue, a queue converted)
+    // is checkpointed at once and the log emptied: left for the next write, a stop before one
+    // left the next start to read the whole log again (60 MB after a converted queue). Twice the
+    // log's size limit, so the lane's ordinary commits never pay for it.
+    static constexpr int LogPageBytes = 4096;
+    static constexpr int BigLogPages = 2 * 4194304 / LogPageBytes;
+    static constexpr int AutoCheckpointPages = 1000;
+    SqliteLocalStore(sqlite3* db, std::filesystem::path file, int busyTimeoutMs);
+    static int afterCommit(void* self, sqlite3* db, const char* schema, int logPages);
+    void emptyBigLog();
     [[nodiscard]] bool execute(const char* sql, const std::string& key, const std::string* value);
     [[nodiscard]] bool applyInTransaction(const std::vector<Change>& changes);
     [[nodiscard]] bool commit();
@@ -128,6 +140,7 @@ private:
     // Nor the journal: it reads as empty.
     bool m_hasJournal = true;
     std::filesystem::path m_file;
+    int m_busyTimeoutMs;
 };
 
 } // namespace tillora

@@ -140,7 +140,7 @@ void PendingSales::watchQueue() {
 }
 
 bool PendingSales::isRefused(const QueuedSale& sale) {
-    return sale.sale.state == "failed";
+    return sale.sale.state == RefusedState;
 }
 
 // Refusals are counted as sales change here; the whole queue is read only at start-up and after
@@ -153,7 +153,7 @@ void PendingSales::countRefusals(bool wasRefused, bool isNowRefused) {
 void PendingSales::recountRefusals() {
     std::int64_t refused = 0;
     std::int64_t position = 0;
-    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
+    while (const auto page = m_storage.queueAfter(position, CountPageSize)) {
         if (page->empty()) {
             m_queueState.needAttention = refused;
             emit statusChanged();
@@ -161,6 +161,8 @@ void PendingSales::recountRefusals() {
         }
         for (const QueuedRecord& record : *page) {
             position = record.position;
+            if (!mayHoldState(record.value, RefusedState))
+                continue;
             const auto queued = queuedSaleFromText(record.value);
             if (queued && isRefused(*queued))
                 ++refused;

@@ -144,6 +144,9 @@ void checkStoreInBackground(tillora::SqliteLocalStore& store, tillora::StorageHe
     auto* watcher = new QFutureWatcher<bool>(&owner);
     QObject::connect(watcher, &QFutureWatcher<bool>::finished, &owner, [watcher, &store, &health] {
         watcher->deleteLater();
+        // The check read the file from its own start: a big write it kept from emptying the log
+        // is emptied now, not at the next write.
+        store.checkpointBigLog();
         if (watcher->result())
             return;
         const bool recorded = store.markDamaged();

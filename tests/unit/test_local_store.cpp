@@ -195,6 +195,37 @@ TEST(SqliteLocalStore, ASignalToEndClosesTheStoreAndLeavesNoLog) {
     }
 }
 
+// A big write (a catalogue, a converted queue) leaves no big log for a later start to read again,
+// whether the lane is stopped after it or killed; a reader that held the log off does not keep it.
+TEST(SqliteLocalStore, ABigWriteLeavesNoBigLogEvenWhenAReaderHeldItOff) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    auto wal = file;
+    wal += "-wal";
+    auto store = openStore(file);
+    const std::string big(12'000'000, 'c');
+    ASSERT_TRUE(store->write("catalogue", big));
+    EXPECT_LT(std::filesystem::file_size(wal), 1'000'000u) << "the write's log is emptied at once";
+
+    const auto endingWith = [&](const char* how, const std::function<void()>& afterTheReader) {
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM kv;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(store->write("catalogue", std::string(12'000'000, how[0])))
+            << "a reader never fails a write";
+        EXPECT_GT(std::filesystem::file_size(wal), 8'000'000u) << how << ": the reader holds the log";
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(reader);
+        afterTheReader();
+        EXPECT_LT(std::filesystem::file_size(wal), 1'000'000u) << how << ": the log is emptied";
+    };
+    endingWith("the reader's end", [&] { store->checkpointBigLog(); });
+    endingWith("a small write", [&] { ASSERT_TRUE(store->write("small", "1")); });
+    store.reset();
+    EXPECT_EQ(openStore(file)->read("catalogue"), std::string(12'000'000, 'a'));
+}
+
 TEST(SqliteLocalStore, UnreadableFileIsSetAsideAndAFreshOneStarts) {
     TempDir dir;
     const auto file = dir.file("store.sqlite3");
