@@ -5,7 +5,6 @@
 #include "QueuedSaleFixture.h"
 #include "platform/SqliteLocalStore.h"
 #include "support/Till.h"
-#include "ui/images/InterfaceImages.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -41,7 +40,6 @@ struct Screen {
         (void)QTest::qWaitFor([this] { return !till.catalog().isLoadingCatalog(); }, 10000);
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        addInterfaceImages(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 800);
         QQmlComponent component(view.engine());
@@ -211,7 +209,6 @@ struct QueuedDialog {
         till.start();
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        addInterfaceImages(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 800);
         view.show();

@@ -9,7 +9,6 @@
 #include "platform/SqliteLocalStore.h"
 #include "selling/StoredCatalogue.h"
 #include "support/Till.h"
-#include "ui/images/InterfaceImages.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -74,7 +73,6 @@ struct Lane {
         till.start();
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", till.app.get());
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        addInterfaceImages(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 800);
         QQmlComponent component(view.engine());

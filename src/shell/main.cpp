@@ -25,7 +25,6 @@
 #include "scanning/CodeScanner.h"
 #include "scanning/ScaleLabels.h"
 #include "selling/ReceiptHeader.h"
-#include "ui/images/InterfaceImages.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -363,7 +362,6 @@ int run(int argc, char** argv) {
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    tillora::addInterfaceImages(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tillora/Main.qml")));
     if (engine.rootObjects().isEmpty())
         throw std::runtime_error("the interface could not be created");

@@ -17,7 +17,6 @@
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/SymbolFrames.h"
-#include "ui/images/InterfaceImages.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -247,7 +246,6 @@ void InterfaceFixture::refuseSignIn(const QString& general, const QString& pin) 
 
 void InterfaceFixture::exposeTo(QQmlEngine& engine) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    addInterfaceImages(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("fixture"), this);
 }
 

@@ -9,7 +9,6 @@
 #include "support/ScriptedTransport.h"
 #include "support/SequenceRandom.h"
 #include "support/VirtualClock.h"
-#include "ui/images/InterfaceImages.h"
 
 #include "support/QtPrinters.h"
 #include <QGuiApplication>
@@ -45,7 +44,6 @@ struct ShellFixture {
         qmlRegisterSingletonInstance("Tillora.App", 1, 0, "PosApp", &app);
         app.init();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        addInterfaceImages(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tillora/Main.qml")));
         if (!engine.rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());

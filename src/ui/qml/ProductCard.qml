@@ -72,14 +72,7 @@ Item {
                         anchors.centerIn: parent
                         width: parent.width
                         spacing: 4
-                        // A picture drawn once for each emoji: as text, its glyph is decoded again for every card.
-                        Image {
-                            objectName: "emojiPicture"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 40; height: 40
-                            sourceSize: Qt.size(40, 40)
-                            source: "image://emoji/" + encodeURIComponent(card.emoji ? card.emoji : "📦")
-                        }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: card.emoji ? card.emoji : "📦"; font.pixelSize: 30 }
                         Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 1; color: Qt.rgba(34 / 255, 211 / 255, 238 / 255, 0.4) }
                         // Left out where the picture is too short for it: the name stands below anyway.
                         Text {
