@@ -21,9 +21,9 @@
 #include <QCoroTask>
 
 #include <cstdio>
-#include <vector>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace tillora;
 using namespace tillora::testing;
