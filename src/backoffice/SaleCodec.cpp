@@ -271,9 +271,8 @@ std::optional<QueuedSale> queuedSaleFromText(std::string_view text) {
     return parsed ? queuedSaleFromJson(*parsed) : std::nullopt;
 }
 
-bool mayHoldState(std::string_view text, std::string_view state) {
-    const std::string quoted = '"' + std::string(state) + '"';
-    return text.find(quoted) != std::string_view::npos;
+std::string stateAsWritten(std::string_view state) {
+    return dumpJson(Json(std::string(state)));
 }
 
 SaleAnswer readSaleAnswer(const QByteArray& body) {

@@ -22,11 +22,10 @@ namespace tillora {
 [[nodiscard]] std::optional<Sale> saleFromJson(const Json& record);
 [[nodiscard]] std::optional<QueuedSale> queuedSaleFromJson(const Json& record);
 [[nodiscard]] std::optional<QueuedSale> queuedSaleFromText(std::string_view text);
-// Whether a queued sale's text may hold the given state; false means it certainly does not. The
-// text is ours (queuedSaleText writes a state as its plain letters), so a sale without those
-// letters anywhere need not be read whole to know: a start with a week of queued sales counted
-// its refusals by reading every one.
-[[nodiscard]] bool mayHoldState(std::string_view text, std::string_view state);
+// A state as a queued sale's text holds it (queuedSaleText writes it as a JSON string of its
+// plain letters): a text without it anywhere is certainly not in that state, so a start with a
+// week of queued sales need not read every one whole to count its refusals.
+[[nodiscard]] std::string stateAsWritten(std::string_view state);
 
 // What the back office's answer to a sale says.
 struct SaleAnswer {

@@ -106,6 +106,23 @@ public:
     // remove records while they walk the queue).
     [[nodiscard]] virtual std::optional<std::vector<QueuedRecord>> queueAfter(std::int64_t position,
                                                                               std::int64_t limit) const = 0;
+    // The records, in queue order, whose value holds `text` somewhere: for the few of a kind,
+    // without reading every record out of the store.
+    [[nodiscard]] virtual std::optional<std::vector<QueuedRecord>>
+    queueHolding(const std::string& text) const {
+        std::vector<QueuedRecord> found;
+        std::int64_t position = 0;
+        while (auto page = queueAfter(position, 500)) {
+            if (page->empty())
+                return found;
+            for (QueuedRecord& record : *page) {
+                position = record.position;
+                if (record.value.find(text) != std::string::npos)
+                    found.push_back(std::move(record));
+            }
+        }
+        return std::nullopt;
+    }
     // The queued record `id`.
     [[nodiscard]] virtual QueuedRead queueRead(const std::string& id) const = 0;
     // Reads the record `id` and writes what `change` makes of it, under one lock of the store:

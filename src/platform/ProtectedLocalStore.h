@@ -48,6 +48,10 @@ public:
         return m_inner.journalPrune(beforeMs);
     }
     [[nodiscard]] QueuedRead queueRead(const std::string& id) const override { return m_inner.queueRead(id); }
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>>
+    queueHolding(const std::string& text) const override {
+        return m_inner.queueHolding(text);
+    }
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override { return m_inner.queueSize(); }
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
                                                                    std::int64_t limit) const override {

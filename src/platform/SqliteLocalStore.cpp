@@ -12,6 +12,12 @@
 namespace tillora {
 namespace {
 
+// The condition of the queue's index of marked records, written the same in the index and in the
+// query that reads through it (the text holds no quote of SQL's own).
+std::string markedCondition() {
+    return "instr(value, '" + std::string(SqliteLocalStore::IndexedQueueText) + "') > 0";
+}
+
 struct Statement {
     sqlite3_stmt* handle = nullptr;
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
@@ -240,6 +246,12 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
         code = migrate(db);
         if (code != SQLITE_OK)
             return fail(statusFor(code));
+    }
+    if (!options.readOnly) {
+        // Made once for a file; one that cannot be made (a full disk) leaves the queue read whole.
+        const std::string index =
+            "CREATE INDEX IF NOT EXISTS queue_marked ON queue(position) WHERE " + markedCondition();
+        sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
     }
     if (options.maxPageCount > 0) {
         const std::string cap = "PRAGMA max_page_count = " + std::to_string(options.maxPageCount);
@@ -744,6 +756,30 @@ std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueAfter(std::int64
     return queueRows(
         "SELECT position, id, value, note FROM queue WHERE position > ?1 ORDER BY position LIMIT ?2",
         position, limit);
+}
+
+std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueHolding(const std::string& text) const {
+    if (!m_hasQueue)
+        return std::vector<QueuedRecord>{};
+    // The indexed text is written into the statement as the index's own condition, for SQLite
+    // uses a partial index only for a condition the same as its own.
+    const std::string sql =
+        text == IndexedQueueText
+            ? "SELECT position, id, value, note FROM queue WHERE " + markedCondition() + " ORDER BY position"
+            : "SELECT position, id, value, note FROM queue WHERE instr(value, ?1) > 0 ORDER BY position";
+    Statement statement(m_db, sql.c_str());
+    if (!statement.handle)
+        return std::nullopt;
+    if (text != IndexedQueueText)
+        statement.bind(1, text);
+    std::vector<QueuedRecord> records;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        records.push_back({statement.column(1), statement.column(2), statement.column(3),
+                           sqlite3_column_int64(statement.handle, 0)});
+    if (code != SQLITE_DONE)
+        return std::nullopt;
+    return records;
 }
 
 QueuedRead SqliteLocalStore::queueRead(const std::string& id) const {

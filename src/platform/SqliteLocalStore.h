@@ -17,6 +17,11 @@ namespace tillora {
 class SqliteLocalStore final : public LocalStore {
 public:
     static constexpr int LayoutVersion = 5;
+    // The queue keeps an index of the records whose text holds this (a refused sale's state, as
+    // the sale codec writes it), so that a start counts a week's refusals without reading the
+    // week. Added to a file at its first writable open; an older version keeps it up to date
+    // without knowing it, and a file without it is read whole.
+    static constexpr std::string_view IndexedQueueText = "\"failed\"";
     // Set when a check of the whole file found damage: the next open sets the file aside and
     // carries over what still reads, as it does with a file found damaged at opening.
     static constexpr const char* DamageFoundKey = "store_damage_found";
@@ -79,6 +84,10 @@ public:
     journalFind(const JournalQuery& query) const override;
     [[nodiscard]] std::optional<std::int64_t> journalPrune(std::int64_t beforeMs) override;
     [[nodiscard]] QueuedRead queueRead(const std::string& id) const override;
+    // Records holding IndexedQueueText are found through an index of their own; any other text
+    // reads the whole queue.
+    [[nodiscard]] std::optional<std::vector<QueuedRecord>>
+    queueHolding(const std::string& text) const override;
     [[nodiscard]] std::optional<std::int64_t> queueSize() const override;
     [[nodiscard]] std::optional<std::vector<QueuedRecord>> queueAt(std::int64_t offset,
                                                                    std::int64_t limit) const override;

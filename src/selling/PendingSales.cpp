@@ -151,23 +151,18 @@ void PendingSales::countRefusals(bool wasRefused, bool isNowRefused) {
 }
 
 void PendingSales::recountRefusals() {
+    // Only the sales whose text holds the refused state are read whole, and confirmed so.
+    const auto candidates = m_storage.queueHolding(stateAsWritten(RefusedState));
+    if (!candidates)
+        return;
     std::int64_t refused = 0;
-    std::int64_t position = 0;
-    while (const auto page = m_storage.queueAfter(position, CountPageSize)) {
-        if (page->empty()) {
-            m_queueState.needAttention = refused;
-            emit statusChanged();
-            return;
-        }
-        for (const QueuedRecord& record : *page) {
-            position = record.position;
-            if (!mayHoldState(record.value, RefusedState))
-                continue;
-            const auto queued = queuedSaleFromText(record.value);
-            if (queued && isRefused(*queued))
-                ++refused;
-        }
+    for (const QueuedRecord& record : *candidates) {
+        const auto queued = queuedSaleFromText(record.value);
+        if (queued && isRefused(*queued))
+            ++refused;
     }
+    m_queueState.needAttention = refused;
+    emit statusChanged();
 }
 
 std::optional<std::int64_t> PendingSales::oldestQueuedAt() const {

@@ -110,8 +110,6 @@ public:
     static constexpr const char* AnswersKey = "pending_sales_answers";
     // Queued sales a synchronisation run reads from the store at a time.
     static constexpr std::int64_t RunPageSize = 50;
-    // Counting reads on through the queue with nothing to send between pages.
-    static constexpr std::int64_t CountPageSize = 1000;
     // The state of a sale the back office refused, kept until someone looks at it.
     static constexpr std::string_view RefusedState = "failed";
     // How often the queue's age is read again, and the store looked at for another process's

@@ -588,6 +588,51 @@ TEST(SqliteLocalStore, TheQueueKeepsItsOrderAcrossChangesAndReopen) {
     EXPECT_EQ(opened.store->queueAfter(0, 10).value_or(std::vector<QueuedRecord>{{}}).size(), 0u);
 }
 
+// A start with a week of queued sales finds the refused ones through an index of their own, not
+// by reading the week: the same records as a read of the whole queue, in queue order.
+TEST(SqliteLocalStore, MarkedQueueRecordsAreFoundThroughTheirIndex) {
+    TempDir dir;
+    const auto file = dir.file("store.sqlite3");
+    const std::string marked(SqliteLocalStore::IndexedQueueText);
+    auto store = openStore(file);
+    ASSERT_TRUE(store->queueImport({{"a", R"({"state":"pending"})", "", 0},
+                                    {"b", R"({"state":)" + marked + "}", "422: refused", 0},
+                                    {"c", R"({"state":"pending"})", "a note with )" + marked, 0},
+                                    {"d", R"({"note":)" + marked + R"(,"state":"pending"})", "", 0}},
+                                   {}));
+    ASSERT_TRUE(store->queueUpdate("a", [&](const QueuedRead& read) {
+        LocalStore::QueueEdit edit;
+        edit.record = read.record;
+        edit.record->value = R"({"state":)" + marked + "}";
+        return std::optional<LocalStore::QueueEdit>(edit);
+    }));
+    const auto ids = [](const std::optional<std::vector<QueuedRecord>>& records) {
+        std::vector<std::string> found;
+        for (const QueuedRecord& record : records.value_or(std::vector<QueuedRecord>{}))
+            found.push_back(record.id);
+        return found;
+    };
+    EXPECT_EQ(ids(store->queueHolding(marked)), (std::vector<std::string>{"a", "b", "d"}))
+        << "the value's text, not the note's; a record changed in place is found";
+    EXPECT_EQ(ids(store->queueHolding("pending")), (std::vector<std::string>{"c", "d"}));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string plan;
+    const std::string query =
+        "EXPLAIN QUERY PLAN SELECT position, id, value, note FROM queue WHERE instr(value, '" + marked +
+        "') > 0 ORDER BY position";
+    sqlite3_exec(
+        db, query.c_str(),
+        [](void* out, int columns, char** values, char**) {
+            *static_cast<std::string*>(out) += values[columns - 1];
+            return 0;
+        },
+        &plan, nullptr);
+    sqlite3_close(db);
+    EXPECT_NE(plan.find("queue_marked"), std::string::npos) << plan;
+}
+
 TEST(SqliteLocalStore, KeysWithPrefixAreListedLiterally) {
     TempDir dir;
     auto store = openStore(dir.file("store.sqlite3"));

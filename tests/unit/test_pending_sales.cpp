@@ -225,6 +225,10 @@ TEST(EarlierQueue, AListInAnOlderStoreFileBecomesOneRowPerSaleWithItsAnswers) {
     EXPECT_EQ(opened.store->read("pending_sales_answers"), std::nullopt);
     t.start();
     EXPECT_EQ(t.queue().count(), 2) << "moved once";
+    // The refused one is counted at start through the store's index of refused sales, which
+    // is of the state as the codec writes it.
+    EXPECT_EQ(t.queue().queueState().needAttention, 1);
+    EXPECT_EQ(stateAsWritten(PendingSales::RefusedState), SqliteLocalStore::IndexedQueueText);
 }
 
 TEST(SyncTriggers, ManualAndConfirmedRuns) {
