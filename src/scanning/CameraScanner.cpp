@@ -39,7 +39,13 @@ QString CameraScanner::modeWords() const {
     return QStringLiteral("QR codes and barcodes");
 }
 
+void CameraScanner::listCamerasOnce() {
+    if (!m_camerasListed)
+        enumerate_cameras();
+}
+
 void CameraScanner::enumerate_cameras() {
+    m_camerasListed = true;
     const auto devices = m_parts.camera.listCameras();
     if (!devices) {
         m_availableCameras = {QVariantMap{{QStringLiteral("id"), QStringLiteral("default")},
@@ -85,6 +91,7 @@ QCoro::Task<> CameraScanner::startCameraScanTask(bool registration) {
                                 QStringLiteral("Check camera permissions or use manual barcode entry."));
         co_return;
     }
+    listCamerasOnce();
     const QString selected = m_selectedCamera.toString();
     const QString device = selected == QLatin1String("default") ? QString() : selected;
     // The chosen camera is asked for exactly: another one is never opened in its place.

@@ -61,6 +61,9 @@ public:
     void setSelectedCamera(const QVariant& id);
 
     Q_INVOKABLE void enumerate_cameras();
+    // Lists the cameras the first time they are needed (the choice opened, a camera started):
+    // listing loads the whole media stack, which a lane that never uses its camera never needs.
+    Q_INVOKABLE void listCamerasOnce();
     Q_INVOKABLE void toggleCameraScanner(bool registration = false);
     Q_INVOKABLE void startCameraScan(bool registration = false);
     QCoro::Task<> startCameraScanTask(bool registration);
@@ -101,6 +104,7 @@ private:
     QString m_cameraError;
     QVariant m_selectedCamera;
     QVariantList m_availableCameras;
+    bool m_camerasListed = false;
     bool m_useDetector = false;
     bool m_previewPlaying = false;
     int m_chain = 0;     // only the newest frame chain may run

@@ -372,10 +372,10 @@ int run(int argc, char** argv) {
     window->setProperty("cameraDevice", QVariant::fromValue<QObject*>(&camera));
     tillora::KeyEventFilter keys(app);
     window->installEventFilter(&keys);
-    // The catalogue fetch, the camera listing and the store check start once the window shows.
+    // The catalogue fetch and the store check start once the window shows; the cameras are listed
+    // when the camera is first wanted.
     afterFirstFrame(*window, app, [&app, &opened] {
         app.load_stock();
-        app.scanner()->enumerate_cameras();
         checkStoreInBackground(*opened.store, *app.storageHealth(), app);
     });
     const std::unique_ptr<QQuickWindow> customerWindow =

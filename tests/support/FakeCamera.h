@@ -11,7 +11,10 @@ namespace tillora::testing {
 // A camera whose devices, opening outcome and current picture a test sets.
 class FakeCameraSource final : public CameraSource {
 public:
-    [[nodiscard]] std::optional<std::vector<Device>> listCameras() override { return devices; }
+    [[nodiscard]] std::optional<std::vector<Device>> listCameras() override {
+        ++listings;
+        return devices;
+    }
     [[nodiscard]] bool captureSupported() const override { return supported; }
     QCoro::Task<OpenResult> open(QString deviceId, bool registrationPreview) override {
         openedDevice = deviceId;
@@ -40,6 +43,7 @@ public:
     QString openedDevice;
     bool openedForRegistration = false;
     int opens = 0;
+    int listings = 0;
     int closes = 0;
 };
 

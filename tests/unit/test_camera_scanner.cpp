@@ -205,6 +205,31 @@ TEST(CameraStart, RefusalsAndCameraLists) {
     EXPECT_EQ(listed.camera.openedDevice, "") << "default means the camera facing away";
 }
 
+// Listing the cameras loads the whole media stack: a lane lists them when its camera is first
+// wanted (the choice opened, a camera started), and once.
+TEST(CameraStart, CamerasAreListedWhenFirstWantedAndOnce) {
+    const std::vector<CameraSource::Device> two{{"cam-a", "Front"}, {"cam-b", "Rear"}};
+    CameraCounter asked;
+    asked.camera.devices = two;
+    EXPECT_TRUE(asked.scanner().availableCameras().isEmpty());
+    EXPECT_EQ(asked.camera.listings, 0);
+    asked.scanner().listCamerasOnce();
+    asked.scanner().listCamerasOnce();
+    EXPECT_EQ(asked.camera.listings, 1);
+    EXPECT_EQ(asked.scanner().availableCameras().size(), 2);
+    EXPECT_EQ(asked.scanner().selectedCamera(), "cam-a");
+    asked.scanner().setSelectedCamera(QStringLiteral("cam-b"));
+    asked.scanner().listCamerasOnce();
+    EXPECT_EQ(asked.scanner().selectedCamera(), "cam-b") << "a choice made is not listed away";
+
+    CameraCounter started;
+    started.camera.devices = two;
+    started.scanner().startCameraScan(false);
+    EXPECT_EQ(started.scanner().availableCameras().size(), 2);
+    EXPECT_EQ(started.camera.openedDevice, "cam-a")
+        << "the first listed, as a listing after the first frame chose";
+}
+
 TEST(CameraStart, APreviewThatNeverStartsFailsAfterTenSeconds) {
     CameraCounter c;
     c.camera.frame = QImage(); // opened, but no picture ever comes

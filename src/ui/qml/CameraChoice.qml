@@ -6,4 +6,5 @@ StyledCombo {
     entries: PosApp.scanner.availableCameras.map(c => ({ value: c.id, text: c.label !== "" ? c.label : "Camera: " + String(c.id).substring(0, 8) }))
     current: PosApp.scanner.selectedCamera
     onPicked: (value) => PosApp.scanner.selectedCamera = value
+    popup.onAboutToShow: PosApp.scanner.listCamerasOnce()
 }
