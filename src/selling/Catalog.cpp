@@ -69,6 +69,8 @@ QCoro::Task<> Catalog::load_stock(ApiClient& client) {
 
 void Catalog::restoreFromStore() {
     replaceProducts(m_stored.read().value_or(ProductTable{}));
+    // The stored catalogue's tabs, not "All" alone until a fetch ends (up to its limit offline).
+    rebuildCategories();
 }
 
 void Catalog::reloadFromStore() {

@@ -105,6 +105,13 @@ TEST(CatalogLoad, CategoriesInFirstAppearanceOrderWithoutEmptyOnes) {
     EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "Drinks", "Food"}));
 }
 
+TEST(CatalogLoad, AStartListsTheStoredCataloguesCategoriesBeforeAnyFetch) {
+    SellingDesk t;
+    t.stock(R"([{"name":"a","category":"Drinks"},{"name":"b","category":"Food"}])");
+    t.start();
+    EXPECT_EQ(t.catalog().categories(), (QStringList{"All", "Drinks", "Food"}));
+}
+
 TEST(CatalogSearch, RulesAsTheCashierTypes) {
     SellingDesk t;
     t.stock(Shelf);
