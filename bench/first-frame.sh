@@ -2,7 +2,8 @@
 # Launches the real terminal until its first frame (offscreen, software renderer) five times for
 # each count, in a fresh data folder holding that many queued sales (or, with `products`, that many
 # stored products), and prints each launch's time to the first frame, the whole process's wall
-# time and its resident memory at the first frame.
+# time and its resident memory at the first frame; beside each, a bare Qt Quick window's
+# (bench/bare_first_frame) launched right after it, for what Qt itself costs in that minute.
 #   bash bench/first-frame.sh [BUILD_DIR] [products] [COUNTS...]
 set -euo pipefail
 build=${1:-build/dev}
@@ -27,7 +28,8 @@ for count in "${counts[@]}"; do
             QT_QUICK_BACKEND=software TILLORA_API_URL=https://127.0.0.1:9/api \
             "$build/src/tillora" 2>/dev/null | grep "first frame")
         end=$(date +%s%N)
-        echo "$what $count, run $run: $line, process $(((end - start) / 1000000)) ms"
+        bare=$(QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$build/bench/bare_first_frame" 2>/dev/null)
+        echo "$what $count, run $run: $line, process $(((end - start) / 1000000)) ms | bare window: $bare"
     done
     rm -rf "$data"
 done
