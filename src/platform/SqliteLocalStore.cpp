@@ -234,9 +234,12 @@ OpenStatus openChecked(const std::filesystem::path& file, const SqliteLocalStore
     }
     if (!options.readOnly) {
         // A big write (a catalogue, a queue converted) leaves its log behind until a checkpoint;
-        // the limit truncates it then, so the file a start reads again stays small.
-        for (const char* pragma :
-             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA journal_size_limit=4194304"}) {
+        // the limit truncates it then, so the file a start reads again stays small. The page
+        // cache is 256 KiB, not SQLite's 2 MB: the catalogue is read once as one image, and the
+        // lane's reads (a queue page, a journal search) touch a few pages each; idle at 10k
+        // products it was 1.6 MB of the terminal's memory.
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                   "PRAGMA journal_size_limit=4194304", "PRAGMA cache_size=-256"}) {
             code = sqlite3_exec(db, pragma, nullptr, nullptr, nullptr);
             if (code != SQLITE_OK)
                 return fail(statusFor(code));
