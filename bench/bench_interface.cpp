@@ -94,7 +94,9 @@ void GridSearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(GridSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void GridScrollPage(benchmark::State& state) {
+// A page of the grid at a time, until its frame is drawn; with `pauses`, the cashier's pause
+// between pages.
+void scrollPages(benchmark::State& state, bool pauses) {
     Screen& s = screen();
     QQuickItem* grid = s.named("productGrid");
     qreal y = 0;
@@ -102,24 +104,21 @@ void GridScrollPage(benchmark::State& state) {
         y += 800;
         grid->setProperty("contentY", y);
         s.frame();
-        s.settle(state);
+        if (pauses)
+            s.settle(state);
     }
     grid->setProperty("contentY", 0);
+}
+
+void GridScrollPage(benchmark::State& state) {
+    scrollPages(state, true);
 }
 BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // Pages one after the other with no pause between them, as a hard flick moves the grid: every
 // card of the page is made in the frame.
 void GridScrollPageBackToBack(benchmark::State& state) {
-    Screen& s = screen();
-    QQuickItem* grid = s.named("productGrid");
-    qreal y = 0;
-    for (auto _ : state) {
-        y += 800;
-        grid->setProperty("contentY", y);
-        s.frame();
-    }
-    grid->setProperty("contentY", 0);
+    scrollPages(state, false);
 }
 BENCHMARK(GridScrollPageBackToBack)->Unit(benchmark::kMillisecond);
 

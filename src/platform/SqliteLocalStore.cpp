@@ -729,6 +729,22 @@ std::optional<std::int64_t> SqliteLocalStore::queueSize() const {
     return sqlite3_column_int64(statement.handle, 0);
 }
 
+namespace {
+
+// Every row of a statement that selects position, id, value and note from the queue.
+std::optional<std::vector<QueuedRecord>> queueRecordsOf(Statement& statement) {
+    std::vector<QueuedRecord> records;
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
+        records.push_back({statement.column(1), statement.column(2), statement.column(3),
+                           sqlite3_column_int64(statement.handle, 0)});
+    if (code != SQLITE_DONE)
+        return std::nullopt;
+    return records;
+}
+
+} // namespace
+
 std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueRows(const char* sql, std::int64_t first,
                                                                      std::int64_t second) const {
     if (!m_hasQueue)
@@ -738,14 +754,7 @@ std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueRows(const char*
         return std::nullopt;
     statement.bind(1, first);
     statement.bind(2, second);
-    std::vector<QueuedRecord> records;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
-        records.push_back({statement.column(1), statement.column(2), statement.column(3),
-                           sqlite3_column_int64(statement.handle, 0)});
-    if (code != SQLITE_DONE)
-        return std::nullopt;
-    return records;
+    return queueRecordsOf(statement);
 }
 
 std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueAt(std::int64_t offset,
@@ -775,14 +784,7 @@ std::optional<std::vector<QueuedRecord>> SqliteLocalStore::queueHolding(const st
         return std::nullopt;
     if (text != IndexedQueueText)
         statement.bind(1, text);
-    std::vector<QueuedRecord> records;
-    int code = SQLITE_ROW;
-    while ((code = sqlite3_step(statement.handle)) == SQLITE_ROW)
-        records.push_back({statement.column(1), statement.column(2), statement.column(3),
-                           sqlite3_column_int64(statement.handle, 0)});
-    if (code != SQLITE_DONE)
-        return std::nullopt;
-    return records;
+    return queueRecordsOf(statement);
 }
 
 QueuedRead SqliteLocalStore::queueRead(const std::string& id) const {
