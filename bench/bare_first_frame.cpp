@@ -1,8 +1,11 @@
 // A bare Qt Quick window (one Text, in a widgets application as the terminal's is): the time from
 // its start to its first frame and its resident memory then, for comparing the terminal's start
-// with what Qt itself costs on the same machine in the same run.
+// with what Qt itself costs on the same machine in the same run. Given a QML file, that file's
+// window instead (controls_window.qml: what Qt Quick Controls alone add).
+//   bare_first_frame [QML_FILE]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -32,10 +35,18 @@ int main(int argc, char** argv) {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
+    QByteArray qml = "import QtQuick\nRectangle { color: \"#0f172a\"; Text { anchors.centerIn: parent; "
+                     "text: \"Tillora\"; color: \"white\"; font.pixelSize: 24 } }";
+    if (argc > 1) {
+        QFile file(QString::fromLocal8Bit(argv[1]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 2;
+        }
+        qml = file.readAll();
+    }
     QQmlComponent component(view.engine());
-    component.setData("import QtQuick\nRectangle { color: \"#0f172a\"; Text { anchors.centerIn: parent; "
-                      "text: \"Tillora\"; color: \"white\"; font.pixelSize: 24 } }",
-                      QUrl());
+    component.setData(qml, QUrl());
     view.setContent(QUrl(), &component, component.create());
     QObject::connect(
         &view, &QQuickWindow::frameSwapped, &view,

@@ -1,12 +1,17 @@
 // Seeds a data folder's store for start-up measurements: COUNT queued sales, and PRODUCTS
 // products of the generated shop (none when left out). With `earlier`, the file an earlier
 // version left: the COUNT sales as one list in the values table, for the terminal to convert.
-//   seed_store DATA_DIR COUNT [PRODUCTS]
+// With `signed-in`, a stored session as a restart finds it (locked, its PIN asked for), sealed
+// under a new key file beside the store.
+//   seed_store DATA_DIR COUNT [PRODUCTS [signed-in]]
 //   seed_store DATA_DIR COUNT earlier
 #include "CatalogueFixture.h"
 #include "QueuedSaleFixture.h"
 #include "backoffice/ProductCodec.h"
+#include "platform/ProtectedLocalStore.h"
+#include "platform/SodiumCredentialVault.h"
 #include "platform/SqliteLocalStore.h"
+#include "platform/VaultKeySource.h"
 #include "selling/StoredCatalogue.h"
 
 #include <sqlite3.h>
@@ -45,11 +50,27 @@ bool writeEarlierLayout(const std::filesystem::path& file, int count) {
     return written;
 }
 
+bool writeSession(tillora::LocalStore& store, const std::filesystem::path& folder) {
+    const auto key = tillora::obtainVaultKey({nullptr, "seed", folder / "credentials.key", false});
+    const auto vault = key.key ? tillora::SodiumCredentialVault::withKey(key.key->key) : nullptr;
+    if (!vault)
+        return false;
+    tillora::ProtectedLocalStore sealed(store, *vault);
+    return sealed.writeAll({
+        {"terminal_token", "seeded-terminal"},
+        {"terminal_name", "Seeded lane"},
+        {"pos_auth_token", "seeded-session"},
+        {"pos_auth_user", R"({"email":"ada@tillora.test","name":"Ada"})"},
+        {"staff", R"({"id":1,"name":"Ada","email":"ada@tillora.test","client_id":1})"},
+        {"pos_is_locked", "true"},
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: seed_store DATA_DIR COUNT [PRODUCTS]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: seed_store DATA_DIR COUNT [PRODUCTS [signed-in]]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -70,10 +91,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the queue\n");
         return 1;
     }
-    const int products = argc == 4 ? std::atoi(argv[3]) : 0;
+    const int products = argc >= 4 ? std::atoi(argv[3]) : 0;
     if (products > 0 && !tillora::StoredCatalogue(*opened.store)
                              .write(tillora::productsFromJson(tillora::bench::makeCatalogue(products)))) {
         std::fprintf(stderr, "cannot write the catalogue\n");
+        return 1;
+    }
+    if (argc == 5 && (std::strcmp(argv[4], "signed-in") != 0 || !writeSession(*opened.store, folder))) {
+        std::fprintf(stderr, "cannot write the session\n");
         return 1;
     }
     return 0;

@@ -25,13 +25,14 @@ Window {
     Binding { target: Theme; property: "dark"; value: PosApp.appearance.pageDark }
 
     // A terminal starts behind the sign-in overlay (a stored session starts locked): the overlay is
-    // the first screen, and the selling screen under its shade is made over the next frames.
+    // the first screen, and the selling screen under its shade is made over the next frames. Named
+    // by its file, not written inline: inline, every type it uses would be read before the first frame.
     Loader {
         id: screenLoader
         objectName: "sellingScreenLoader"
         anchors.fill: parent
         asynchronous: PosApp.showAuthOverlay
-        sourceComponent: SellingScreen { objectName: "sellingScreen"; cameraDevice: window.cameraDevice; enabled: !PosApp.showAuthOverlay }
+        Component.onCompleted: setSource("SellingScreen.qml", { objectName: "sellingScreen", cameraDevice: Qt.binding(() => window.cameraDevice), enabled: Qt.binding(() => !PosApp.showAuthOverlay) })
     }
     Layers { objectName: "layers"; anchors.fill: parent; screen: screenLoader.item; cameraDevice: window.cameraDevice }
 }
