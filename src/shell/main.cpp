@@ -1,3 +1,4 @@
+#include "CompiledFonts.h"
 #include "KeyEventFilter.h"
 #include "app/CustomerDisplaySetting.h"
 #include "app/PosApp.h"
@@ -28,9 +29,7 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -56,12 +55,6 @@
 #include <vector>
 
 namespace {
-
-void loadCompiledFonts() {
-    const QDir fonts(QStringLiteral(":/tillora/fonts"));
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}))
-        QFontDatabase::addApplicationFont(fonts.filePath(file));
-}
 
 QIcon windowIcon() {
     QIcon icon;
@@ -251,7 +244,7 @@ int run(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tillora.pointofsale"));
     QGuiApplication::setWindowIcon(windowIcon());
-    loadCompiledFonts();
+    tillora::loadCompiledFonts();
 
     const std::filesystem::path dataDir = tillora::dataDirectory();
     const std::filesystem::path storeFile = dataDir / "tillora.sqlite3";

@@ -1,6 +1,7 @@
 #include "app/Appearance.h"
 #include "app/PosApp.h"
 #include "platform/TonePlayer.h"
+#include "shell/CompiledFonts.h"
 #include "shell/KeyEventFilter.h"
 #include "support/FakeCamera.h"
 #include "support/FakeReachability.h"
@@ -11,7 +12,10 @@
 #include "support/VirtualClock.h"
 
 #include "support/QtPrinters.h"
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -98,6 +102,34 @@ TEST(ShellWindow, KeyFilterSuppressesF9AndPassesOtherKeys) {
     EXPECT_EQ(focusRequests, 1);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_FALSE(keys.eventFilter(shell.window, &letter));
+}
+
+// Registered from the executable's own bytes: each family with every weight the screens use,
+// and the faces draw (a face registered from data that went away would draw nothing).
+TEST(ShellFonts, BothFamiliesAreRegisteredWithTheirWeights) {
+    loadCompiledFonts();
+    const QStringList sans = QFontDatabase::styles(QStringLiteral("Space Grotesk"));
+    for (const char* style : {"Regular", "Medium", "SemiBold", "Bold"})
+        EXPECT_TRUE(sans.contains(QLatin1String(style))) << style << ": " << sans.join(',').toStdString();
+    const QStringList mono = QFontDatabase::styles(QStringLiteral("JetBrains Mono"));
+    for (const char* style : {"Regular", "Medium", "SemiBold", "Bold"})
+        EXPECT_TRUE(mono.contains(QLatin1String(style))) << style << ": " << mono.join(',').toStdString();
+    QFont font(QStringLiteral("Space Grotesk"));
+    font.setWeight(QFont::DemiBold);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Space Grotesk"));
+    for (const char* family : {"Space Grotesk", "JetBrains Mono"}) {
+        QImage page(200, 40, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.setFont(QFont(QLatin1String(family), 20));
+        painter.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("₦1,250.00"));
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                inked += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(inked, 100) << family;
+    }
 }
 
 int main(int argc, char** argv) {
