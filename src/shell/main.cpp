@@ -42,6 +42,9 @@
 #include <QtConcurrent>
 
 #include <sodium.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -230,9 +233,20 @@ std::unique_ptr<QQuickWindow> openCustomerDisplay(QQmlApplicationEngine& engine,
     return window;
 }
 
+// glibc gives each thread that allocates an arena of its own, and what that thread leaves there
+// stays in it: the QML loader's, the network's and the pool's threads held about 2 MB more, idle,
+// than with one arena. A till's few threads share one; each thread's small-block cache still
+// spares it the arena's lock.
+void shareMallocArenas() {
+#if defined(__GLIBC__)
+    (void)mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    shareMallocArenas();
     if (!tillora::keepMemoryPrivate())
         std::fprintf(stderr, "This system would not keep Tillora out of core dumps\n");
     tillora::keepNewFilesPrivate();
