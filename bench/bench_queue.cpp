@@ -80,6 +80,21 @@ void OpenQueue(benchmark::State& state) {
 }
 BENCHMARK(OpenQueue)->Arg(0)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// What a catalogue fetch subtracts: the units every queued sale holds, counted when the request
+// leaves and again when its answer comes, on the window's thread.
+void CountQueuedUnits(benchmark::State& state) {
+    QueueOnDisk disk(static_cast<int>(state.range(0)));
+    ScriptedTransport transport;
+    ApiClient client(transport, disk.clock, *disk.store, QStringLiteral("https://bo.test/api"));
+    SaleSender sender(client);
+    const auto queue = disk.open(sender);
+    benchmark::DoNotOptimize(queue->queuedUnits().size()); // the count when the request left
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queue->queuedUnits().size());
+    state.SetLabel("real SQLite file");
+}
+BENCHMARK(CountQueuedUnits)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
 // A synchronisation run over the whole queue, each sale posted over HTTPS to the double on
 // loopback and taken out of the store as it is accepted.
 void SyncQueuedSales(benchmark::State& state) {
