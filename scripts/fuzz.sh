@@ -11,7 +11,7 @@ export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
 # clang 14's assembler on some coroutines).
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only -DNDEBUG" -DTILLORA_BUILD_FUZZ=ON -DTILLORA_BUILD_TESTS=ON -DTILLORA_UNITY_BUILD=ON > /dev/null
-targets=(fuzz_answer_classification fuzz_stored_values fuzz_scan_code fuzz_catalogue_image)
+targets=(fuzz_answer_classification fuzz_stored_values fuzz_scan_code fuzz_catalogue_image fuzz_queued_units)
 cmake --build build/fuzz --target "${targets[@]}"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/support/lsan.supp:print_suppressions=0"

@@ -49,6 +49,12 @@ std::optional<Json> parseJson(std::string_view text) {
     return value;
 }
 
+bool readJsonEvents(std::string_view text, nlohmann::json_sax<Json>& reader) {
+    if (nestsTooDeep(text))
+        return false;
+    return Json::sax_parse(text.begin(), text.end(), &reader, Json::input_format_t::json, /*strict=*/true);
+}
+
 Json numberJson(double value) {
     constexpr double exactLimit = 9007199254740992.0; // 2^53
     if (std::trunc(value) == value && std::fabs(value) <= exactLimit)

@@ -16,6 +16,10 @@ using Json = nlohmann::ordered_json;
 // throws.
 [[nodiscard]] std::optional<Json> parseJson(std::string_view text);
 
+// Reads JSON text event by event into `reader`, making no value: false for a text parseJson
+// refuses, or when the reader stops. Never throws.
+[[nodiscard]] bool readJsonEvents(std::string_view text, nlohmann::json_sax<Json>& reader);
+
 // A number as JavaScript writes it: whole values without a fraction (7, not 7.0).
 [[nodiscard]] Json numberJson(double value);
 

@@ -187,7 +187,196 @@ Sale readSale(const Json& record, Json& rest, std::initializer_list<const char*>
     return sale;
 }
 
+// Follows a queued sale's text for its transaction id and its lines' product ids and quantities
+// only. Whatever it would have to read as the decoder does in full (an id that is not text, a
+// member written twice) stops it, and the text is decoded whole instead.
+class UnitsReader final : public nlohmann::json_sax<Json> {
+public:
+    ProductQuantities units;
+    bool needsWholeRead = false;
+
+    bool null() override { return scalar(Kind::Null, 0); }
+    bool boolean(bool /*value*/) override { return scalar(Kind::Other, 0); }
+    bool number_integer(number_integer_t value) override {
+        return scalar(Kind::Number, static_cast<double>(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return scalar(Kind::Number, static_cast<double>(value));
+    }
+    bool number_float(number_float_t value, const string_t& /*text*/) override {
+        return scalar(Kind::Number, value);
+    }
+    bool string(string_t& value) override {
+        if (m_depth == 1 && m_key == "transaction_id")
+            return takeTransactionId(value);
+        return scalar(Kind::Other, 0);
+    }
+    bool binary(binary_t& /*value*/) override { return scalar(Kind::Other, 0); }
+    bool start_object(std::size_t /*elements*/) override {
+        if (m_depth == 0)
+            m_isObject = true;
+        else if (inProductList())
+            m_line = Line{};
+        else
+            (void)scalar(Kind::Other, 0);
+        ++m_depth;
+        return !needsWholeRead;
+    }
+    bool end_object() override {
+        --m_depth;
+        if (m_line && m_depth == 2) {
+            if (m_line->productId)
+                m_lines.emplace_back(*m_line->productId, m_line->quantity);
+            m_line.reset();
+        }
+        return true;
+    }
+    bool start_array(std::size_t /*elements*/) override {
+        if (m_depth == 1 && m_key == "products") {
+            if (!takeOnce(m_productsSeen))
+                return false;
+            m_inProducts = true;
+            m_lines.clear();
+            m_linesValid = true;
+        } else {
+            (void)scalar(Kind::Other, 0);
+        }
+        ++m_depth;
+        return !needsWholeRead;
+    }
+    bool end_array() override {
+        --m_depth;
+        if (m_depth == 1 && m_inProducts)
+            m_inProducts = false;
+        return true;
+    }
+    bool key(string_t& value) override {
+        if (m_depth == 1)
+            m_key = value;
+        else if (m_line && m_depth == 3)
+            return lineKey(value);
+        return true;
+    }
+    bool parse_error(std::size_t /*position*/, const std::string& /*last*/,
+                     const nlohmann::detail::exception& /*error*/) override {
+        return false;
+    }
+
+    // Once the whole text is read: the units, or nothing for a text that is not an object.
+    [[nodiscard]] std::optional<ProductQuantities> result() {
+        if (!m_isObject)
+            return std::nullopt;
+        if (m_linesValid)
+            units.productQuantities = std::move(m_lines);
+        return std::move(units);
+    }
+
+private:
+    enum class Kind { Null, Number, Other };
+    struct Line {
+        std::optional<double> productId;
+        double quantity = SaleLine{}.quantity;
+        std::string key;
+        bool idSeen = false;
+        bool quantitySeen = false;
+        bool priceSeen = false;
+        bool discountSeen = false;
+    };
+
+    [[nodiscard]] bool inProductList() const { return m_inProducts && m_depth == 2; }
+
+    // A value that is not an object opening: at the top it names nothing read here; in the list
+    // of lines it is a line that is not one, which leaves the sale without lines; in a line it is
+    // the value of the member just named.
+    bool scalar(Kind kind, double number) {
+        if (m_depth == 1 && m_key == "transaction_id")
+            return wholeRead();
+        if (m_depth == 1 && m_key == "products") {
+            m_linesValid = false;
+            return takeOnce(m_productsSeen);
+        }
+        if (inProductList())
+            m_linesValid = false;
+        else if (m_line && m_depth == 3)
+            lineValue(kind, number);
+        return true;
+    }
+
+    bool lineKey(const std::string& name) {
+        m_line->key = name;
+        if (name == "id")
+            return takeOnce(m_line->idSeen);
+        if (name == "quantity")
+            return takeOnce(m_line->quantitySeen);
+        if (name == "price")
+            return takeOnce(m_line->priceSeen);
+        if (name == "discount")
+            return takeOnce(m_line->discountSeen);
+        return true;
+    }
+
+    void lineValue(Kind kind, double number) {
+        const std::string& name = m_line->key;
+        if (name == "id" && kind != Kind::Other)
+            m_line->productId = kind == Kind::Number ? std::optional(number) : std::nullopt;
+        else if (name == "quantity" && kind == Kind::Number)
+            m_line->quantity = number;
+        else if ((name == "price" || name == "discount") && kind == Kind::Number)
+            return;
+        else if (name == "id" || name == "quantity" || name == "price" || name == "discount")
+            m_linesValid = false;
+    }
+
+    bool takeTransactionId(std::string& value) {
+        if (m_transactionIdSeen)
+            return wholeRead();
+        m_transactionIdSeen = true;
+        units.transactionId = std::move(value);
+        return true;
+    }
+
+    bool takeOnce(bool& seen) {
+        if (seen)
+            return wholeRead();
+        seen = true;
+        return true;
+    }
+
+    bool wholeRead() {
+        needsWholeRead = true;
+        return false;
+    }
+
+    int m_depth = 0;
+    bool m_isObject = false;
+    std::string m_key;
+    bool m_transactionIdSeen = false;
+    bool m_productsSeen = false;
+    bool m_inProducts = false;
+    bool m_linesValid = false;
+    std::vector<std::pair<double, double>> m_lines;
+    std::optional<Line> m_line;
+};
+
 } // namespace
+
+ProductQuantities unitsOf(const Sale& sale) {
+    ProductQuantities units{sale.transactionId, {}};
+    for (const SaleLine& line : sale.lines)
+        if (line.productId)
+            units.productQuantities.emplace_back(*line.productId, line.quantity);
+    return units;
+}
+
+std::optional<ProductQuantities> queuedSaleUnitsFromText(std::string_view text) {
+    UnitsReader reader;
+    if (readJsonEvents(text, reader))
+        return reader.result();
+    if (!reader.needsWholeRead)
+        return std::nullopt;
+    const auto queued = queuedSaleFromText(text);
+    return queued ? std::optional(unitsOf(queued->sale)) : std::nullopt;
+}
 
 Json saleToJson(const Sale& sale) {
     Json out = Json::object();

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tillora {
 
@@ -22,6 +24,19 @@ namespace tillora {
 [[nodiscard]] std::optional<Sale> saleFromJson(const Json& record);
 [[nodiscard]] std::optional<QueuedSale> queuedSaleFromJson(const Json& record);
 [[nodiscard]] std::optional<QueuedSale> queuedSaleFromText(std::string_view text);
+// What a queued sale's lines hold, by product: its transaction id and each line's product id with
+// its quantity, as queuedSaleFromText reads them (lines without a product left out), read
+// without decoding the rest of the text. Nothing where queuedSaleFromText gives nothing.
+struct ProductQuantities {
+    std::string transactionId;
+    std::vector<std::pair<double, double>> productQuantities;
+
+    friend bool operator==(const ProductQuantities&, const ProductQuantities&) = default;
+};
+[[nodiscard]] std::optional<ProductQuantities> queuedSaleUnitsFromText(std::string_view text);
+// The same, read from the decoded sale.
+[[nodiscard]] ProductQuantities unitsOf(const Sale& sale);
+
 // A state as a queued sale's text holds it (queuedSaleText writes it as a JSON string of its
 // plain letters): a text without it anywhere is certainly not in that state, so a start with a
 // week of queued sales need not read every one whole to count its refusals.

@@ -458,13 +458,23 @@ std::optional<std::int64_t> PendingSales::lastQueuedPosition() const {
     return last->empty() ? 0 : last->back().position;
 }
 
+// A catalogue fetch counts these twice on the window's thread: each sale's text is followed for
+// its lines alone, not decoded whole.
 QueuedSaleUnits PendingSales::queuedUnits() const {
     QueuedSaleUnits units;
-    for (const QueuedSale& queued : sales()) {
-        std::vector<SoldUnits>& taken = units[queued.sale.transactionId];
-        for (const SaleLine& line : queued.sale.lines)
-            if (line.productId)
-                taken.push_back({*line.productId, line.quantity});
+    std::int64_t position = 0;
+    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
+        if (page->empty())
+            break;
+        for (const QueuedRecord& record : *page) {
+            position = record.position;
+            const auto sale = queuedSaleUnitsFromText(record.value);
+            if (!sale)
+                continue;
+            std::vector<SoldUnits>& taken = units[sale->transactionId];
+            for (const auto& [productId, quantity] : sale->productQuantities)
+                taken.push_back({productId, quantity});
+        }
     }
     return units;
 }

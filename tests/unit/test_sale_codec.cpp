@@ -62,6 +62,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueuedSaleText, ::testing::ValuesIn(QueuedRecord
                              return std::string(case_.param.name);
                          });
 
+// The units a catalogue fetch subtracts are read from a sale's text without decoding it whole;
+// for any text they must be what the whole decoding gives, or stock would be counted wrong.
+TEST(QueuedSaleUnits, AreWhatTheWholeSaleSays) {
+    const char* const texts[] = {
+        R"({"transaction_id":"cart-1","products":[{"id":7,"quantity":2,"price":1,"discount":0},)"
+        R"({"id":null,"quantity":1.5,"price":2,"discount":0},{"id":9,"quantity":0.25,"price":4,"discount":0}]})",
+        R"({"products":[{"id":7,"quantity":2}],"transaction_id":"after-its-lines"})",
+        R"({"transaction_id":"no-lines"})",
+        R"({"transaction_id":"empty","products":[]})",
+        R"({"transaction_id":"café "q"","products":[{"quantity":3,"id":18446744073709551615}]})",
+        R"({"transaction_id":"no-quantity","products":[{"id":7}]})",
+        R"({"transaction_id":"no-id","products":[{"quantity":2,"price":1}]})",
+        R"({"transaction_id":"line-extras","products":[{"id":7,"quantity":2,"name":"Tea",)"
+        R"("meta":{"id":99,"quantity":[1,{"quantity":5}]},"tags":["id","quantity"]}]})",
+        R"({"transaction_id":"nested-look-alikes","staff":{"transaction_id":"x","products":[{"id":1,"quantity":9}]},)"
+        R"("labels":[{"products":[{"id":2,"quantity":9}]}],"products":[{"id":3,"quantity":1}]})",
+        // An earlier version's line with a text discount: the whole list is kept aside, unread.
+        R"({"transaction_id":"earlier","products":[{"id":7,"quantity":2,"price":1,"discount":""}]})",
+        R"({"transaction_id":"id-text","products":[{"id":"7","quantity":2}]})",
+        R"({"transaction_id":"quantity-null","products":[{"id":7,"quantity":null}]})",
+        R"({"transaction_id":"price-bool","products":[{"id":7,"quantity":1},{"id":8,"quantity":1,"price":true}]})",
+        R"({"transaction_id":"id-object","products":[{"id":{"n":7},"quantity":1}]})",
+        R"({"transaction_id":"line-not-object","products":[{"id":7,"quantity":1},3]})",
+        R"({"transaction_id":"line-array","products":[[{"id":7,"quantity":1}]]})",
+        R"({"transaction_id":"products-object","products":{"id":7,"quantity":1}})",
+        R"({"transaction_id":"products-text","products":"7"})",
+        R"({"transaction_id":"products-null","products":null})",
+        R"({"transaction_id":77,"products":[{"id":7,"quantity":1}]})",
+        R"({"transaction_id":null,"products":[{"id":7,"quantity":1}]})",
+        R"({"transaction_id":{"a":[1]},"products":[{"id":7,"quantity":1}]})",
+        R"({"transaction_id":"twice","transaction_id":"again","products":[{"id":7,"quantity":1}]})",
+        R"({"transaction_id":"lines-twice","products":[{"id":7,"quantity":1}],"products":[{"id":8,"quantity":2}]})",
+        R"({"transaction_id":"quantity-twice","products":[{"id":7,"quantity":1,"quantity":4}]})",
+        R"({"transaction_id":"id-twice","products":[{"id":7,"id":null,"quantity":1}]})",
+        R"({"transaction_id":"odd-id-then-good","products":[{"id":"7","id":7,"quantity":1}]})",
+        R"([{"transaction_id":"an-array","products":[{"id":7,"quantity":1}]}])",
+        R"("cart-1")",
+        R"({"transaction_id":"cut","products":[{"id":7,"quantity":1})",
+        R"({"transaction_id":"trailing","products":[]} x)",
+        R"({"transaction_id":"bad-escape\q","products":[]})",
+        "{\"transaction_id\":\"bad-utf8-\xff\",\"products\":[{\"id\":7,\"quantity\":1}]}",
+        "",
+        "   ",
+    };
+    for (const char* text : texts) {
+        const auto queued = queuedSaleFromText(text);
+        const std::optional<ProductQuantities> whole =
+            queued ? std::optional(unitsOf(queued->sale)) : std::nullopt;
+        EXPECT_EQ(queuedSaleUnitsFromText(text), whole) << text;
+    }
+    std::string deep = R"({"transaction_id":"deep","products":[{"id":7,"quantity":1,"x":)";
+    deep += std::string(300, '[') + std::string(300, ']') + "}]}";
+    EXPECT_EQ(queuedSaleUnitsFromText(deep), std::nullopt);
+    const auto typical = queuedSaleUnitsFromText(texts[0]);
+    ASSERT_TRUE(typical);
+    EXPECT_EQ(typical->transactionId, "cart-1");
+    EXPECT_EQ(typical->productQuantities, (std::vector<std::pair<double, double>>{{7, 2}, {9, 0.25}}));
+}
+
 TEST(QueuedSaleText, TypedMembersAreReadAndOddOnesKeptAside) {
     const auto typed = queuedSaleFromText(QueuedRecords[0].record);
     ASSERT_TRUE(typed);
