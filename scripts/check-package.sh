@@ -12,7 +12,7 @@ contents="$(dpkg-deb --contents "$deb")"
 echo "$contents"
 
 fail() { echo "package check failed: $*" >&2; exit 1; }
-for wanted in ./usr/bin/tillora ./usr/share/applications/com.tillora.pointofsale.desktop \
+for wanted in ./usr/bin/tillora ./usr/libexec/tillora/tillora-print ./usr/share/applications/com.tillora.pointofsale.desktop \
   ./usr/share/icons/hicolor/256x256/apps/com.tillora.pointofsale.png \
   ./usr/share/doc/tillora/copyright ./usr/share/doc/tillora/changelog.Debian.gz \
   ./usr/share/man/man1/tillora.1.gz; do

@@ -13,11 +13,15 @@ struct ReceiptDocument {
         QString value;
         bool grey = false; // label and value in the secondary ink
         bool bold = false;
+
+        friend bool operator==(const Row&, const Row&) = default;
     };
     struct Item {
         QString name;
         QString amountText;
         QString detailText; // "2 x ₦12.50"
+
+        friend bool operator==(const Item&, const Item&) = default;
     };
 
     // Printed in bold above the shop's name and again at the very end ("DUPLICATE", "REFUND"):
@@ -31,6 +35,8 @@ struct ReceiptDocument {
     Row grandTotal;
     QList<Row> payment;
     QStringList footerLines;
+
+    friend bool operator==(const ReceiptDocument&, const ReceiptDocument&) = default;
 };
 
 struct PrintOutcome {

@@ -6,13 +6,13 @@
 #include "platform/DataFolderCheck.h"
 #include "platform/DataLocation.h"
 #include "platform/EscPosPrinter.h"
+#include "platform/HelperReceiptPrinter.h"
 #include "platform/ProcessHardening.h"
 #include "platform/ProtectedLocalStore.h"
 #include "platform/QtCameraSource.h"
 #include "platform/QtHttpTransport.h"
 #include "platform/QtKeychainSecretStore.h"
 #include "platform/QtReachability.h"
-#include "platform/QtReceiptPrinter.h"
 #include "platform/QtTonePlayer.h"
 #include "platform/QuitOnSignals.h"
 #include "platform/SodiumCredentialVault.h"
@@ -27,10 +27,10 @@
 #include "scanning/ScaleLabels.h"
 #include "selling/ReceiptHeader.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -251,8 +251,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "This system would not keep Tillora out of core dumps\n");
     tillora::keepNewFilesPrivate();
     requireDisplay();
-    // A widgets application so that a shop without a default printer gets the print dialog.
-    QApplication application(argc, argv);
+    // No widgets: the print dialog of a shop without a default printer opens in the printing helper.
+    QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("com.tillora.pointofsale"));
     // No display name: Qt would append it to the window's title.
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0.0"));
@@ -340,7 +340,9 @@ int run(int argc, char** argv) {
     tillora::ThreadedVerifierHashing verifierHashing;
     tillora::PosApp app(
         {clock, storage, reachability, random, transport, tones, camera, decoder, baseUrl, verifierHashing});
-    tillora::QtReceiptPrinter systemPrinter(qEnvironmentVariable("TILLORA_PRINT_PDF"));
+    tillora::HelperReceiptPrinter systemPrinter(
+        tillora::HelperReceiptPrinter::findHelper(QCoreApplication::applicationDirPath()),
+        qEnvironmentVariable("TILLORA_PRINT_PDF"));
     std::optional<tillora::EscPosPrinter> escPosPrinter;
     if (printerSetting.setting->isEscPos()) {
         escPosPrinter.emplace(*printerSetting.setting);

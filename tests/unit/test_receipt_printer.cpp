@@ -1,8 +1,11 @@
 #include "platform/EscPosReceipt.h"
+#include "platform/HelperReceiptPrinter.h"
 #include "platform/QtReceiptPrinter.h"
+#include "platform/ReceiptDocumentStream.h"
 #include "selling/Receipt.h"
 #include "selling/ReceiptHeader.h"
 #include "selling/ShiftReport.h"
+#include "support/BesideThisProgram.h"
 #include "support/EscPosStream.h"
 #include "support/TempDir.h"
 
@@ -12,6 +15,8 @@
 #include <QProcessEnvironment>
 #include <QSizeF>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -121,6 +127,107 @@ TEST(ReceiptPrinter, APrinterThatCannotBeWrittenIsAFailureWithItsReason) {
                           .document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
+}
+
+// The till sends each receipt to the printing helper, which draws it as the till would have.
+TEST(PrintingHelper, PrintsWhatTheTillSends) {
+    TempDir dir;
+    const QString pdf = QString::fromStdString(dir.file("r.pdf").string());
+    const QString helper = QString::fromStdString(besideThisProgram("../src/tillora-print").string());
+    ReceiptDocument doc = receiptOf(2, QStringLiteral("CASH"), 0)
+                              .document(ReceiptHeader{QStringLiteral("Corner Shop"), {}}, "₦", "0");
+    doc.banner = QStringLiteral("DUPLICATE");
+    const PrintOutcome outcome = QCoro::waitFor(HelperReceiptPrinter(helper, pdf).print(doc));
+    ASSERT_EQ(outcome.kind, PrintOutcome::Kind::Printed) << outcome.error.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NEAR(pageSize(pdf).width(), 226.77, 1) << "80 mm";
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* expected : {"DUPLICATE", "CORNER SHOP", "Item 2", "2 x ₦12.50", "TOTAL:", "₦50.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    const PrintOutcome unwritable =
+        QCoro::waitFor(HelperReceiptPrinter(
+                           helper, QString::fromStdString((dir.path() / "no-such-folder" / "r.pdf").string()))
+                           .print(doc));
+    EXPECT_EQ(unwritable.kind, PrintOutcome::Kind::Failed);
+    EXPECT_TRUE(unwritable.error.contains(QLatin1String("no-such-folder"))) << unwritable.error.toStdString();
+}
+
+// However the helper ends, the till is told: printed, cancelled, or failed with a reason.
+TEST(PrintingHelper, EveryEndOfTheHelperIsAnOutcome) {
+    struct Case {
+        const char* name;
+        const char* script; // nullptr: no helper there
+        PrintOutcome::Kind kind;
+        const char* reasonHolds;
+    };
+    const Case cases[] = {
+        {"printed", "cat > /dev/null; exit 0", PrintOutcome::Kind::Printed, ""},
+        {"cancelled", "cat > /dev/null; exit 2", PrintOutcome::Kind::Cancelled, ""},
+        {"failed with its reason", "cat > /dev/null; printf 'The printer is out of paper.'; exit 1",
+         PrintOutcome::Kind::Failed, "out of paper"},
+        {"failed without a word", "exit 7", PrintOutcome::Kind::Failed, "could not print"},
+        {"killed", "kill -KILL $$", PrintOutcome::Kind::Failed, "stopped before it finished"},
+        {"not there", nullptr, PrintOutcome::Kind::Failed, "could not be started"},
+    };
+    const ReceiptDocument doc =
+        receiptOf(1, QStringLiteral("CARD"), 0).document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0");
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString helper = QString::fromStdString(dir.file("helper").string());
+        if (c.script) {
+            QFile file(helper);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const PrintOutcome outcome = QCoro::waitFor(HelperReceiptPrinter(helper, {}).print(doc));
+        EXPECT_EQ(outcome.kind, c.kind) << c.name;
+        EXPECT_TRUE(outcome.error.contains(QLatin1String(c.reasonHolds)))
+            << c.name << ": " << outcome.error.toStdString();
+    }
+}
+
+// Beside the till in a build folder; under libexec where the package puts it, the till being in bin.
+TEST(PrintingHelper, IsFoundBesideTheTillOrWhereThePackageInstallsIt) {
+    TempDir dir;
+    const auto executable = [](const std::filesystem::path& path) {
+        std::filesystem::create_directories(path.parent_path());
+        QFile file(QString::fromStdString(path.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const QString bin = QString::fromStdString((dir.path() / "usr" / "bin").string());
+    std::filesystem::create_directories(dir.path() / "usr" / "bin");
+    EXPECT_EQ(HelperReceiptPrinter::findHelper(bin), bin + "/tillora-print")
+        << "named where it was looked for first";
+    executable(dir.path() / "usr" / "libexec" / "tillora" / "tillora-print");
+    EXPECT_EQ(
+        HelperReceiptPrinter::findHelper(bin),
+        QString::fromStdString((dir.path() / "usr" / "libexec" / "tillora" / "tillora-print").string()));
+    executable(dir.path() / "usr" / "bin" / "tillora-print");
+    EXPECT_EQ(HelperReceiptPrinter::findHelper(bin), bin + "/tillora-print");
+}
+
+// What reaches the helper is the receipt whole, or nothing: a receipt cut anywhere, lengthened
+// or of another kind is refused rather than printed short.
+TEST(ReceiptDocumentStream, ReadsBackWholeAndRefusesEveryCut) {
+    ReceiptDocument doc = receiptOf(3, QStringLiteral("CASH"), 5)
+                              .document(ReceiptHeader{QStringLiteral("Shop"), {"1 High St"}}, "₦", "7.5");
+    doc.banner = QStringLiteral("REFUND");
+    doc.footerLines << QStringLiteral("Ünïcödé ₦ İ ı");
+    const QByteArray bytes = receiptDocumentBytes(doc);
+    EXPECT_EQ(receiptDocumentFromBytes(bytes), doc);
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+        ASSERT_EQ(receiptDocumentFromBytes(bytes.left(cut)), std::nullopt) << "cut at " << cut;
+    EXPECT_EQ(receiptDocumentFromBytes(bytes + QByteArray(1, '\0')), std::nullopt);
+    QByteArray otherKind = bytes;
+    otherKind[0] = static_cast<char>(otherKind[0] ^ 1);
+    EXPECT_EQ(receiptDocumentFromBytes(otherKind), std::nullopt);
 }
 
 // The Z report on an ESC/POS roll and in the PDF: every figure of the document, on the line of
