@@ -1,9 +1,9 @@
-// A bare Qt Quick window (one Text, in a widgets application as the terminal's is): the time from
+// A bare Qt Quick window (one Text, in a QGuiApplication as the terminal's is): the time from
 // its start to its first frame and its resident memory then, for comparing the terminal's start
 // with what Qt itself costs on the same machine in the same run. Given a QML file, that file's
 // window instead (controls_window.qml: what Qt Quick Controls alone add).
 //   bare_first_frame [QML_FILE]
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
@@ -31,7 +31,7 @@ long residentKb() {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QApplication application(argc, argv);
+    QGuiApplication application(argc, argv);
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 800);
@@ -58,5 +58,5 @@ int main(int argc, char** argv) {
         },
         Qt::SingleShotConnection);
     view.show();
-    return QApplication::exec();
+    return QGuiApplication::exec();
 }

@@ -206,7 +206,7 @@ void PosApp::printReceipt(const Receipt& receipt, Receipt::Copy copy) {
         return;
     m_printingReceipt = true;
     emit printingReceiptChanged();
-    // A print dialog holds the interface thread; the button shows "Printing..." before it does.
+    // A printer that draws on the interface thread holds it; the button shows "Printing..." first.
     QMetaObject::invokeMethod(
         this, [this, receipt, copy] { (void)finishPrinting(receipt, copy); }, Qt::QueuedConnection);
 }

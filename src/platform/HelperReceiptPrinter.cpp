@@ -2,11 +2,13 @@
 
 #include "ReceiptDocumentStream.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 
-#include <memory>
 #include <utility>
 
 namespace tillora {
@@ -29,7 +31,12 @@ QString HelperReceiptPrinter::findHelper(const QString& tillFolder) {
 }
 
 QCoro::Task<PrintOutcome> HelperReceiptPrinter::print(ReceiptDocument receipt) {
-    auto helper = std::make_unique<QProcess>();
+    // The application owns it too: a till closed while a print dialog is open closes the dialog.
+    const QPointer<QProcess> helper = new QProcess(QCoreApplication::instance());
+    const auto release = qScopeGuard([&helper] {
+        if (helper)
+            helper->deleteLater();
+    });
     QStringList arguments;
     if (!m_pdfPath.isEmpty())
         arguments << QStringLiteral("--pdf") << m_pdfPath;
@@ -45,7 +52,7 @@ QCoro::Task<PrintOutcome> HelperReceiptPrinter::print(ReceiptDocument receipt) {
     helper->closeWriteChannel();
     // No time limit: a print dialog stays open as long as the cashier needs.
     if (helper->state() != QProcess::NotRunning)
-        co_await qCoro(helper.get(), &QProcess::finished);
+        co_await qCoro(helper.data(), &QProcess::finished);
     if (helper->exitStatus() != QProcess::NormalExit)
         co_return {PrintOutcome::Kind::Failed,
                    QStringLiteral("The printing helper stopped before it finished.")};
