@@ -3,9 +3,9 @@
 // with what Qt itself costs on the same machine in the same run. Given a QML file, that file's
 // window instead (controls_window.qml: what Qt Quick Controls alone add).
 //   bare_first_frame [QML_FILE]
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
