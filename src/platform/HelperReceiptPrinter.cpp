@@ -31,9 +31,15 @@ QString HelperReceiptPrinter::findHelper(const QString& tillFolder) {
 }
 
 QCoro::Task<PrintOutcome> HelperReceiptPrinter::print(ReceiptDocument receipt) {
+    // One print at a time, in the order asked: two helpers writing the same PDF would spoil it,
+    // and a printer takes the slips in the order they were rung up.
+    while (m_running)
+        co_await qCoro(m_running.data(), &QProcess::finished);
     // The application owns it too: a till closed while a print dialog is open closes the dialog.
     const QPointer<QProcess> helper = new QProcess(QCoreApplication::instance());
-    const auto release = qScopeGuard([&helper] {
+    const auto release = qScopeGuard([this, &helper] {
+        if (m_running == helper)
+            m_running = nullptr;
         if (helper)
             helper->deleteLater();
     });
@@ -48,11 +54,17 @@ QCoro::Task<PrintOutcome> HelperReceiptPrinter::print(ReceiptDocument receipt) {
         co_return {PrintOutcome::Kind::Failed,
                    QStringLiteral("The printing helper %1 could not be started: %2")
                        .arg(m_helper, helper->errorString())};
+    m_running = helper;
     helper->write(receiptDocumentBytes(receipt));
     helper->closeWriteChannel();
     // No time limit: a print dialog stays open as long as the cashier needs.
     if (helper->state() != QProcess::NotRunning)
         co_await qCoro(helper.data(), &QProcess::finished);
+    // The next print waits for this one's end, not for this one's answer to be read.
+    m_running = nullptr;
+    if (!helper)
+        co_return {PrintOutcome::Kind::Failed,
+                   QStringLiteral("The printing helper was closed with the till.")};
     if (helper->exitStatus() != QProcess::NormalExit)
         co_return {PrintOutcome::Kind::Failed,
                    QStringLiteral("The printing helper stopped before it finished.")};

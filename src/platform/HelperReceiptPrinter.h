@@ -2,6 +2,8 @@
 
 #include "ReceiptPrinter.h"
 
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 
 namespace tillora {
@@ -26,6 +28,7 @@ public:
 private:
     QString m_helper;
     QString m_pdfPath;
+    QPointer<QProcess> m_running; // the helper printing now, if any
 };
 
 } // namespace tillora

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace tillora;
 using namespace tillora::testing;
@@ -190,6 +191,49 @@ TEST(PrintingHelper, EveryEndOfTheHelperIsAnOutcome) {
         EXPECT_TRUE(outcome.error.contains(QLatin1String(c.reasonHolds)))
             << c.name << ": " << outcome.error.toStdString();
     }
+}
+
+// A receipt and a report asked for at once print one after the other, in that order, never
+// together into the same file.
+TEST(PrintingHelper, PrintsOneAtATimeInTheOrderAsked) {
+    TempDir dir;
+    const QString helper = QString::fromStdString(dir.file("helper").string());
+    const QString log = QString::fromStdString(dir.file("log").string());
+    {
+        QFile file(helper);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nnumber=$(cat | wc -c)\necho \"start $number\" >> \"$2\"\nsleep 0.2\n"
+                   "echo \"end $number\" >> \"$2\"\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    HelperReceiptPrinter printer(helper, log); // the log in the PDF's place: "--pdf LOG"
+    const auto document = [](int lines) {
+        return receiptOf(lines, QStringLiteral("CASH"), 0)
+            .document(ReceiptHeader{QStringLiteral("Shop"), {}}, "₦", "0");
+    };
+    std::vector<PrintOutcome::Kind> ends;
+    const auto printAndNote = [&](int lines) -> QCoro::Task<> {
+        ends.push_back((co_await printer.print(document(lines))).kind);
+    };
+    auto first = printAndNote(1);
+    auto second = printAndNote(3);
+    auto third = printAndNote(5);
+    QCoro::waitFor(third);
+    QCoro::waitFor(first);
+    QCoro::waitFor(second);
+    EXPECT_EQ(ends, std::vector<PrintOutcome::Kind>(3, PrintOutcome::Kind::Printed));
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << written.fileName().toStdString();
+    for (int i = 0; i < 6; i += 2) {
+        EXPECT_TRUE(lines[i].startsWith(QLatin1String("start "))) << lines.join(',').toStdString();
+        EXPECT_EQ(lines[i + 1], QString(lines[i]).replace(QLatin1String("start"), QLatin1String("end")));
+    }
+    const auto size = [&](int at) { return lines[at].section(u' ', 1).toInt(); };
+    EXPECT_LT(size(0), size(2)) << "in the order asked";
+    EXPECT_LT(size(2), size(4));
 }
 
 // Beside the till in a build folder; under libexec where the package puts it, the till being in bin.
