@@ -202,7 +202,7 @@ TEST(PrintingHelper, PrintsOneAtATimeInTheOrderAsked) {
     {
         QFile file(helper);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nnumber=$(cat | wc -c)\necho \"start $number\" >> \"$2\"\nsleep 0.2\n"
+        file.write("#!/bin/sh\nnumber=$(cat | wc -c)\necho \"start $number\" >> \"$2\"\nsleep 0.1\n"
                    "echo \"end $number\" >> \"$2\"\n");
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
