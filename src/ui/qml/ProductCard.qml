@@ -48,6 +48,7 @@ Item {
                 readonly property bool showPicture: card.image !== undefined && card.image !== null && card.image !== "" && !card.imageFailed
 
                 Image {
+                    objectName: "cardPicture"
                     anchors.fill: parent
                     visible: imageArea.showPicture
                     source: imageArea.showPicture ? card.image : ""

@@ -162,9 +162,14 @@ Item {
             const card = shownCards()[0]
             compare(card.parent.name, "Good Picture")
             tryVerify(() => !findNamed(card, "imageFallback").visible, 5000, "the good picture is shown, not the broken one's fallback")
+            tryVerify(() => findNamed(card, "cardPicture").status === Image.Ready, 5000, "the good picture is drawn")
             PosApp.catalog.active_category = "All"
             fixture.restoreCatalogue()
             tryVerify(() => cardFor("Orange Juice") !== null)
+            // The software renderer keeps the texture it made of the picture with the window, and
+            // the test program ends without giving it back: the sanitizers would count it lost.
+            screen.Window.window.releaseResources()
+            waitForRendering(screen)
         }
         function test_a_new_filter_starts_at_the_top() {
             const products = []
