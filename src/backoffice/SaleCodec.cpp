@@ -1,7 +1,9 @@
 #include "SaleCodec.h"
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 
 namespace tillora {
 namespace {
@@ -15,9 +17,19 @@ Json textOrNull(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
+// A whole number a time stamp can be: one past what 64 bits hold (a damaged 1e300, an unsigned
+// past 2^63) is no time at all, and converting it would be undefined.
 bool isWhole(const Json& value) {
-    return value.is_number_integer() || value.is_number_unsigned() ||
-           (value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>());
+    constexpr double Bound = 9223372036854775808.0; // 2^63
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <=
+               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (value.is_number_integer())
+        return true;
+    if (!value.is_number_float())
+        return false;
+    const double number = value.get<double>();
+    return std::trunc(number) == number && number >= -Bound && number < Bound;
 }
 
 std::int64_t wholeOf(const Json& value) {

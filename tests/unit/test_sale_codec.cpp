@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
 using namespace tillora;
 
 namespace {
@@ -144,6 +149,42 @@ TEST(QueuedSaleText, TypedMembersAreReadAndOddOnesKeptAside) {
 
     for (const char* text : {"", "[]", "5", "{\"a\":", "null"})
         EXPECT_FALSE(queuedSaleFromText(text)) << text;
+}
+
+// A time stamp a damaged store holds beyond what 64 bits can (one digit too many, 1e300) reads as
+// unset, never as whatever converting it happens to give; one within them reads as it is.
+TEST(QueuedSaleText, TimeStampsBeyondSixtyFourBitsReadAsUnset) {
+    struct Case {
+        const char* written;
+        std::optional<std::int64_t> read;
+    };
+    const Case cases[] = {
+        {"176580000010000000100", std::nullopt}, // past 2^64: a float
+        {"18446744073709551615", std::nullopt},  // unsigned, past 2^63
+        {"9223372036854775808", std::nullopt},   // 2^63
+        {"1e300", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"9223372036854775807", 9223372036854775807},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"1765800000000.0", 1765800000000},
+        {"1765800000000", 1765800000000},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"transaction_id":"t","created_at":)") + c.written +
+                                 R"(,"last_attempt_at":)" + c.written +
+                                 R"(,"labels":[{"uuid":"#L1","code":"#L1","scanned_at":)" + c.written + "}]}";
+        const auto queued = queuedSaleFromText(text);
+        ASSERT_TRUE(queued) << c.written;
+        EXPECT_EQ(queued->createdAt, c.read.value_or(0)) << c.written;
+        EXPECT_EQ(queued->lastAttemptAt, c.read) << c.written;
+        if (c.read) {
+            ASSERT_EQ(queued->sale.labels.size(), 1u) << c.written;
+            EXPECT_EQ(queued->sale.labels[0].scannedAt, *c.read) << c.written;
+        } else {
+            EXPECT_TRUE(queued->sale.labels.empty()) << c.written << ": the label list is kept as it was";
+            EXPECT_NE(queued->sale.otherMembers.find("scanned_at"), std::string::npos) << c.written;
+        }
+    }
 }
 
 TEST(HeldSales, KeepTheirOrderAndSkipWhatIsNotASale) {
