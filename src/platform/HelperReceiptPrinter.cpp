@@ -60,8 +60,6 @@ QCoro::Task<PrintOutcome> HelperReceiptPrinter::print(ReceiptDocument receipt) {
     // No time limit: a print dialog stays open as long as the cashier needs.
     if (helper->state() != QProcess::NotRunning)
         co_await qCoro(helper.data(), &QProcess::finished);
-    // The next print waits for this one's end, not for this one's answer to be read.
-    m_running = nullptr;
     if (!helper)
         co_return {PrintOutcome::Kind::Failed,
                    QStringLiteral("The printing helper was closed with the till.")};

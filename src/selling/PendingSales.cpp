@@ -270,18 +270,26 @@ void PendingSales::tellStoreFailure(const QString& message) {
     m_feedback.notify(QStringLiteral("error"), QStringLiteral("Storage Error"), message);
 }
 
-std::vector<QueuedSale> PendingSales::sales() const {
-    std::vector<QueuedSale> sales;
+void PendingSales::walkQueue(const std::function<bool(const QueuedRecord&)>& visit) const {
     std::int64_t position = 0;
     while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
         if (page->empty())
-            break;
+            return;
         for (const QueuedRecord& record : *page) {
-            if (auto queued = queuedSaleFromText(record.value))
-                sales.push_back(std::move(*queued));
+            if (!visit(record))
+                return;
             position = record.position;
         }
     }
+}
+
+std::vector<QueuedSale> PendingSales::sales() const {
+    std::vector<QueuedSale> sales;
+    walkQueue([&sales](const QueuedRecord& record) {
+        if (auto queued = queuedSaleFromText(record.value))
+            sales.push_back(std::move(*queued));
+        return true;
+    });
     return sales;
 }
 
@@ -462,20 +470,14 @@ std::optional<std::int64_t> PendingSales::lastQueuedPosition() const {
 // its lines alone, not decoded whole.
 QueuedSaleUnits PendingSales::queuedUnits() const {
     QueuedSaleUnits units;
-    std::int64_t position = 0;
-    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
-        if (page->empty())
-            break;
-        for (const QueuedRecord& record : *page) {
-            position = record.position;
-            const auto sale = queuedSaleUnitsFromText(record.value);
-            if (!sale)
-                continue;
+    walkQueue([&units](const QueuedRecord& record) {
+        if (const auto sale = queuedSaleUnitsFromText(record.value)) {
             std::vector<SoldUnits>& taken = units[sale->transactionId];
             for (const auto& [productId, quantity] : sale->productQuantities)
                 taken.push_back({productId, quantity});
         }
-    }
+        return true;
+    });
     return units;
 }
 
@@ -483,18 +485,13 @@ bool PendingSales::hasSalesToSend() const {
     // Signed out, every post would be refused and marked so: the sales wait for a session.
     if (!m_connectivity.hasSession())
         return false;
-    std::int64_t position = 0;
-    while (const auto page = m_storage.queueAfter(position, RunPageSize)) {
-        if (page->empty())
-            return false;
-        for (const QueuedRecord& record : *page) {
-            const auto queued = queuedSaleFromText(record.value);
-            if (queued && queued->sale.state != "failed")
-                return true;
-            position = record.position;
-        }
-    }
-    return false;
+    bool found = false;
+    walkQueue([&found](const QueuedRecord& record) {
+        const auto queued = queuedSaleFromText(record.value);
+        found = queued && queued->sale.state != "failed";
+        return !found;
+    });
+    return found;
 }
 
 QCoro::Task<> PendingSales::sync_pending_sales(bool refusedToo) {

@@ -203,6 +203,9 @@ private:
                const std::function<bool(std::optional<QueuedSale>& sale, std::string& answer)>& change);
     [[nodiscard]] bool removeSale(const std::string& key);
     [[nodiscard]] std::optional<std::int64_t> lastQueuedPosition() const;
+    // Every queued record in queue order, a page at a time, until `visit` gives false or a page
+    // cannot be read.
+    void walkQueue(const std::function<bool(const QueuedRecord&)>& visit) const;
     [[nodiscard]] std::optional<std::vector<HeldSale>> readInFlight() const;
     [[nodiscard]] bool changeInFlight(const std::function<void(std::vector<HeldSale>&)>& change,
                                       const JournalEdit& journalEdit = {});
